@@ -1,0 +1,87 @@
+#include "game/HeadlessRunner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "game/Scenes.h"
+#include "game/Trace.h"
+#include "platform/app/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/store/SettingsStore.h"
+
+namespace game {
+
+int runHeadless(const RunnerOptions& o, std::string& summary) {
+    std::optional<platform::ScriptedInput> input;
+    if (!o.inputFile.empty()) {
+        std::string error;
+        input = platform::ScriptedInput::load(o.inputFile, error);
+        if (!input) {
+            summary = "bad input script: " + error;
+            return 2;
+        }
+    }
+    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+
+    try {
+        platform::Engine engine(std::make_unique<platform::SettingsStore>(dataDir + "/settings.db"));
+        engine.time().fixedDeltaTime = static_cast<float>(o.fixedStep);
+        engine.random().setSeed(o.seed);
+        engine.input().screenWidth = o.screenWidth;
+        engine.input().screenHeight = o.screenHeight;
+        if (input) engine.setInputSource(&*input);
+        registerScenes(engine);
+
+        std::vector<std::string> loaded;
+        engine.scenes().addSceneLoadedListener([&](const std::string& name) { loaded.push_back(name); });
+        std::string scene = o.scene.empty() ? kStartScene : o.scene;
+        if (!engine.scenes().hasScene(scene)) {
+            summary = "unknown scene '" + scene + "'";
+            return 2;
+        }
+
+        std::ofstream trace;
+        if (!o.traceFile.empty()) {
+            trace.open(o.traceFile, std::ios::binary | std::ios::trunc);
+            if (!trace) {
+                summary = "cannot write trace " + o.traceFile;
+                return 2;
+            }
+        }
+
+        engine.scenes().loadSceneNow(scene);
+        long long frames = o.frames ? *o.frames
+                                    : static_cast<long long>(std::llround(o.duration.value_or(10.0) / o.frameTime));
+        long long ran = 0;
+        while (ran < frames && !engine.quitRequested()) {
+            engine.runFrame(o.frameTime);
+            ++ran;
+            if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes) << '\n';
+        }
+        if (!engine.quitRequested()) engine.sendApplicationQuit();
+
+        std::string scenes;
+        for (auto& s : loaded) scenes += (scenes.empty() ? "" : ", ") + s;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "ran %lld frames (%.3f s of game time), %zu scripts alive", ran,
+                      engine.time().time, engine.scriptCount());
+        summary = std::string(buf) + "; scenes loaded: " + scenes + "; now in " +
+                  engine.scenes().activeSceneName() + "; settings in " + dataDir + "/settings.db";
+        clearTraceFields();
+        return 0;
+    } catch (const std::exception& e) {
+        platform::Log::exception(std::string("Headless run failed: ") + e.what());
+        summary = std::string("failed: ") + e.what();
+        clearTraceFields();
+        return 1;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// Command line of the game's executable.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct RunnerOptions {
+    bool headless = false;
+    std::string scene;  // empty: the start-up scene
+    unsigned long long seed = 1;
+    double frameTime = 1.0 / 60.0;
+    double fixedStep = 0.02;
+    std::optional<double> duration;
+    std::optional<long long> frames;
+    std::string dataDir;  // empty: the per-user data directory
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::string inputFile;
+    std::string traceFile;
+    std::vector<std::string> traceKeys;
+    std::vector<std::string> traceNodes;
+    bool help = false;
+};
+
+// Returns nothing and fills `error` on a bad argument.
+std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& args, std::string& error);
+const char* runnerUsage();
+std::string defaultDataDir();
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#pragma once
+namespace platform {
+class Engine;
+}
+
+namespace game {
+
+inline constexpr const char* kStartScene = "StartScene";
+
+// Registers every scene of the game with the engine's scene manager.
+void registerScenes(platform::Engine& engine);
+
+}  // namespace game

@@ -1,0 +1,129 @@
+#include "game/Trace.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/app/Engine.h"
+#include "platform/store/SettingsStore.h"
+
+namespace game {
+namespace {
+
+struct Field {
+    std::string name;
+    TraceField fn;
+};
+
+std::vector<Field>& fields() {
+    static std::vector<Field> f;
+    return f;
+}
+
+void appendVector(std::string& out, const platform::Vector3& v) {
+    out += '[';
+    appendJsonNumber(out, v.x);
+    out += ',';
+    appendJsonNumber(out, v.y);
+    out += ',';
+    appendJsonNumber(out, v.z);
+    out += ']';
+}
+
+}  // namespace
+
+void registerTraceField(std::string name, TraceField field) {
+    for (auto& f : fields())
+        if (f.name == name) {
+            f.fn = std::move(field);
+            return;
+        }
+    fields().push_back({std::move(name), std::move(field)});
+}
+
+void clearTraceFields() { fields().clear(); }
+
+void appendJsonString(std::string& out, std::string_view s) {
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+void appendJsonNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    out += buf;
+}
+
+std::string traceLine(platform::Engine& engine, const std::vector<std::string>& keys,
+                      const std::vector<std::string>& nodes) {
+    std::string out = "{\"frame\":";
+    out += std::to_string(engine.time().frameCount);
+    out += ",\"time\":";
+    appendJsonNumber(out, engine.time().time);
+    out += ",\"scene\":";
+    appendJsonString(out, engine.scenes().activeSceneName());
+    out += ",\"keys\":{";
+    bool first = true;
+    auto& store = engine.store();
+    for (const auto& k : keys) {
+        auto kind = store.kind(k);
+        if (kind == platform::SettingsStore::Kind::Absent) continue;
+        if (!first) out += ',';
+        first = false;
+        appendJsonString(out, k);
+        out += ':';
+        if (kind == platform::SettingsStore::Kind::Int)
+            out += std::to_string(store.getInt(k));
+        else if (kind == platform::SettingsStore::Kind::Float)
+            appendJsonNumber(out, store.getFloat(k));
+        else
+            appendJsonString(out, store.getString(k));
+    }
+    out += "},\"nodes\":{";
+    first = true;
+    for (const auto& n : nodes) {
+        platform::Node* node = engine.find(n);
+        if (!node) continue;
+        if (!first) out += ',';
+        first = false;
+        appendJsonString(out, n);
+        out += ":{\"position\":";
+        appendVector(out, node->position());
+        out += ",\"euler\":";
+        appendVector(out, node->eulerAngles());
+        out += '}';
+    }
+    out += '}';
+    for (auto& f : fields()) {
+        out += ',';
+        appendJsonString(out, f.name);
+        out += ':';
+        size_t before = out.size();
+        f.fn(engine, out);
+        if (out.size() == before) out += "null";
+    }
+    out += '}';
+    return out;
+}
+
+}  // namespace game

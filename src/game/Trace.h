@@ -1,0 +1,28 @@
+#pragma once
+// The headless runner's per-frame trace: one JSON object per line.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class Engine;
+}
+
+namespace game {
+
+// Appends a JSON value (object, number, ...) for a named field of each trace line.
+using TraceField = std::function<void(platform::Engine&, std::string& out)>;
+
+// Scenes add their own state to the trace (the game scene adds "run").
+void registerTraceField(std::string name, TraceField field);
+void clearTraceFields();
+
+void appendJsonString(std::string& out, std::string_view s);
+void appendJsonNumber(std::string& out, double v);
+
+// One line, without the newline.
+std::string traceLine(platform::Engine& engine, const std::vector<std::string>& keys,
+                      const std::vector<std::string>& nodes);
+
+}  // namespace game

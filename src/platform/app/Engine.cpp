@@ -1,0 +1,372 @@
+#include "platform/app/Engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/store/Store.h"
+
+namespace platform {
+namespace {
+
+Engine* currentEngine = nullptr;
+constexpr int kMaxFixedStepsPerFrame = 10;
+
+}  // namespace
+
+// Defined with the clock and the generator: the facades read whatever the current engine installed.
+void installTime(TimeState* state);
+void installRandom(Random* random);
+
+Engine::Engine(std::unique_ptr<SettingsStore> store) : store_(std::move(store)) {
+    if (!store_) store_ = std::make_unique<SettingsStore>();
+    scenes_ = std::make_unique<SceneManager>(*this);
+    makeCurrent();
+}
+
+Engine::~Engine() {
+    makeCurrent();
+    scenes_->clear();
+    flushDestroyed();
+    for (auto& slot : routines_)
+        if (slot.handle) slot.handle.destroy();
+    routines_.clear();
+    systems_.clear();
+    systemsById_.clear();
+    if (store_->dirty()) store_->save();
+    if (currentEngine == this) {
+        currentEngine = nullptr;
+        installTime(nullptr);
+        installRandom(nullptr);
+        Store::install(nullptr);
+    }
+}
+
+Engine* Engine::current() { return currentEngine; }
+
+void Engine::makeCurrent() {
+    currentEngine = this;
+    installTime(&time_);
+    installRandom(&random_);
+    Store::install(store_.get());
+}
+
+size_t Engine::nextSystemId() {
+    static size_t next = 0;
+    return next++;
+}
+
+void Engine::addSystem(size_t id, std::unique_ptr<EngineSystem> system) {
+    EngineSystem* raw = system.get();
+    systemsById_[id] = std::move(system);
+    auto pos = std::upper_bound(systems_.begin(), systems_.end(), raw,
+                                [](EngineSystem* a, EngineSystem* b) { return a->order() < b->order(); });
+    systems_.insert(pos, raw);
+}
+
+Node* Engine::createNode(std::string name) { return scenes_->sceneRoot()->createChild(std::move(name)); }
+
+size_t Engine::scriptCount() const {
+    return static_cast<size_t>(std::count_if(scripts_.begin(), scripts_.end(), [](Script* s) { return s; })) +
+           newScripts_.size();
+}
+
+size_t Engine::routineCount() const {
+    return static_cast<size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const RoutineSlot& r) { return bool(r.handle); }));
+}
+
+// --- scripts ---
+
+void Engine::registerScript(Script* script) {
+    script->sequence_ = ++scriptSequence_;
+    script->registered_ = true;
+    newScripts_.push_back(script);
+}
+
+void Engine::mergeNewScripts() {
+    if (newScripts_.empty()) return;
+    compact();
+    for (Script* s : newScripts_) {
+        auto pos = std::upper_bound(scripts_.begin(), scripts_.end(), s, [](Script* a, Script* b) {
+            return a->executionOrder != b->executionOrder ? a->executionOrder < b->executionOrder
+                                                          : a->sequence_ < b->sequence_;
+        });
+        scripts_.insert(pos, s);
+    }
+    newScripts_.clear();
+}
+
+void Engine::awakeNewScripts() {
+    mergeNewScripts();
+    for (size_t i = 0; i < scripts_.size(); ++i) {
+        Script* s = scripts_[i];
+        if (s && !s->awoken_ && s->node()->activeInHierarchy()) {
+            s->awoken_ = true;
+            s->awake();
+        }
+    }
+}
+
+void Engine::startDueScripts() {
+    awakeNewScripts();
+    for (size_t i = 0; i < scripts_.size(); ++i) {
+        Script* s = scripts_[i];
+        if (s && s->awoken_ && !s->started_ && s->isActiveAndEnabled()) {
+            s->started_ = true;
+            s->start();
+        }
+    }
+}
+
+void Engine::compact() {
+    if (!scriptsRemoved_) return;
+    scripts_.erase(std::remove(scripts_.begin(), scripts_.end(), nullptr), scripts_.end());
+    scriptsRemoved_ = false;
+}
+
+// --- the frame ---
+
+void Engine::runFrame(double frameSeconds) {
+    makeCurrent();
+    TimeState& t = time_;
+    float unscaled = static_cast<float>(std::max(0.0, frameSeconds));
+    t.frameCount++;
+    t.unscaledDeltaTime = unscaled;
+    t.deltaTime = std::min(unscaled, t.maximumDeltaTime) * t.timeScale;
+    t.unscaledTime += unscaled;
+    t.time += t.deltaTime;
+
+    input_.beginFrame();
+    if (inputSource_) inputSource_->poll(*this, input_);
+
+    startDueScripts();
+
+    accumulator_ += t.deltaTime;
+    int steps = 0;
+    // A small tolerance, so that 1/60 s frames give the 0.02 s steps they add up to.
+    while (t.fixedDeltaTime > 0 && accumulator_ + 1e-7 >= t.fixedDeltaTime) {
+        t.inFixedStep = true;
+        t.fixedTime += t.fixedDeltaTime;
+        for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
+            Script* s = scripts_[i];
+            if (s && s->started_ && s->isActiveAndEnabled()) s->fixedUpdate();
+        }
+        for (EngineSystem* sys : systems_) sys->fixedStep(t.fixedDeltaTime);
+        t.inFixedStep = false;
+        accumulator_ -= t.fixedDeltaTime;
+        if (++steps >= kMaxFixedStepsPerFrame) {
+            accumulator_ = 0;
+            break;
+        }
+    }
+    if (accumulator_ < 0) accumulator_ = 0;
+
+    for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
+        Script* s = scripts_[i];
+        if (s && s->started_ && s->isActiveAndEnabled()) s->update();
+    }
+    for (EngineSystem* sys : systems_) sys->frameUpdate(t.deltaTime);
+    resumeRoutines(false);
+
+    for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
+        Script* s = scripts_[i];
+        if (s && s->started_ && s->isActiveAndEnabled()) s->lateUpdate();
+    }
+    resumeRoutines(true);
+
+    for (EngineSystem* sys : systems_) sys->endOfFrame(t.deltaTime);
+    store_->tick(t.unscaledTime);
+
+    flushDestroyed();
+    scenes_->endOfFrame();
+    flushDestroyed();
+    compact();
+}
+
+void Engine::sendApplicationPause(bool paused) {
+    makeCurrent();
+    for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
+        Script* s = scripts_[i];
+        if (s && s->awoken_ && s->isActiveAndEnabled()) s->onApplicationPause(paused);
+    }
+    if (paused) store_->save();
+}
+
+void Engine::sendApplicationQuit() {
+    makeCurrent();
+    for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
+        Script* s = scripts_[i];
+        if (s && s->awoken_) s->onApplicationQuit();
+    }
+    store_->save();
+    quitRequested_ = true;
+}
+
+// --- destruction ---
+
+void Engine::queueDestroy(Node* node) {
+    node->destroyPending_ = true;
+    destroyQueue_.push_back(node);
+}
+
+void Engine::flushDestroyed() {
+    while (!destroyQueue_.empty()) {
+        std::vector<Node*> queue;
+        queue.swap(destroyQueue_);
+        // A node whose ancestor also goes is destroyed with it.
+        std::vector<Node*> tops;
+        for (Node* n : queue) {
+            bool covered = false;
+            for (Node* p = n->parent_; p; p = p->parent_)
+                if (p->destroyPending_) covered = true;
+            if (!covered) tops.push_back(n);
+        }
+        for (Node* n : tops) destroyNow(n);
+    }
+}
+
+void Engine::collectScripts(Node* node, std::vector<Script*>& out) {
+    for (auto& c : node->components_)
+        if (auto* s = dynamic_cast<Script*>(c.get())) out.push_back(s);
+    for (auto& ch : node->children_) collectScripts(ch.get(), out);
+}
+
+void Engine::destroyNow(Node* node) {
+    makeCurrent();
+    node->destroyPending_ = true;
+    std::vector<Script*> scripts;
+    collectScripts(node, scripts);
+    // Reverse order: what was set up last is torn down first.
+    for (auto it = scripts.rbegin(); it != scripts.rend(); ++it)
+        if ((*it)->awoken_) (*it)->onDestroy();
+    for (Script* s : scripts) {
+        stopAllRoutines(s);
+        s->registered_ = false;
+        auto pos = std::find(scripts_.begin(), scripts_.end(), s);
+        if (pos != scripts_.end()) {
+            *pos = nullptr;
+            scriptsRemoved_ = true;
+        }
+        newScripts_.erase(std::remove(newScripts_.begin(), newScripts_.end(), s), newScripts_.end());
+    }
+    std::vector<Node*> stack{node};
+    std::vector<Component*> components;
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        for (auto& c : n->components_) components.push_back(c.get());
+        for (auto& ch : n->children_) stack.push_back(ch.get());
+    }
+    for (auto it = components.rbegin(); it != components.rend(); ++it) (*it)->onDetach();
+    // Anything still queued inside this subtree is gone with it.
+    destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
+                                       [&](Node* q) {
+                                           for (Node* p = q; p; p = p->parent_)
+                                               if (p == node) return true;
+                                           return false;
+                                       }),
+                        destroyQueue_.end());
+    if (node->parent_) node->parent_->detachChild(node);  // the unique_ptr frees the subtree
+}
+
+// --- routines ---
+
+RoutineId Script::startRoutine(Routine routine) {
+    Engine* e = node() ? node()->engine() : nullptr;
+    return e ? e->startRoutine(this, std::move(routine)) : 0;
+}
+void Script::stopRoutine(RoutineId id) {
+    if (Engine* e = node() ? node()->engine() : nullptr) e->stopRoutine(id);
+}
+void Script::stopAllRoutines() {
+    if (Engine* e = node() ? node()->engine() : nullptr) e->stopAllRoutines(this);
+}
+
+RoutineId Engine::startRoutine(Script* owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return 0;
+    RoutineId id = nextRoutineId_++;
+    routines_.push_back({owner, h, id});
+    resume(routines_.size() - 1);  // runs up to its first wait, as a plain call would
+    return id;
+}
+
+void Engine::stopRoutine(RoutineId id) {
+    for (auto& slot : routines_) {
+        if (slot.id != id || !slot.handle) continue;
+        if (slot.handle == runningRoutine_) {
+            runningRoutineStopped_ = true;
+        } else {
+            slot.handle.destroy();
+        }
+        slot.handle = {};
+    }
+}
+
+void Engine::stopAllRoutines(Script* owner) {
+    for (auto& slot : routines_)
+        if (slot.owner == owner && slot.handle) stopRoutine(slot.id);
+}
+
+bool Engine::resume(size_t index) {
+    Routine::Handle h = routines_[index].handle;
+    Routine::Handle outer = runningRoutine_;
+    bool outerStopped = runningRoutineStopped_;
+    runningRoutine_ = h;
+    runningRoutineStopped_ = false;
+    h.promise().kind = WaitKind::None;
+    h.resume();
+    bool stopped = runningRoutineStopped_;
+    runningRoutine_ = outer;
+    runningRoutineStopped_ = outerStopped;
+    if (stopped) {
+        h.destroy();
+        return false;
+    }
+    if (h.done()) {
+        if (h.promise().error) {
+            try {
+                std::rethrow_exception(h.promise().error);
+            } catch (const std::exception& ex) {
+                Log::exception(std::string("Routine failed: ") + ex.what());
+            } catch (...) {
+                Log::exception("Routine failed with an unknown exception");
+            }
+        }
+        h.destroy();
+        // The slot may have moved if the routine started others.
+        for (auto& slot : routines_)
+            if (slot.handle == h) slot.handle = {};
+        return false;
+    }
+    return true;
+}
+
+void Engine::resumeRoutines(bool endOfFrame) {
+    for (size_t i = 0, n = routines_.size(); i < n; ++i) {
+        Routine::Handle h = routines_[i].handle;
+        if (!h) continue;
+        Script* owner = routines_[i].owner;
+        if (owner && !owner->isActiveAndEnabled()) continue;
+        auto& p = h.promise();
+        bool due = false;
+        if (endOfFrame) {
+            due = p.kind == WaitKind::EndOfFrame;
+        } else {
+            switch (p.kind) {
+                case WaitKind::Frame: due = time_.frameCount > p.frameStamp; break;
+                case WaitKind::Seconds: due = time_.time >= p.resumeAt; break;
+                case WaitKind::Until: due = !p.condition || p.condition(); break;
+                case WaitKind::Operation: due = !p.operation || p.operation->isDone(); break;
+                default: break;
+            }
+        }
+        if (due) resume(i);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineSlot& s) { return !s.handle; }),
+                    routines_.end());
+}
+
+}  // namespace platform

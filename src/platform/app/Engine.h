@@ -1,0 +1,140 @@
+#pragma once
+// The engine: owns the scenes, the scripts' lifecycle, the clock, the frame's input, the
+// random generator, the stored settings and the engine systems (physics, animation, audio, ...).
+//
+// One frame (runFrame):
+//   1. input source → this frame's input state (and any pause/resume/quit notifications);
+//   2. awake and start of scripts that have not had them yet;
+//   3. fixed steps while the accumulator holds one: every script's fixedUpdate, then the
+//      systems' fixed step (physics reports contacts that began);
+//   4. every script's update, the systems' frame update, then routines waiting for a frame,
+//      for seconds, for a condition or for an operation;
+//   5. every script's lateUpdate, routines waiting for the end of the frame;
+//   6. the systems' end of frame (audio mix, render), stored-settings autosave;
+//   7. nodes destroyed during the frame go, then a requested scene load takes effect.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/Script.h"
+
+namespace platform {
+
+class SettingsStore;
+
+// A service with hooks into the frame. Systems are created on first use and live as long as
+// the engine; within each hook they run by `order` (lower first), then by creation.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void fixedStep(float /*dt*/) {}
+    virtual void frameUpdate(float /*dt*/) {}
+    virtual void endOfFrame(float /*dt*/) {}
+    virtual int order() const { return 0; }
+};
+
+class Engine {
+public:
+    // Without a store, the engine keeps its settings in memory.
+    explicit Engine(std::unique_ptr<SettingsStore> store = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that the static facades (Time, Input, Store, Random) talk to: the last one
+    // created or made current.
+    static Engine* current();
+    void makeCurrent();
+
+    TimeState& time() { return time_; }
+    InputState& input() { return input_; }
+    void setInputSource(InputSource* source) { inputSource_ = source; }
+    SceneManager& scenes() { return *scenes_; }
+    Random& random() { return random_; }
+    SettingsStore& store() { return *store_; }
+
+    // A node at the top of the active scene.
+    Node* createNode(std::string name);
+    Node* find(std::string_view nameOrPath) const { return scenes_->find(nameOrPath); }
+
+    void runFrame(double frameSeconds);
+    void sendApplicationPause(bool paused);
+    // Quit notification to every script, then the settings are saved.
+    void sendApplicationQuit();
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    template <class T>
+    T& system() {
+        static const size_t id = nextSystemId();
+        if (id >= systemsById_.size()) systemsById_.resize(id + 1);
+        if (!systemsById_[id]) addSystem(id, std::make_unique<T>(*this));
+        return static_cast<T&>(*systemsById_[id]);
+    }
+    template <class T>
+    T* findSystem() const {
+        static const size_t id = nextSystemId();
+        return id < systemsById_.size() ? static_cast<T*>(systemsById_[id].get()) : nullptr;
+    }
+
+    size_t scriptCount() const;
+    size_t routineCount() const;
+
+    // --- used by nodes, scripts and the scene manager ---
+    void registerScript(Script* script);
+    void queueDestroy(Node* node);
+    void destroyNow(Node* node);
+    // Merges scripts added since the last call and runs the awake handlers that are due.
+    void awakeNewScripts();
+    RoutineId startRoutine(Script* owner, Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines(Script* owner);
+
+private:
+    struct RoutineSlot {
+        Script* owner;
+        Routine::Handle handle;
+        RoutineId id;
+    };
+    static size_t nextSystemId();
+    void addSystem(size_t id, std::unique_ptr<EngineSystem> system);
+    void mergeNewScripts();
+    void startDueScripts();
+    void resumeRoutines(bool endOfFrame);
+    bool resume(size_t slot);
+    void flushDestroyed();
+    void compact();
+    void collectScripts(Node* node, std::vector<Script*>& out);
+
+    TimeState time_;
+    double accumulator_ = 0;
+    InputState input_;
+    InputSource* inputSource_ = nullptr;
+    Random random_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<SceneManager> scenes_;
+
+    std::vector<Script*> scripts_;     // in execution order; null where a script went
+    std::vector<Script*> newScripts_;  // added since the last merge
+    uint64_t scriptSequence_ = 0;
+    bool scriptsRemoved_ = false;
+
+    std::vector<RoutineSlot> routines_;
+    RoutineId nextRoutineId_ = 1;
+    Routine::Handle runningRoutine_;
+    bool runningRoutineStopped_ = false;
+
+    std::vector<Node*> destroyQueue_;
+    std::vector<std::unique_ptr<EngineSystem>> systemsById_;
+    std::vector<EngineSystem*> systems_;  // by order
+    bool quitRequested_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+// One input state per frame, filled by an input source (SDL events, a scripted timeline, or a
+// test) before any script runs, and read by the scripts through the static Input calls.
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class Engine;
+
+enum class Key : uint8_t {
+    Unknown,
+    Up, Down, Left, Right,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Escape, Space, Return, Backspace, Tab, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+
+// SDL key names ("Up", "W", "Escape", "Space", "Return", "F11", "1", ...), case-insensitive.
+std::optional<Key> keyFromName(std::string_view name);
+const char* keyName(Key key);
+
+struct InputState {
+    std::bitset<static_cast<size_t>(Key::Count)> keysPressed;  // went down this frame
+    std::bitset<static_cast<size_t>(Key::Count)> keysHeld;
+
+    // Primary pointer: the first touch or the left mouse button. Screen pixels, origin at the
+    // bottom left, y up.
+    bool pointerDown = false;  // went down this frame
+    bool pointerUp = false;    // went up this frame
+    bool pointerHeld = false;
+    Vector2 pointerPosition;
+
+    Vector3 acceleration{0, 0, 0};
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    // True on a phone or tablet; false on a desktop, where tilt follows the pointer.
+    bool onDevice = false;
+
+    // 1 portrait, 3 landscape.
+    int orientation() const { return screenHeight >= screenWidth ? 1 : 3; }
+
+    void beginFrame() {
+        keysPressed.reset();
+        pointerDown = pointerUp = false;
+    }
+    void pressKey(Key k) {
+        keysPressed.set(static_cast<size_t>(k));
+        keysHeld.set(static_cast<size_t>(k));
+    }
+    void releaseKey(Key k) { keysHeld.reset(static_cast<size_t>(k)); }
+    void pressPointer(Vector2 at) {
+        pointerDown = pointerHeld = true;
+        pointerPosition = at;
+    }
+    void movePointer(Vector2 at) { pointerPosition = at; }
+    void releasePointer(Vector2 at) {
+        pointerUp = true;
+        pointerHeld = false;
+        pointerPosition = at;
+    }
+};
+
+// Fills the frame's input state; may also send the application's pause, resume and quit
+// notifications through the engine.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void poll(Engine& engine, InputState& state) = 0;
+};
+
+class Input {
+public:
+    static bool getKeyDown(Key key);
+    static bool getKey(Key key);
+    static bool pointerDown();
+    static bool pointerUp();
+    static bool pointerHeld();
+    static Vector2 pointerPosition();
+    static Vector3 acceleration();
+    static int screenWidth();
+    static int screenHeight();
+    static int orientation();
+    static bool onDevice();
+    static InputState& state();
+};
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#include "platform/input/ScriptedInput.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/app/Engine.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+        if (j > i) out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+bool number(std::string_view s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::string& error) {
+    ScriptedInput input;
+    int lineNo = 0;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        ++lineNo;
+        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        auto w = words(line);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& what) {
+            error = std::to_string(lineNo) + ": " + what;
+            return std::nullopt;
+        };
+        Event e;
+        if (!number(w[0], e.time) || e.time < 0) return fail("bad time '" + std::string(w[0]) + "'");
+        if (w.size() < 2) return fail("missing event");
+        std::string_view ev = w[1];
+        size_t argc = w.size() - 2;
+        std::vector<double> nums;
+        auto numbers = [&](size_t n) {
+            if (argc != n) return false;
+            nums.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                if (!number(w[2 + i], nums[i])) return false;
+            return true;
+        };
+        if (ev == "key") {
+            if (argc != 1) return fail("key needs one key name");
+            auto k = keyFromName(w[2]);
+            if (!k) return fail("unknown key '" + std::string(w[2]) + "'");
+            e.type = Type::Key;
+            e.key = *k;
+        } else if (ev == "press" || ev == "move" || ev == "release") {
+            if (!numbers(2)) return fail(std::string(ev) + " needs X Y");
+            e.type = ev == "press" ? Type::Press : ev == "move" ? Type::Move : Type::Release;
+            e.a = {static_cast<float>(nums[0]), static_cast<float>(nums[1])};
+        } else if (ev == "swipe") {
+            if (!numbers(5) || nums[4] < 0) return fail("swipe needs X1 Y1 X2 Y2 SECONDS");
+            e.type = Type::Drag;
+            e.a = {static_cast<float>(nums[0]), static_cast<float>(nums[1])};
+            e.b = {static_cast<float>(nums[2]), static_cast<float>(nums[3])};
+            e.duration = nums[4];
+        } else if (ev == "tilt") {
+            if (!numbers(3)) return fail("tilt needs AX AY AZ");
+            e.type = Type::Tilt;
+            e.tilt = {static_cast<float>(nums[0]), static_cast<float>(nums[1]), static_cast<float>(nums[2])};
+        } else if (ev == "background" || ev == "foreground" || ev == "quit") {
+            if (argc != 0) return fail(std::string(ev) + " takes no arguments");
+            e.type = ev == "background" ? Type::Background : ev == "foreground" ? Type::Foreground : Type::Quit;
+        } else {
+            return fail("unknown event '" + std::string(ev) + "'");
+        }
+        input.add(e);
+    }
+    return input;
+}
+
+std::optional<ScriptedInput> ScriptedInput::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto parsed = parse(ss.str(), error);
+    if (!parsed) error = path + ":" + error;
+    return parsed;
+}
+
+void ScriptedInput::add(const Event& e) {
+    auto pos = std::upper_bound(events_.begin(), events_.end(), e.time,
+                                [](double t, const Event& x) { return t < x.time; });
+    events_.insert(pos, e);
+}
+
+void ScriptedInput::poll(Engine& engine, InputState& state) {
+    double now = engine.time().time;
+    for (Key k : heldKeys_) state.releaseKey(k);
+    heldKeys_.clear();
+
+    // Set once the pointer went down or up in this frame: further pointer events wait a frame.
+    bool pointerChanged = false;
+    if (dragging_) {
+        double end = drag_.time + drag_.duration;
+        if (now >= end) {
+            state.releasePointer(drag_.b);
+            dragging_ = false;
+            pointerChanged = true;
+        } else {
+            float t = drag_.duration > 0 ? static_cast<float>((now - drag_.time) / drag_.duration) : 1.0f;
+            state.movePointer(Lerp(drag_.a, drag_.b, t));
+        }
+    }
+    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
+        const Event& e = events_[next_];
+        bool pointerEvent = e.type == Type::Release || e.type == Type::Drag || e.type == Type::Press;
+        if (pointerEvent && (pointerChanged || dragging_)) break;
+        ++next_;
+        switch (e.type) {
+            case Type::Key:
+                state.pressKey(e.key);
+                heldKeys_.push_back(e.key);
+                break;
+            case Type::Press:
+                state.pressPointer(e.a);
+                pointerChanged = true;
+                break;
+            case Type::Move: state.movePointer(e.a); break;
+            case Type::Release:
+                state.releasePointer(e.a);
+                pointerChanged = true;
+                break;
+            case Type::Drag:
+                state.pressPointer(e.a);
+                pointerChanged = true;
+                dragging_ = true;
+                drag_ = e;
+                break;
+            case Type::Tilt: state.acceleration = e.tilt; break;
+            case Type::Background: engine.sendApplicationPause(true); break;
+            case Type::Foreground: engine.sendApplicationPause(false); break;
+            case Type::Quit: engine.sendApplicationQuit(); break;
+        }
+    }
+}
+
+}  // namespace platform

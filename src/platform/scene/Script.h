@@ -1,0 +1,51 @@
+#pragma once
+// A game script: a component whose handlers the engine calls.
+//
+// Lifecycle, in this order: awake (once, when its scene has been built or, for a script added
+// later, at the start of the next frame; only once its node is active), start (once, before its
+// first fixed or per-frame update), then every frame fixedUpdate (per fixed step), update and
+// lateUpdate while the script is enabled and its node active in the hierarchy; onDestroy when
+// its node is destroyed. Scripts run in their execution order (lower first), then in the order
+// they were added, so a scene builder decides who starts first.
+#include <cstdint>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Routine.h"
+
+namespace platform {
+
+struct Collision;
+
+using RoutineId = uint64_t;
+
+class Script : public Component {
+public:
+    virtual void awake() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onCollisionEnter(const Collision&) {}
+    // True when the application goes to the background, false when it comes back.
+    virtual void onApplicationPause(bool) {}
+    virtual void onApplicationQuit() {}
+    virtual void onDestroy() {}
+
+    // Set before the scene's scripts start; lower runs first.
+    int executionOrder = 0;
+
+    RoutineId startRoutine(Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines();
+
+    bool started() const { return started_; }
+
+private:
+    friend class Engine;
+    uint64_t sequence_ = 0;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool registered_ = false;
+};
+
+}  // namespace platform

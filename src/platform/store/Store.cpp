@@ -1,0 +1,29 @@
+#include "platform/store/Store.h"
+
+#include "platform/store/SettingsStore.h"
+
+namespace platform {
+namespace {
+SettingsStore* installed = nullptr;
+}
+
+SettingsStore& Store::instance() {
+    if (installed) return *installed;
+    static SettingsStore fallback;
+    return fallback;
+}
+
+void Store::install(SettingsStore* store) { installed = store; }
+
+int Store::getInt(std::string_view key, int defaultValue) { return instance().getInt(key, defaultValue); }
+float Store::getFloat(std::string_view key, float defaultValue) { return instance().getFloat(key, defaultValue); }
+std::string Store::getString(std::string_view key, std::string_view defaultValue) {
+    return instance().getString(key, defaultValue);
+}
+bool Store::hasKey(std::string_view key) { return instance().hasKey(key); }
+void Store::setInt(std::string_view key, int value) { instance().setInt(key, value); }
+void Store::setFloat(std::string_view key, float value) { instance().setFloat(key, value); }
+void Store::setString(std::string_view key, std::string_view value) { instance().setString(key, value); }
+bool Store::save() { return instance().save(); }
+
+}  // namespace platform
