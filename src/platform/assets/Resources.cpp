@@ -1,0 +1,205 @@
+#include "platform/assets/Resources.h"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+#ifndef RUNAWAY_KEY_DIR
+#define RUNAWAY_KEY_DIR ""
+#endif
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::array<std::string_view, 5> kTextExtensions = {".txt", ".json", ".xml", ".csv", ".bytes"};
+constexpr std::array<std::string_view, 5> kBytesExtensions = {".bytes", ".txt", ".json", ".xml", ".csv"};
+constexpr std::array<std::string_view, 1> kKeyExtensions = {".bytes"};
+
+std::span<const std::string_view> extensionsFor(ResourceType type) {
+    switch (type) {
+        case ResourceType::Text: return kTextExtensions;
+        case ResourceType::Bytes: return kBytesExtensions;
+        case ResourceType::KeyAsset: return kKeyExtensions;
+    }
+    return {};
+}
+
+const char* typeName(ResourceType type) {
+    switch (type) {
+        case ResourceType::Text: return "text";
+        case ResourceType::Bytes: return "bytes";
+        case ResourceType::KeyAsset: return "key asset";
+    }
+    return "?";
+}
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+bool isFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::string_view envValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+// Key files hold "key=<text>" and "iv=<text>" lines; blank lines and "#" comments are skipped.
+// The values run to the end of the line and are taken as they are (no trimming).
+std::optional<KeyAsset> parseKeyAsset(std::string_view text, std::string_view name, const fs::path& path) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::optional<std::string> key;
+    std::optional<std::string> iv;
+    bool malformed = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        std::optional<std::string>* field = nullptr;
+        if (line.starts_with("key=")) {
+            field = &key;
+            line.remove_prefix(4);
+        } else if (line.starts_with("iv=")) {
+            field = &iv;
+            line.remove_prefix(3);
+        }
+        if (field == nullptr || field->has_value()) {
+            malformed = true;
+            break;
+        }
+        *field = std::string(line);
+    }
+    if (malformed || !key || !iv) {
+        // Say what is wrong with the file, never what is in it.
+        Log::error("Resources: key asset " + quoted(name) + " at " + path.string() +
+                   " must hold exactly one \"key=\" and one \"iv=\" line");
+        return std::nullopt;
+    }
+    return KeyAsset{std::move(*key), std::move(*iv)};
+}
+
+}  // namespace
+
+bool Resources::isValidName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = name.find('/', start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (part.find('\\') != std::string_view::npos || part.find('\0') != std::string_view::npos) return false;
+        if (part.find(':') != std::string_view::npos) return false;  // drive letters, URLs
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+fs::path Resources::assetsRoot() {
+    if (const std::string_view env = envValue("RUNAWAY_ASSETS"); !env.empty()) return fs::path(env);
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = exe.parent_path() / "assets";
+        if (fs::is_directory(beside, ec)) return beside;
+    }
+    return fs::path(RUNAWAY_SOURCE_DIR) / "assets";
+}
+
+fs::path Resources::keyFolder() {
+    if (const std::string_view env = envValue("RUNAWAY_KEY_DIR"); !env.empty()) return fs::path(env);
+    return fs::path(RUNAWAY_KEY_DIR);
+}
+
+std::optional<fs::path> Resources::find(std::string_view name, ResourceType type) {
+    if (!isValidName(name)) return std::nullopt;
+    const fs::path base = resourceFolder() / fs::path(name);
+    for (std::string_view ext : extensionsFor(type)) {
+        fs::path candidate = base;
+        candidate += ext;
+        if (isFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<fs::path> locate(std::string_view name, ResourceType type) {
+    if (!Resources::isValidName(name)) {
+        Log::error("Resources: refused resource name " + quoted(name) + " (" + typeName(type) +
+                   "): names are relative paths inside the resource folder");
+        return std::nullopt;
+    }
+    std::optional<fs::path> path = Resources::find(name, type);
+    if (!path) {
+        Log::error("Resources: " + std::string(typeName(type)) + " " + quoted(name) + " not found in " +
+                   Resources::resourceFolder().string());
+    }
+    return path;
+}
+
+}  // namespace
+
+std::optional<std::string> Resources::loadText(std::string_view name) {
+    const std::optional<fs::path> path = locate(name, ResourceType::Text);
+    if (!path) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> bytes = readFile(*path);
+    if (!bytes) {
+        Log::error("Resources: cannot read " + path->string());
+        return std::nullopt;
+    }
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::loadBytes(std::string_view name) {
+    const std::optional<fs::path> path = locate(name, ResourceType::Bytes);
+    if (!path) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> bytes = readFile(*path);
+    if (!bytes) Log::error("Resources: cannot read " + path->string());
+    return bytes;
+}
+
+std::optional<KeyAsset> Resources::loadKeyAsset(std::string_view name) {
+    std::optional<fs::path> path;
+    const fs::path folder = keyFolder();
+    if (folder.empty()) {
+        path = locate(name, ResourceType::KeyAsset);
+    } else if (!isValidName(name)) {
+        Log::error("Resources: refused key asset name " + quoted(name));
+    } else {
+        fs::path candidate = folder / fs::path(name);
+        candidate += kKeyExtensions.front();
+        if (isFile(candidate)) {
+            path = candidate;
+        } else {
+            Log::error("Resources: key asset " + quoted(name) + " not found in key folder " + folder.string());
+        }
+    }
+    if (!path) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> bytes = readFile(*path);
+    if (!bytes) {
+        Log::error("Resources: cannot read " + path->string());
+        return std::nullopt;
+    }
+    const std::string text(bytes->begin(), bytes->end());
+    return parseKeyAsset(text, name, *path);
+}
+
+}  // namespace platform
