@@ -1,0 +1,48 @@
+#pragma once
+// Helpers for the crypto and resource tests: hex literals and scoped environment variables.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/crypto/TextEncoding.h"
+
+namespace crypto_test {
+
+inline platform::Bytes hex(std::string_view text) {
+    platform::Bytes out;
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    for (std::size_t k = 0; k + 1 < text.size(); k += 2) {
+        out.push_back(static_cast<std::uint8_t>(nibble(text[k]) << 4 | nibble(text[k + 1])));
+    }
+    return out;
+}
+
+inline std::string asText(const platform::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Sets (or with nullopt unsets) an environment variable for the scope, restoring it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace crypto_test
