@@ -1,3 +1,4 @@
+cmake_policy(SET CMP0057 NEW)
 # Fails when a layer includes a header from a layer it must not depend on.
 set(allowed_platform "platform")
 set(allowed_plugin "platform;plugin")

@@ -131,19 +131,21 @@ void Engine::compact() {
 void Engine::runFrame(double frameSeconds) {
     makeCurrent();
     TimeState& t = time_;
-    float unscaled = static_cast<float>(std::max(0.0, frameSeconds));
+    // The clock adds up in double precision, so long runs keep exact frame times.
+    double unscaled = std::max(0.0, frameSeconds);
+    double scaled = std::min(unscaled, static_cast<double>(t.maximumDeltaTime)) * t.timeScale;
     t.frameCount++;
-    t.unscaledDeltaTime = unscaled;
-    t.deltaTime = std::min(unscaled, t.maximumDeltaTime) * t.timeScale;
+    t.unscaledDeltaTime = static_cast<float>(unscaled);
+    t.deltaTime = static_cast<float>(scaled);
     t.unscaledTime += unscaled;
-    t.time += t.deltaTime;
+    t.time += scaled;
 
     input_.beginFrame();
     if (inputSource_) inputSource_->poll(*this, input_);
 
     startDueScripts();
 
-    accumulator_ += t.deltaTime;
+    accumulator_ += scaled;
     int steps = 0;
     // A small tolerance, so that 1/60 s frames give the 0.02 s steps they add up to.
     while (t.fixedDeltaTime > 0 && accumulator_ + 1e-7 >= t.fixedDeltaTime) {
@@ -357,7 +359,7 @@ void Engine::resumeRoutines(bool endOfFrame) {
         } else {
             switch (p.kind) {
                 case WaitKind::Frame: due = time_.frameCount > p.frameStamp; break;
-                case WaitKind::Seconds: due = time_.time >= p.resumeAt; break;
+                case WaitKind::Seconds: due = time_.time + 1e-6 >= p.resumeAt; break;
                 case WaitKind::Until: due = !p.condition || p.condition(); break;
                 case WaitKind::Operation: due = !p.operation || p.operation->isDone(); break;
                 default: break;

@@ -24,10 +24,9 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Script.h"
+#include "platform/store/SettingsStore.h"
 
 namespace platform {
-
-class SettingsStore;
 
 // A service with hooks into the frame. Systems are created on first use and live as long as
 // the engine; within each hook they run by `order` (lower first), then by creation.

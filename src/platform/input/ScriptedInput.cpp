@@ -117,7 +117,7 @@ void ScriptedInput::poll(Engine& engine, InputState& state) {
     bool pointerChanged = false;
     if (dragging_) {
         double end = drag_.time + drag_.duration;
-        if (now >= end) {
+        if (now + 1e-9 >= end) {
             state.releasePointer(drag_.b);
             dragging_ = false;
             pointerChanged = true;

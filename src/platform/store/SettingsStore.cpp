@@ -34,9 +34,10 @@ std::string timestamp() {
 SettingsStore::SettingsStore(std::string databasePath) : path_(std::move(databasePath)) {
     if (path_.empty()) return;
     if (openDatabase() && loadAll()) return;
-    moveAside("cannot be opened or is corrupt");
+    moveAside();
     if (!(openDatabase() && loadAll())) {
-        Log::error("SettingsStore: [" + path_ + "] cannot be created; settings will not be saved");
+        Log::error("SettingsStore: [" + path_ + "] cannot be created (" + failure_ +
+                   "); settings will not be saved");
         closeDatabase();
     }
 }
@@ -51,7 +52,7 @@ bool SettingsStore::openDatabase() {
     auto parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        Log::error("SettingsStore: [" + path_ + "] open failed: " + sqliteError(db_));
+        failure_ = "open failed: " + sqliteError(db_);
         closeDatabase();
         return false;
     }
@@ -59,7 +60,7 @@ bool SettingsStore::openDatabase() {
     // WAL with full sync: a committed save survives a crash or power loss, an interrupted one
     // leaves the previous save intact.
     if (!exec(db_, "PRAGMA journal_mode=WAL") || !exec(db_, "PRAGMA synchronous=FULL")) {
-        Log::error("SettingsStore: [" + path_ + "] not a usable database: " + sqliteError(db_));
+        failure_ = "not a usable database: " + sqliteError(db_);
         closeDatabase();
         return false;
     }
@@ -75,13 +76,13 @@ bool SettingsStore::loadAll() {
     sqlite3_finalize(check);
     if (!ok || !exec(db_, "CREATE TABLE IF NOT EXISTS settings ("
                           "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)")) {
-        Log::error("SettingsStore: [" + path_ + "] integrity check failed: " + sqliteError(db_));
+        failure_ = "integrity check failed: " + sqliteError(db_);
         closeDatabase();
         return false;
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
-        Log::error("SettingsStore: [" + path_ + "] cannot read settings: " + sqliteError(db_));
+        failure_ = "cannot read settings: " + sqliteError(db_);
         closeDatabase();
         return false;
     }
@@ -105,7 +106,7 @@ bool SettingsStore::loadAll() {
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
-        Log::error("SettingsStore: [" + path_ + "] read failed: " + sqliteError(db_));
+        failure_ = "read failed: " + sqliteError(db_);
         closeDatabase();
         return false;
     }
@@ -113,7 +114,8 @@ bool SettingsStore::loadAll() {
     return true;
 }
 
-void SettingsStore::moveAside(const char* why) {
+void SettingsStore::moveAside() {
+    std::string why = "cannot be used (" + failure_ + ")";
     closeDatabase();
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return;

@@ -66,10 +66,11 @@ private:
     void markDirty(Map::value_type& item);
     bool openDatabase();
     bool loadAll();
-    void moveAside(const char* why);
+    void moveAside();
     void closeDatabase();
 
     std::string path_;
+    std::string failure_;  // why the database could not be used
     sqlite3* db_ = nullptr;
     Map values_;
     std::vector<Map::value_type*> dirty_;

@@ -1,0 +1,28 @@
+#pragma once
+// Counts heap allocations in a benchmark program: include in exactly one .cpp of the program,
+// with RUNAWAY_COUNT_ALLOCATIONS defined before the include.
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace bench {
+inline std::atomic<long long> allocations{0};
+}
+
+#ifdef RUNAWAY_COUNT_ALLOCATIONS
+void* operator new(std::size_t n) {
+    bench::allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    bench::allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif

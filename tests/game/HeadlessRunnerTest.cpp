@@ -1,0 +1,104 @@
+#include "game/HeadlessRunner.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/RunnerOptions.h"
+#include "platform/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HeadlessRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("runaway-runner-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        platform::Log::setConsoleEnabled(false);
+    }
+    void TearDown() override {
+        platform::Log::setConsoleEnabled(true);
+        fs::remove_all(dir);
+    }
+    game::RunnerOptions parse(std::vector<std::string> args) {
+        std::string error;
+        auto o = game::parseRunnerOptions(args, error);
+        EXPECT_TRUE(o) << error;
+        return o.value_or(game::RunnerOptions{});
+    }
+    fs::path dir;
+};
+
+std::vector<std::string> lines(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(HeadlessRunnerTest, BadArgumentsAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--seed", "x"}, "bad --seed 'x'"},
+        {{"--frame-time", "0"}, "bad --frame-time '0'"},
+        {{"--screen", "1080"}, "bad --screen '1080' (expected WxH)"},
+        {{"--duration", "1", "--frames", "2"}, "give --duration or --frames, not both"},
+        {{"--bogus"}, "unknown argument '--bogus'"},
+        {{"--scene"}, "--scene needs a value"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(game::parseRunnerOptions(c.args, error));
+        EXPECT_EQ(error, c.error);
+    }
+    auto o = parse({"--headless", "--screen", "720x1280", "--trace-keys", "a,b", "--frames", "3"});
+    EXPECT_EQ(o.screenWidth, 720);
+    EXPECT_EQ(o.traceKeys, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(o.frames, 3);
+}
+
+TEST_F(HeadlessRunnerTest, WritesOneTraceLinePerFrame) {
+    auto o = parse({"--headless", "--frames", "3", "--data-dir", dir.string(), "--trace", (dir / "t.jsonl").string(),
+                    "--trace-nodes", "Boot,NoSuchNode", "--trace-keys", "neverWritten"});
+    std::string summary;
+    ASSERT_EQ(game::runHeadless(o, summary), 0) << summary;
+    auto l = lines(dir / "t.jsonl");
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0],
+              "{\"frame\":1,\"time\":0.0166666667,\"scene\":\"StartScene\",\"keys\":{},"
+              "\"nodes\":{\"Boot\":{\"position\":[0,0,0],\"euler\":[0,0,0]}}}");
+    EXPECT_NE(l[2].find("\"frame\":3"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "settings.db"));
+}
+
+TEST_F(HeadlessRunnerTest, ABadInputScriptOrSceneIsExitCodeTwo) {
+    std::ofstream(dir / "in.txt") << "0 key Up\n0.5 wobble\n";
+    auto o = parse({"--headless", "--input", (dir / "in.txt").string(), "--data-dir", dir.string()});
+    std::string summary;
+    EXPECT_EQ(game::runHeadless(o, summary), 2);
+    EXPECT_NE(summary.find("in.txt:2: unknown event 'wobble'"), std::string::npos) << summary;
+
+    auto o2 = parse({"--headless", "--scene", "Atlantis", "--data-dir", dir.string()});
+    EXPECT_EQ(game::runHeadless(o2, summary), 2);
+    EXPECT_EQ(summary, "unknown scene 'Atlantis'");
+}
+
+TEST_F(HeadlessRunnerTest, QuitInTheScriptEndsTheRunEarly) {
+    std::ofstream(dir / "in.txt") << "0.1 quit\n";
+    auto o = parse({"--headless", "--duration", "5", "--input", (dir / "in.txt").string(), "--data-dir",
+                    dir.string(), "--trace", (dir / "t.jsonl").string()});
+    std::string summary;
+    ASSERT_EQ(game::runHeadless(o, summary), 0);
+    EXPECT_EQ(lines(dir / "t.jsonl").size(), 6u);  // the frame at 0.1 s is the sixth
+}
