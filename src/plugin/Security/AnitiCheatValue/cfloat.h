@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "plugin/Security/AnitiCheatValue/FloatUnion.h"
 
@@ -39,7 +40,12 @@ struct cfloat {
     }
 
     friend bool operator==(const cfloat& a, const cfloat& b) { return a.Decode() == b.Decode(); }
-    friend bool operator==(const cfloat& a, float b) { return a.Decode() == b; }
+    // Any number compares by value, so `v == 1` needs no cast.
+    template <typename Plain>
+        requires std::is_arithmetic_v<Plain> && (!std::is_same_v<Plain, bool>)
+    friend bool operator==(const cfloat& a, Plain b) {
+        return a.Decode() == b;
+    }
 
     bool Equals(float other) const {
         const float mine = Decode();

@@ -1,9 +1,11 @@
 #pragma once
 // An int kept in memory as its bitwise complement, so a scan for the plain value misses it.
 // Converts to and from int implicitly; a never-assigned value (all zero) reads 0. Overflow wraps.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace VelmoPlugin::Security::AnitiCheatValue {
 
@@ -33,7 +35,11 @@ struct cint {
     }
 
     friend constexpr bool operator==(const cint& a, const cint& b) { return a.Decode() == b.Decode(); }
-    friend constexpr bool operator==(const cint& a, std::int32_t b) { return a.Decode() == b; }
+    // Any integer compares by value, so `v == 1` needs no cast.
+    template <std::integral Plain>
+    friend constexpr bool operator==(const cint& a, Plain b) {
+        return std::cmp_equal(a.Decode(), b);
+    }
 
     bool Equals(std::int32_t other) const { return Decode() == other; }
     bool Equals(const cint& other) const { return Decode() == other.Decode(); }

@@ -1,8 +1,10 @@
 #pragma once
 // A 64-bit integer kept in memory as its bitwise complement (see cint). Overflow wraps.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace VelmoPlugin::Security::AnitiCheatValue {
 
@@ -32,7 +34,11 @@ struct clong {
     }
 
     friend constexpr bool operator==(const clong& a, const clong& b) { return a.Decode() == b.Decode(); }
-    friend constexpr bool operator==(const clong& a, std::int64_t b) { return a.Decode() == b; }
+    // Any integer compares by value, so `v == 1` needs no cast.
+    template <std::integral Plain>
+    friend constexpr bool operator==(const clong& a, Plain b) {
+        return std::cmp_equal(a.Decode(), b);
+    }
 
     bool Equals(std::int64_t other) const { return Decode() == other; }
     bool Equals(const clong& other) const { return Decode() == other.Decode(); }
