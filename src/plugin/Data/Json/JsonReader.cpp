@@ -1,0 +1,440 @@
+#include "plugin/Data/Json/JsonReader.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+#include "plugin/Data/Json/JArray.h"
+#include "plugin/Data/Json/JObject.h"
+#include "plugin/Data/Json/JValue.h"
+#include "plugin/Data/Json/JsonException.h"
+#include "plugin/Data/Json/JsonNumber.h"
+#include "plugin/Data/Json/JsonUtf8.h"
+
+namespace VelmoPlugin::inline Data::inline Json {
+namespace {
+
+constexpr const char* kNotJson = "Input doesn't evaluate to proper JSON text";
+
+bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// Characters that make up one number or word token; a token ends at anything else.
+bool IsTokenChar(char c) noexcept {
+    return IsDigit(c) || IsLetter(c) || c == '.' || c == '+' || c == '-' || c == '_';
+}
+
+// Bytes that end a plain run inside a string: quotes, backslash, control characters, non-ASCII.
+struct StopTable {
+    bool stop[256];
+    constexpr StopTable() : stop() {
+        for (int c = 0; c < 256; ++c) stop[c] = c < 0x20 || c >= 0x80 || c == '"' || c == '\'' || c == '\\';
+    }
+};
+constexpr StopTable kStop;
+
+int HexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+template <class T, class... Args>
+JTokenPtr Make(Args&&... args) {
+    return std::make_shared<T>(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+JTokenPtr JsonReader::Read(std::string_view text) {
+    if (text.size() > JToken::MaxTextLength) FailText();
+    try {
+        JsonReader reader(text.data(), text.data() + text.size());
+        return reader.ReadDocument();
+    } catch (const std::bad_alloc&) {
+        FailText();
+    } catch (const std::length_error&) {
+        FailText();
+    }
+}
+
+JTokenPtr JsonReader::ReadDocument() {
+    // A byte order mark is not part of the text (a decoded file would not carry it either).
+    if (end_ - p_ >= 3 && static_cast<unsigned char>(p_[0]) == 0xEF && static_cast<unsigned char>(p_[1]) == 0xBB &&
+        static_cast<unsigned char>(p_[2]) == 0xBF)
+        p_ += 3;
+    SkipBlanks();
+    if (AtEnd()) return nullptr;
+    const char c = *p_;
+    if (c == '{') return ParseObject();
+    if (c == '[') return ParseArray();
+    if (c == '"' || c == '\'' || c == '-' || IsDigit(c) || IsLetter(c)) FailText();
+    FailCharacter(p_);
+}
+
+void JsonReader::SkipBlanks() {
+    for (;;) {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        if (end_ - p_ < 2 || *p_ != '/' || (p_[1] != '/' && p_[1] != '*')) return;
+        SkipComment();
+    }
+}
+
+void JsonReader::SkipComment() {
+    if (p_[1] == '/') {
+        p_ += 2;
+        while (p_ < end_ && *p_ != '\n') ++p_;
+        return;
+    }
+    p_ += 2;
+    for (;;) {
+        if (end_ - p_ < 2) FailText();  // unclosed block comment
+        if (p_[0] == '*' && p_[1] == '/') {
+            p_ += 2;
+            return;
+        }
+        ++p_;
+    }
+}
+
+void JsonReader::Enter() {
+    if (++depth_ > JToken::MaxDepth) FailText();
+}
+
+JTokenPtr JsonReader::ParseValue() {
+    switch (*p_) {
+        case '{': return ParseObject();
+        case '[': return ParseArray();
+        case '"':
+        case '\'': {
+            std::string text;
+            ParseString(text);
+            return Make<JString>(std::move(text));
+        }
+        case '-': return ParseNumber();
+        default:
+            if (IsDigit(*p_)) return ParseNumber();
+            if (IsLetter(*p_)) return ParseWord();
+            FailCharacter(p_);
+    }
+}
+
+JTokenPtr JsonReader::ParseObject() {
+    Enter();
+    ++p_;
+    auto object = std::make_shared<JObject>();
+    SkipBlanks();
+    if (AtEnd()) FailText();
+    if (*p_ == '}') {
+        ++p_;
+        --depth_;
+        return object;
+    }
+    for (;;) {
+        if (*p_ != '"' && *p_ != '\'') FailCharacter(p_);
+        std::string key;
+        ParseString(key);
+        SkipBlanks();
+        if (AtEnd()) FailText();
+        if (*p_ != ':') FailCharacter(p_);
+        ++p_;
+        SkipBlanks();
+        if (AtEnd()) FailText();
+        object->Put(std::move(key), ParseValue());
+        SkipBlanks();
+        if (AtEnd()) FailText();
+        if (*p_ == ',') {
+            ++p_;
+            SkipBlanks();
+            if (AtEnd()) FailText();
+            continue;
+        }
+        if (*p_ != '}') FailCharacter(p_);
+        ++p_;
+        --depth_;
+        return object;
+    }
+}
+
+JTokenPtr JsonReader::ParseArray() {
+    Enter();
+    ++p_;
+    auto array = std::make_shared<JArray>();
+    SkipBlanks();
+    if (AtEnd()) FailText();
+    if (*p_ == ']') {
+        ++p_;
+        --depth_;
+        return array;
+    }
+    for (;;) {
+        array->items_.push_back(ParseValue());
+        SkipBlanks();
+        if (AtEnd()) FailText();
+        if (*p_ == ',') {
+            ++p_;
+            SkipBlanks();
+            if (AtEnd()) FailText();
+            continue;
+        }
+        if (*p_ != ']') FailCharacter(p_);
+        ++p_;
+        --depth_;
+        return array;
+    }
+}
+
+JTokenPtr JsonReader::ParseWord() {
+    const char* begin = p_;
+    while (p_ < end_ && IsTokenChar(*p_)) ++p_;
+    const std::string_view word(begin, static_cast<std::size_t>(p_ - begin));
+    if (word == "true") return Make<JBool>(true);
+    if (word == "false") return Make<JBool>(false);
+    if (word == "null") return Make<JNull>();
+    FailToken(begin, p_);
+}
+
+// Grammar of RFC 8259: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+//
+// Integers become JInt when they fit 32 bits, else JLong, else (beyond 64 bits) JDouble. A number
+// with a fraction or exponent becomes a JFloat when a 32-bit float holds it without losing any of
+// its written digits (12.5, 0.1, 3.25E+05: the float's 7-digit text is the same number), else a
+// JDouble, so that reading and writing text never drops digits the text had.
+JTokenPtr JsonReader::ParseNumber() {
+    const char* begin = p_;
+    const char* end = p_;
+    while (end < end_ && IsTokenChar(*end)) ++end;
+    const char* q = begin;
+    const bool negative = *q == '-';
+    if (negative) ++q;
+    const char* intBegin = q;
+    if (q < end && *q == '0') {
+        ++q;
+    } else if (q < end && IsDigit(*q)) {
+        while (q < end && IsDigit(*q)) ++q;
+    } else {
+        FailToken(begin, end);
+    }
+    const char* intEnd = q;
+    const char* fracBegin = q;
+    const char* fracEnd = q;
+    bool real = false;
+    int exponent = 0;
+    if (q < end && *q == '.') {
+        real = true;
+        fracBegin = ++q;
+        while (q < end && IsDigit(*q)) ++q;
+        if (q == fracBegin) FailToken(begin, end);
+        fracEnd = q;
+    }
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        real = true;
+        ++q;
+        bool exponentNegative = false;
+        if (q < end && (*q == '+' || *q == '-')) exponentNegative = *q++ == '-';
+        const char* digits = q;
+        while (q < end && IsDigit(*q)) {
+            if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+            ++q;
+        }
+        if (q == digits) FailToken(begin, end);
+        if (exponentNegative) exponent = -exponent;
+    }
+    if (q != end) FailToken(begin, end);
+    p_ = end;
+
+    if (!real) {
+        const auto count = intEnd - intBegin;
+        if (count <= 18) {
+            uint64_t magnitude = 0;
+            for (const char* d = intBegin; d < intEnd; ++d) magnitude = magnitude * 10 + static_cast<unsigned>(*d - '0');
+            const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+            if (value >= INT32_MIN && value <= INT32_MAX) return Make<JInt>(static_cast<int32_t>(value));
+            return Make<JLong>(value);
+        }
+        int64_t value = 0;
+        if (std::from_chars(begin, end, value).ec == std::errc()) return Make<JLong>(value);
+        // Beyond 64 bits: keep the magnitude as a double.
+    }
+
+    // Position of the first and last significant digit across integer and fraction digits.
+    const auto intCount = static_cast<int>(intEnd - intBegin);
+    const auto fracCount = static_cast<int>(fracEnd - fracBegin);
+    auto digitAt = [&](int i) { return i < intCount ? intBegin[i] : fracBegin[i - intCount]; };
+    int first = 0;
+    while (first < intCount + fracCount && digitAt(first) == '0') ++first;
+    const bool zero = first == intCount + fracCount;
+    int last = intCount + fracCount - 1;
+    while (last > first && digitAt(last) == '0') --last;
+    const int exponent10 = intCount - 1 - first + exponent;  // of the first significant digit
+
+    double value = 0;
+    const auto parsed = std::from_chars(begin, end, value);
+    if (parsed.ec == std::errc::result_out_of_range) {
+        value = exponent10 > 0 ? HUGE_VAL : 0.0;
+        if (negative) value = -value;
+    }
+    if (!real) return Make<JDouble>(value);
+    if (zero) return Make<JFloat>(negative ? -0.0f : 0.0f);
+    const double magnitude = std::fabs(value);
+    if (last - first + 1 <= 7 && magnitude >= FLT_MIN && magnitude <= FLT_MAX) {
+        float single = 0;
+        if (std::from_chars(begin, end, single).ec == std::errc()) {
+            // The float's 7-digit text is the written number when the float lies within half a
+            // 7-digit step of it; near the boundary, and for powers of ten (whose float may sit in
+            // the decade below), compare the texts themselves.
+            const double half = 0.5 * detail::Pow10(exponent10 - 6);
+            const double error = std::fabs(static_cast<double>(single) - value);
+            const bool powerOfTen = first == last && digitAt(first) == '1';
+            if (!powerOfTen && error < half * (1 - 1e-9)) return Make<JFloat>(single);
+            if (powerOfTen || error <= half * (1 + 1e-9)) {
+                char text[detail::kNumberBufferSize];
+                const int length = detail::FormatGeneralExact(single, 7, text);
+                double back = 0;
+                std::from_chars(text, text + length, back);
+                if (back == value) return Make<JFloat>(single);
+            }
+        }
+    }
+    return Make<JDouble>(value);
+}
+
+void JsonReader::ParseString(std::string& out) {
+    const char quote = *p_++;
+    const char other = quote == '"' ? '\'' : '"';
+    for (;;) {
+        const char* run = p_;
+        while (p_ < end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (!kStop.stop[c]) {
+                ++p_;
+                continue;
+            }
+            if (c >= 0x80) {
+                char32_t cp;
+                bool valid;
+                const int length = detail::DecodeUtf8(reinterpret_cast<const unsigned char*>(p_),
+                                                      reinterpret_cast<const unsigned char*>(end_), cp, valid);
+                if (!valid) break;
+                p_ += length;
+                continue;
+            }
+            if (c == static_cast<unsigned char>(other)) {
+                ++p_;
+                continue;
+            }
+            break;
+        }
+        out.append(run, static_cast<std::size_t>(p_ - run));
+        if (AtEnd()) FailText();  // unclosed string
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == static_cast<unsigned char>(quote)) {
+            ++p_;
+            return;
+        }
+        if (c == '\\') {
+            ParseEscape(out, quote);
+        } else if (c >= 0x80) {
+            // Not UTF-8: kept readable as one U+FFFD per ill-formed sequence.
+            char32_t cp;
+            bool valid;
+            p_ += detail::DecodeUtf8(reinterpret_cast<const unsigned char*>(p_),
+                                     reinterpret_cast<const unsigned char*>(end_), cp, valid);
+            detail::AppendUtf8(out, detail::kReplacementChar);
+        } else {
+            FailCharacter(p_);  // a control character must be escaped
+        }
+    }
+}
+
+void JsonReader::ParseEscape(std::string& out, char quote) {
+    ++p_;
+    if (AtEnd()) FailText();
+    const char c = *p_++;
+    switch (c) {
+        case '"': out.push_back('"'); return;
+        case '\\': out.push_back('\\'); return;
+        case '/': out.push_back('/'); return;
+        case 'b': out.push_back('\b'); return;
+        case 'f': out.push_back('\f'); return;
+        case 'n': out.push_back('\n'); return;
+        case 'r': out.push_back('\r'); return;
+        case 't': out.push_back('\t'); return;
+        case '\'':
+            if (quote == '\'') {
+                out.push_back('\'');
+                return;
+            }
+            FailCharacter(p_ - 1);
+        case 'u': break;
+        default: FailCharacter(p_ - 1);
+    }
+    auto readUnit = [this]() {
+        if (end_ - p_ < 4) FailText();
+        unsigned unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = HexValue(p_[i]);
+            if (digit < 0) FailCharacter(p_ + i);
+            unit = unit * 16 + static_cast<unsigned>(digit);
+        }
+        p_ += 4;
+        return unit;
+    };
+    const unsigned unit = readUnit();
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+            const char* next = p_;
+            p_ += 2;
+            const unsigned low = readUnit();
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                detail::AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                return;
+            }
+            p_ = next;  // the next escape stands on its own
+        }
+        detail::AppendUtf8(out, detail::kReplacementChar);  // a lone surrogate has no UTF-8 form
+        return;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        detail::AppendUtf8(out, detail::kReplacementChar);
+        return;
+    }
+    detail::AppendUtf8(out, unit);
+}
+
+void JsonReader::FailCharacter(const char* at) const {
+    std::string shown;
+    const auto c = static_cast<unsigned char>(*at);
+    if (c >= 0x20 && c < 0x7F) {
+        shown.push_back(static_cast<char>(c));
+    } else {
+        char32_t cp;
+        bool valid;
+        const int length = detail::DecodeUtf8(reinterpret_cast<const unsigned char*>(at),
+                                              reinterpret_cast<const unsigned char*>(end_), cp, valid);
+        if (valid && c >= 0x80) {
+            shown.assign(at, static_cast<std::size_t>(length));
+        } else {
+            constexpr char hex[] = "0123456789ABCDEF";
+            shown = valid ? "\\u00" : "\\x";
+            shown.push_back(hex[c >> 4]);
+            shown.push_back(hex[c & 0xF]);
+        }
+    }
+    throw JsonException("Invalid character '" + shown + "' in input string");
+}
+
+void JsonReader::FailToken(const char* begin, const char* end) const {
+    // Long garbage is cut so that the message stays readable.
+    constexpr std::ptrdiff_t kShown = 32;
+    std::string token(begin, static_cast<std::size_t>(std::min(end - begin, kShown)));
+    if (end - begin > kShown) token += "...";
+    throw JsonException("Invalid token '" + token + "' in input string");
+}
+
+void JsonReader::FailText() { throw JsonException(kNotJson); }
+
+}  // namespace VelmoPlugin::inline Data::inline Json

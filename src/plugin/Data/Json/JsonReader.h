@@ -1,0 +1,43 @@
+#pragma once
+
+// Text reader behind JToken::Parse (internal).
+
+#include <string>
+#include <string_view>
+
+#include "plugin/Data/Json/JToken.h"
+
+namespace VelmoPlugin::inline Data::inline Json {
+
+class JsonReader {
+public:
+    // The first complete value of the text, which must be an object or an array; nullptr for text
+    // of blanks and comments only. Raises JsonException on malformed text.
+    static JTokenPtr Read(std::string_view text);
+
+private:
+    JsonReader(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+    JTokenPtr ReadDocument();
+    JTokenPtr ParseValue();
+    JTokenPtr ParseObject();
+    JTokenPtr ParseArray();
+    JTokenPtr ParseNumber();
+    JTokenPtr ParseWord();
+    void ParseString(std::string& out);
+    void ParseEscape(std::string& out, char quote);
+    void SkipBlanks();
+    void SkipComment();
+    void Enter();
+    bool AtEnd() const noexcept { return p_ == end_; }
+
+    [[noreturn]] void FailCharacter(const char* at) const;
+    [[noreturn]] void FailToken(const char* begin, const char* end) const;
+    [[noreturn]] static void FailText();
+
+    const char* p_;
+    const char* end_;
+    int depth_ = 0;
+};
+
+}  // namespace VelmoPlugin::inline Data::inline Json
