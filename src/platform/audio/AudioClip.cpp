@@ -1,0 +1,70 @@
+#include "platform/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+namespace {
+
+std::string lowerExtension(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
+    : name_(std::move(name)) {
+    if ((channels != 1 && channels != 2) || sampleRate <= 0) {
+        Log::error("AudioClip: [" + name_ + "] unsupported format: " + std::to_string(channels) + " channels at " +
+                   std::to_string(sampleRate) + " Hz");
+        return;
+    }
+    sampleRate_ = sampleRate;
+    channels_ = channels;
+    frames_ = samples.size() / static_cast<size_t>(channels);
+    samples.resize(frames_ * static_cast<size_t>(channels));  // drops a partial last frame
+    samples_ = std::move(samples);
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& file) {
+    std::string ext = lowerExtension(file);
+    if (ext == ".wav") return loadWav(file);
+    if (ext == ".ogg") return loadOgg(file);
+    Log::error("AudioClip: [" + file.string() + "] unknown audio file type \"" + ext + "\"");
+    return nullptr;
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::error("AudioClip: [" + file.string() + "] cannot open file");
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        Log::error("AudioClip: [" + file.string() + "] read failed");
+        return nullptr;
+    }
+    return decodeWav(bytes, file.string(), file.stem().string());
+}
+
+std::shared_ptr<AudioClip> AudioClip::sine(std::string name, float frequency, float seconds, int sampleRate,
+                                           float amplitude, int channels) {
+    size_t frames = sampleRate > 0 && seconds > 0 ? static_cast<size_t>(std::lround(seconds * sampleRate)) : 0;
+    int ch = channels == 2 ? 2 : 1;
+    std::vector<float> s(frames * static_cast<size_t>(ch));
+    for (size_t i = 0; i < frames; ++i) {
+        float v = amplitude * std::sin(2.0f * kPi * frequency * static_cast<float>(i) / static_cast<float>(sampleRate));
+        for (int c = 0; c < ch; ++c) s[i * static_cast<size_t>(ch) + static_cast<size_t>(c)] = v;
+    }
+    return std::make_shared<AudioClip>(std::move(name), sampleRate, ch, std::move(s));
+}
+
+}  // namespace platform
