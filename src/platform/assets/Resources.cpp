@@ -39,7 +39,14 @@ const char* typeName(ResourceType type) {
     return "?";
 }
 
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quoted(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out.push_back('"');
+    out.append(name);
+    out.push_back('"');
+    return out;
+}
 
 bool isFile(const fs::path& p) {
     std::error_code ec;
