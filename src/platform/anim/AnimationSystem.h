@@ -1,0 +1,29 @@
+#pragma once
+// Advances every clip player of an engine once per frame, after the scripts' update, with the
+// scaled frame time: engine.system<AnimationSystem>(). Players register themselves when they
+// are attached to a node and leave when it is destroyed.
+#include <vector>
+
+#include "platform/app/Engine.h"
+
+namespace platform {
+
+class ClipPlayer;
+
+class AnimationSystem : public EngineSystem {
+public:
+    explicit AnimationSystem(Engine& engine);
+    void frameUpdate(float dt) override;
+
+    void add(ClipPlayer* player);
+    void remove(ClipPlayer* player);
+    size_t playerCount() const;
+
+private:
+    Engine& engine_;
+    std::vector<ClipPlayer*> players_;  // null where one left during an update
+    bool updating_ = false;
+    bool removed_ = false;
+};
+
+}  // namespace platform
