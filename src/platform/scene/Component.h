@@ -15,7 +15,7 @@ public:
 
     Node* node() const { return node_; }
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on);
     bool isActiveAndEnabled() const;
 
 protected:

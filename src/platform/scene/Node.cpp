@@ -8,6 +8,11 @@ namespace platform {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
 
+void Component::setEnabled(bool on) {
+    if (on != enabled_ && node_) node_->engine()->noteSceneChange();
+    enabled_ = on;
+}
+
 Node::Node(Engine* engine, std::string name, Node* parent, bool isRoot)
     : engine_(engine), name_(std::move(name)), parent_(parent), isRoot_(isRoot) {
     activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
@@ -95,6 +100,7 @@ std::string Node::path() const {
 void Node::setActive(bool active) {
     if (isRoot_) return;
     activeSelf_ = active;
+    engine_->noteSceneChange();
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -120,6 +126,7 @@ void Node::destroy(Node* node) {
 
 void Node::markDirty() {
     ++transformVersion_;
+    engine_->noteSceneChange();
     if (worldDirty_) {
         // Children of a dirty node are dirty already; only their versions move on.
         for (auto& ch : children_) ch->markDirty();

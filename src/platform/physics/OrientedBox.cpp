@@ -1,0 +1,129 @@
+#include "platform/physics/OrientedBox.h"
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+// Added to the absolute rotation terms so that nearly parallel edges, whose cross product is
+// close to zero, cannot produce a false separating axis.
+constexpr float kParallelEpsilon = 1e-6f;
+}  // namespace
+
+OrientedBox OrientedBox::fromTransform(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
+                                       const Vector3& localCenter, const Vector3& size) {
+    OrientedBox box;
+    box.center = position + rotation * Vector3::scale(scale, localCenter);
+    box.axis[0] = rotation * Vector3::right();
+    box.axis[1] = rotation * Vector3::up();
+    box.axis[2] = rotation * Vector3::forward();
+    box.half = {std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f,
+                std::fabs(size.z * scale.z) * 0.5f};
+    return box;
+}
+
+Aabb OrientedBox::bounds() const {
+    Vector3 e;
+    for (int j = 0; j < 3; ++j)
+        e[j] = std::fabs(axis[0][j]) * half.x + std::fabs(axis[1][j]) * half.y + std::fabs(axis[2][j]) * half.z;
+    return {center - e, center + e};
+}
+
+Vector3 OrientedBox::closestPoint(const Vector3& p) const {
+    Vector3 d = p - center;
+    Vector3 q = center;
+    for (int i = 0; i < 3; ++i) q += axis[i] * clamp(Vector3::dot(d, axis[i]), -half[i], half[i]);
+    return q;
+}
+
+bool OrientedBox::contains(const Vector3& p) const {
+    Vector3 d = p - center;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(Vector3::dot(d, axis[i])) > half[i]) return false;
+    return true;
+}
+
+bool boxesOverlap(const OrientedBox& a, const OrientedBox& b) {
+    float r[3][3];
+    float absR[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = Vector3::dot(a.axis[i], b.axis[j]);
+            absR[i][j] = std::fabs(r[i][j]) + kParallelEpsilon;
+        }
+    Vector3 tw = b.center - a.center;
+    float t[3] = {Vector3::dot(tw, a.axis[0]), Vector3::dot(tw, a.axis[1]), Vector3::dot(tw, a.axis[2])};
+    const Vector3& ha = a.half;
+    const Vector3& hb = b.half;
+
+    for (int i = 0; i < 3; ++i) {
+        float rb = hb.x * absR[i][0] + hb.y * absR[i][1] + hb.z * absR[i][2];
+        if (std::fabs(t[i]) > ha[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        float ra = ha.x * absR[0][j] + ha.y * absR[1][j] + ha.z * absR[2][j];
+        float d = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(d) > ra + hb[j]) return false;
+    }
+    // Edge-edge axes a_i x b_j.
+    for (int i = 0; i < 3; ++i) {
+        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+            float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+            float d = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            if (std::fabs(d) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+Vector3 overlapPoint(const OrientedBox& a, const OrientedBox& b) {
+    // Start in the middle of the bounds' overlap (exact for unrotated boxes), then project onto
+    // each box in turn; alternating projections close in on the common part.
+    Aabb ba = a.bounds(), bb = b.bounds();
+    Vector3 lo{std::max(ba.min.x, bb.min.x), std::max(ba.min.y, bb.min.y), std::max(ba.min.z, bb.min.z)};
+    Vector3 hi{std::min(ba.max.x, bb.max.x), std::min(ba.max.y, bb.max.y), std::min(ba.max.z, bb.max.z)};
+    Vector3 p = (lo + hi) * 0.5f;
+    for (int k = 0; k < 4; ++k) {
+        if (a.contains(p) && b.contains(p)) break;
+        p = b.closestPoint(a.closestPoint(p));
+    }
+    return p;
+}
+
+bool segmentEntersBox(const OrientedBox& box, const Vector3& start, const Vector3& delta, float& tOut,
+                      Vector3& normal) {
+    Vector3 o = start - box.center;
+    float tEnter = -INFINITY, tExit = INFINITY;
+    int enterAxis = -1;
+    float enterSign = 0;
+    for (int i = 0; i < 3; ++i) {
+        float oi = Vector3::dot(o, box.axis[i]);
+        float di = Vector3::dot(delta, box.axis[i]);
+        float h = box.half[i];
+        if (std::fabs(di) < 1e-12f) {
+            if (std::fabs(oi) > h) return false;  // parallel to this slab and outside it
+            continue;
+        }
+        float t1 = (-h - oi) / di;
+        float t2 = (h - oi) / di;
+        // Moving along +axis the segment enters through the −axis face, and the other way round.
+        float sign = di > 0 ? -1.0f : 1.0f;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tEnter) {
+            tEnter = t1;
+            enterAxis = i;
+            enterSign = sign;
+        }
+        if (t2 < tExit) tExit = t2;
+        if (tEnter > tExit) return false;
+    }
+    if (enterAxis < 0 || tEnter < 0 || tEnter > 1) return false;
+    tOut = tEnter;
+    normal = box.axis[enterAxis] * enterSign;
+    return true;
+}
+
+}  // namespace platform

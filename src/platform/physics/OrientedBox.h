@@ -1,0 +1,48 @@
+#pragma once
+// Box geometry in world space: axis-aligned bounds for the broad phase, oriented boxes for the
+// exact overlap test (separating axes) and for line casts (slab test in the box's own frame).
+#include "platform/core/Math.h"
+
+namespace platform {
+
+struct Aabb {
+    Vector3 min;
+    Vector3 max;
+
+    // Touching bounds count as overlapping, like touching boxes do.
+    bool overlaps(const Aabb& o) const {
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
+               min.z <= o.max.z && o.min.z <= max.z;
+    }
+    Vector3 center() const { return (min + max) * 0.5f; }
+};
+
+struct OrientedBox {
+    Vector3 center;
+    Vector3 axis[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};  // unit, world space
+    Vector3 half;  // half extents along the axes, never negative
+
+    // A box of `size` centred on `localCenter` in a frame at `position`, turned by `rotation`
+    // and scaled by `scale` (applied in the box's own axes; negative scale mirrors, which a box
+    // does not notice).
+    static OrientedBox fromTransform(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
+                                     const Vector3& localCenter, const Vector3& size);
+
+    Aabb bounds() const;
+    // The point of the box (surface or inside) closest to p.
+    Vector3 closestPoint(const Vector3& p) const;
+    bool contains(const Vector3& p) const;
+};
+
+// Separating-axis test of two oriented boxes; boxes that just touch overlap.
+bool boxesOverlap(const OrientedBox& a, const OrientedBox& b);
+
+// A point inside (or, for grazing contacts, on) the overlap of two overlapping boxes.
+Vector3 overlapPoint(const OrientedBox& a, const OrientedBox& b);
+
+// Where the segment start + t * delta, t in [0, 1], first enters the box. A segment that starts
+// inside the box does not meet its surface; one that starts on the surface meets it at t = 0.
+// Gives t and the outward normal of the face it enters through.
+bool segmentEntersBox(const OrientedBox& box, const Vector3& start, const Vector3& delta, float& t, Vector3& normal);
+
+}  // namespace platform

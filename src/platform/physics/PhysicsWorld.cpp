@@ -1,0 +1,399 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scene/Collision.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Script.h"
+
+namespace platform {
+
+namespace {
+bool validLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kLayerCount; }
+// Above this many re-keyed entries a full sort beats moving each one into place.
+constexpr uint32_t kFullSortThreshold = 48;
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+    std::fill(std::begin(layerMask_), std::end(layerMask_), 0xFFFFFFFFu);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Proxy& p : proxies_)
+        if (p.collider) p.collider->world_ = nullptr;
+}
+
+// --- layer matrix ---
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (!validLayer(a) || !validLayer(b)) {
+        Log::error("Physics: layer numbers must be between 0 and 31 (got " + std::to_string(a) + ", " +
+                   std::to_string(b) + ")");
+        return;
+    }
+    uint32_t before = layerMask_[a];
+    if (ignore) {
+        layerMask_[a] &= ~(1u << b);
+        layerMask_[b] &= ~(1u << a);
+    } else {
+        layerMask_[a] |= 1u << b;
+        layerMask_[b] |= 1u << a;
+    }
+    if (before == layerMask_[a]) return;
+    // Pairs may start or stop counting: every box looks at its overlaps again next step.
+    for (uint32_t id = 0; id < proxies_.size(); ++id)
+        if (proxies_[id].collider) colliderChanged(id);
+}
+
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
+    if (!validLayer(a) || !validLayer(b)) return false;
+    return (layerMask_[a] & (1u << b)) == 0;
+}
+
+bool PhysicsWorld::layersCollide(uint32_t a, uint32_t b) const {
+    return (layerMask_[proxies_[a].layer] & proxies_[b].layerBit) != 0;
+}
+
+// --- colliders ---
+
+uint32_t PhysicsWorld::add(BoxCollider* collider) {
+    uint32_t id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<uint32_t>(proxies_.size());
+        proxies_.emplace_back();
+        watch_.emplace_back();
+    }
+    Proxy& p = proxies_[id];
+    p = Proxy{};
+    p.collider = collider;
+    p.serial = nextSerial_++;
+    p.trigger = collider->trigger_;
+    p.layer = collider->layer_;
+    p.layerBit = 1u << p.layer;
+    Watch& w = watch_[id];
+    w = Watch{};
+    w.node = collider->node();
+    w.collider = collider;
+    w.dirty = true;
+    anyDirty_ = true;
+    return id;
+}
+
+void PhysicsWorld::remove(uint32_t id) {
+    if (id >= proxies_.size() || !proxies_[id].collider) return;
+    leave(id);
+    proxies_[id].collider = nullptr;
+    proxies_[id].serial = 0;
+    watch_[id] = Watch{};
+    free_.push_back(id);
+}
+
+void PhysicsWorld::colliderChanged(uint32_t id) {
+    watch_[id].dirty = true;
+    anyDirty_ = true;
+}
+
+void PhysicsWorld::triggerChanged(uint32_t id, bool trigger) { proxies_[id].trigger = trigger; }
+
+void PhysicsWorld::layerChanged(uint32_t id, int layer) {
+    proxies_[id].layer = layer;
+    proxies_[id].layerBit = 1u << layer;
+    colliderChanged(id);
+}
+
+// --- keeping boxes up to date ---
+
+void PhysicsWorld::syncTransforms() {
+    uint64_t changes = engine_.sceneChanges();
+    if (changes == syncedChanges_ && !anyDirty_) return;
+    syncedChanges_ = changes;
+    anyDirty_ = false;
+    for (uint32_t id = 0, n = static_cast<uint32_t>(watch_.size()); id < n; ++id) {
+        Watch& w = watch_[id];
+        if (!w.collider) continue;
+        bool live = w.collider->enabled() && w.node->activeInHierarchy();
+        Proxy& p = proxies_[id];
+        if (!live) {
+            if (p.inWorld) leave(id);
+            continue;
+        }
+        uint32_t version = w.node->transformVersion();
+        if (p.inWorld && !w.dirty && version == w.version) continue;
+        w.version = version;
+        w.dirty = false;
+        refresh(id);
+    }
+    resort();
+}
+
+void PhysicsWorld::refresh(uint32_t id) {
+    Proxy& p = proxies_[id];
+    const BoxCollider& c = *p.collider;
+    const Node& n = *c.node();
+    p.box = OrientedBox::fromTransform(n.position(), n.rotation(), n.lossyScale(), c.center_, c.size_);
+    p.bounds = p.box.bounds();
+    bool wide = p.bounds.max.x - p.bounds.min.x > kWideExtent;
+    if (p.inWorld && wide != p.wide) {
+        // Grown past (or shrunk below) the sorted list's limit: change lists, keep its contacts.
+        if (p.wide)
+            eraseWide(id);
+        else
+            eraseSorted(id);
+        p.inWorld = false;
+    }
+    if (!p.inWorld) {
+        p.inWorld = true;
+        p.wide = wide;
+        if (wide)
+            insertWide(id);
+        else
+            insertSorted(id);
+    } else if (!wide) {
+        SortEntry& e = sorted_[p.slot];
+        if (e.minX != p.bounds.min.x) {
+            e.minX = p.bounds.min.x;
+            resortFrom_ = std::min(resortFrom_, p.slot);
+            ++changedKeys_;
+        }
+    }
+    if (!p.pendingMove) {
+        p.pendingMove = true;
+        moved_.push_back(id);
+    }
+}
+
+void PhysicsWorld::leave(uint32_t id) {
+    Proxy& p = proxies_[id];
+    if (!p.inWorld) return;
+    if (p.wide)
+        eraseWide(id);
+    else
+        eraseSorted(id);
+    p.inWorld = false;
+    dropPairsOf(id);
+}
+
+void PhysicsWorld::insertSorted(uint32_t id) {
+    // Keys changed earlier in this scan are not in order yet; put the box at the end and let
+    // the resort place it with them.
+    Proxy& p = proxies_[id];
+    p.slot = static_cast<uint32_t>(sorted_.size());
+    sorted_.push_back({p.bounds.min.x, id});
+    resortFrom_ = std::min(resortFrom_, p.slot);
+    ++changedKeys_;
+}
+
+void PhysicsWorld::eraseSorted(uint32_t id) {
+    uint32_t slot = proxies_[id].slot;
+    sorted_.erase(sorted_.begin() + slot);
+    for (uint32_t i = slot; i < sorted_.size(); ++i) proxies_[sorted_[i].id].slot = i;
+    if (resortFrom_ != kNone && resortFrom_ > slot) resortFrom_ = slot;
+    proxies_[id].slot = kNone;
+}
+
+void PhysicsWorld::insertWide(uint32_t id) {
+    proxies_[id].slot = static_cast<uint32_t>(wide_.size());
+    wide_.push_back(id);
+}
+
+void PhysicsWorld::eraseWide(uint32_t id) {
+    uint32_t slot = proxies_[id].slot;
+    wide_[slot] = wide_.back();
+    proxies_[wide_[slot]].slot = slot;
+    wide_.pop_back();
+    proxies_[id].slot = kNone;
+}
+
+void PhysicsWorld::resort() {
+    if (resortFrom_ == kNone) return;
+    auto less = [](const SortEntry& a, const SortEntry& b) { return a.minX < b.minX; };
+    uint32_t n = static_cast<uint32_t>(sorted_.size());
+    if (changedKeys_ > kFullSortThreshold) {
+        std::sort(sorted_.begin(), sorted_.end(), less);
+        for (uint32_t i = 0; i < n; ++i) proxies_[sorted_[i].id].slot = i;
+    } else {
+        // Few keys changed: insertion sort from the first of them costs their displacement.
+        uint32_t start = resortFrom_ == 0 ? 1 : resortFrom_;
+        for (uint32_t i = start; i < n; ++i) {
+            SortEntry e = sorted_[i];
+            uint32_t j = i;
+            while (j > 0 && e.minX < sorted_[j - 1].minX) {
+                sorted_[j] = sorted_[j - 1];
+                proxies_[sorted_[j].id].slot = j;
+                --j;
+            }
+            sorted_[j] = e;
+            proxies_[e.id].slot = j;
+        }
+    }
+    resortFrom_ = kNone;
+    changedKeys_ = 0;
+}
+
+template <class F>
+void PhysicsWorld::forEachCandidate(float minX, float maxX, F&& f) const {
+    // A box in sorted_ is at most kWideExtent long, so one that reaches minX starts after this.
+    float from = minX - kWideExtent;
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), from,
+                               [](const SortEntry& e, float x) { return e.minX < x; });
+    for (; it != sorted_.end() && it->minX <= maxX; ++it) f(it->id);
+    for (uint32_t id : wide_) f(id);
+}
+
+// --- contacts ---
+
+uint64_t PhysicsWorld::pairKey(uint32_t a, uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+bool PhysicsWorld::touching(uint32_t a, uint32_t b) const {
+    const Proxy& pa = proxies_[a];
+    const Proxy& pb = proxies_[b];
+    return layersCollide(a, b) && pa.bounds.overlaps(pb.bounds) && boxesOverlap(pa.box, pb.box);
+}
+
+void PhysicsWorld::dropPairsOf(uint32_t id) {
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                [id](uint64_t k) {
+                                    return static_cast<uint32_t>(k >> 32) == id || static_cast<uint32_t>(k) == id;
+                                }),
+                 pairs_.end());
+}
+
+void PhysicsWorld::fixedStep(float /*dt*/) {
+    syncTransforms();
+    if (moved_.empty()) return;
+    ++step_;
+    for (uint32_t k = 0; k < moved_.size(); ++k) {
+        Proxy& p = proxies_[moved_[k]];
+        p.pendingMove = false;
+        p.movedStep = step_;
+        p.moveOrder = k;
+    }
+    findEnds();
+    findBegins();
+    moved_.clear();
+    dispatch();
+}
+
+void PhysicsWorld::findEnds() {
+    auto gone = [this](uint64_t k) {
+        uint32_t a = static_cast<uint32_t>(k >> 32), b = static_cast<uint32_t>(k);
+        if (proxies_[a].movedStep != step_ && proxies_[b].movedStep != step_) return false;
+        return !touching(a, b);
+    };
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), gone), pairs_.end());
+}
+
+void PhysicsWorld::findBegins() {
+    events_.clear();
+    for (uint32_t k = 0; k < moved_.size(); ++k) {
+        uint32_t id = moved_[k];
+        const Proxy& p = proxies_[id];
+        if (!p.collider || !p.inWorld) continue;
+        forEachCandidate(p.bounds.min.x, p.bounds.max.x, [&](uint32_t other) {
+            if (other == id) return;
+            const Proxy& q = proxies_[other];
+            // A pair of two moved boxes is looked at from the first of them only.
+            if (q.movedStep == step_ && q.moveOrder < k) return;
+            if (!touching(id, other)) return;
+            uint64_t key = pairKey(id, other);
+            auto pos = std::lower_bound(pairs_.begin(), pairs_.end(), key);
+            if (pos != pairs_.end() && *pos == key) return;  // already in contact
+            pairs_.insert(pos, key);
+            if (p.trigger || q.trigger) return;  // begins silently
+            bool pFirst = p.serial < q.serial;
+            const Proxy& f = pFirst ? p : q;
+            const Proxy& s = pFirst ? q : p;
+            events_.push_back({pFirst ? id : other, pFirst ? other : id, f.serial, s.serial,
+                               overlapPoint(f.box, s.box)});
+        });
+    }
+    std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+        return a.firstSerial != b.firstSerial ? a.firstSerial < b.firstSerial : a.secondSerial < b.secondSerial;
+    });
+}
+
+bool PhysicsWorld::alive(uint32_t id, uint64_t serial) const {
+    return id < proxies_.size() && proxies_[id].serial == serial && proxies_[id].collider;
+}
+
+void PhysicsWorld::dispatch() {
+    // Callbacks may add, remove, move or switch colliders (even load a scene); every event is
+    // checked again before each delivery, and nothing is held across a callback but ids.
+    for (size_t i = 0; i < events_.size(); ++i) {
+        Event e = events_[i];
+        if (!alive(e.first, e.firstSerial) || !alive(e.second, e.secondSerial)) continue;
+        deliver(e.first, e.second, e.point);
+        if (!alive(e.first, e.firstSerial) || !alive(e.second, e.secondSerial)) continue;
+        deliver(e.second, e.first, e.point);
+    }
+    events_.clear();
+}
+
+void PhysicsWorld::deliver(uint32_t self, uint32_t other, const Vector3& point) {
+    uint64_t selfSerial = proxies_[self].serial;
+    uint64_t otherSerial = proxies_[other].serial;
+    BoxCollider* collider = proxies_[self].collider;
+    BoxCollider* otherCollider = proxies_[other].collider;
+    Node* node = collider->node();
+    Collision c;
+    c.other = otherCollider->node();
+    c.otherCollider = otherCollider;
+    c.collider = collider;
+    c.point = point;
+    for (size_t i = 0; i < node->components().size(); ++i) {
+        if (!node->activeInHierarchy() || node->destroyPending()) return;
+        auto* script = dynamic_cast<Script*>(node->components()[i].get());
+        if (!script || !script->enabled()) continue;
+        script->onCollisionEnter(c);
+        if (!alive(self, selfSerial) || !alive(other, otherSerial)) return;
+    }
+}
+
+// --- line casts ---
+
+bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit& hit, uint32_t layerMask) {
+    hit = RaycastHit{};
+    Vector3 delta = end - start;
+    float length = delta.magnitude();
+    if (!(length > 1e-6f)) return false;  // no direction, no surface to meet (NaN lands here too)
+    syncTransforms();
+    Aabb seg{{std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)},
+             {std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)}};
+    float best = INFINITY;
+    uint64_t bestSerial = 0;
+    uint32_t bestId = kNone;
+    Vector3 bestNormal;
+    forEachCandidate(seg.min.x, seg.max.x, [&](uint32_t id) {
+        const Proxy& p = proxies_[id];
+        if (p.trigger || (p.layerBit & layerMask) == 0 || !p.bounds.overlaps(seg)) return;
+        float t;
+        Vector3 n;
+        if (!segmentEntersBox(p.box, start, delta, t, n)) return;
+        // Equal distances go to the earlier-added box, whatever order the lists hold them in.
+        if (t < best || (t == best && p.serial < bestSerial)) {
+            best = t;
+            bestSerial = p.serial;
+            bestId = id;
+            bestNormal = n;
+        }
+    });
+    if (bestId == kNone) return false;
+    hit.point = start + delta * best;
+    hit.normal = bestNormal;
+    hit.distance = best * length;
+    hit.collider = proxies_[bestId].collider;
+    hit.node = hit.collider->node();
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,147 @@
+#pragma once
+// The physics system of an engine: keeps every collider's box in world space, reports contacts
+// that begin and answers line casts. Reach it with engine.system<PhysicsWorld>() or through the
+// Physics facade.
+//
+// Contacts. After the scripts' fixedUpdate of every fixed step, each pair of boxes whose layers
+// collide and which overlap now but did not at the previous step begins a contact. It is
+// reported once, through Script::onCollisionEnter, to the enabled scripts of both nodes, if
+// both boxes are solid at that moment. A contact that begins while either box is pass-through
+// is never reported: the pair stays silently in contact until the boxes separate (or one of
+// them leaves the world), so a box turned solid while it stands inside another reports nothing
+// until the two have separated and touch again. A box that is disabled or whose node becomes
+// inactive leaves the world and ends its contacts; when it comes back, the overlaps it has then
+// begin anew. Boxes that only touch count as overlapping.
+//
+// Order. Contacts that begin in the same step are reported by the order in which their
+// colliders were added to the world: sorted by the earlier-added collider of each pair, then by
+// the other one; for each contact the earlier-added collider's node hears first. Within a node,
+// scripts hear in component order. A node destroyed or made inactive by an earlier callback of
+// the step hears nothing more.
+//
+// Line casts see only solid boxes and report the nearest surface entered between the two end
+// points; a box that contains the start point is not met (its surface faces outward). Boxes are
+// where their nodes are at the moment of the cast.
+//
+// Broad phase. Each box caches its world bounds and refreshes them when its node's transform
+// version or the collider changes. Boxes up to kWideExtent long in x sit in an array sorted by
+// their lowest x; longer ones (ground pieces) sit in a short list searched in full. Only boxes
+// that changed since the last step look for new contacts, so static boxes cost a version check.
+#include <cstdint>
+#include <vector>
+
+#include "platform/app/Engine.h"
+#include "platform/physics/OrientedBox.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace platform {
+
+class BoxCollider;
+class Node;
+
+class PhysicsWorld : public EngineSystem {
+public:
+    static constexpr int kLayerCount = 32;
+    static constexpr float kWideExtent = 64.0f;
+
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+
+    // Contacts are found and reported first among the systems' fixed steps.
+    void fixedStep(float dt) override;
+    int order() const override { return -100; }
+
+    // Layer matrix: every pair of layers collides until a scene builder says otherwise. Layers
+    // outside 0..31 are logged and ignored.
+    void ignoreLayerCollision(int a, int b, bool ignore = true);
+    bool getIgnoreLayerCollision(int a, int b) const;
+
+    bool lineCast(const Vector3& start, const Vector3& end, RaycastHit& hit, uint32_t layerMask);
+
+    // Brings every box up to date with its node; steps and casts do this themselves.
+    void syncTransforms();
+
+    size_t colliderCount() const { return proxies_.size() - free_.size(); }
+    // Pairs of boxes in contact now (reported or silent).
+    size_t contactCount() const { return pairs_.size(); }
+
+private:
+    friend class BoxCollider;
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    struct Proxy {
+        BoxCollider* collider = nullptr;  // null: a free slot
+        uint64_t serial = 0;              // order of addition, for reporting order
+        OrientedBox box;
+        Aabb bounds;
+        int layer = 0;
+        uint32_t layerBit = 1;
+        uint32_t slot = kNone;       // index in sorted_ or wide_ while in the world
+        uint32_t movedStep = 0;      // step in which the box last counted as moved
+        uint32_t moveOrder = 0;      // its index among that step's moved boxes
+        bool trigger = false;
+        bool inWorld = false;
+        bool wide = false;
+        bool pendingMove = false;    // changed since the last step
+    };
+    // What the refresh scan reads for every box, kept apart so the scan stays compact.
+    struct Watch {
+        Node* node = nullptr;
+        BoxCollider* collider = nullptr;
+        uint32_t version = 0;
+        bool dirty = true;  // collider changed (size, centre, layer) or newly added
+    };
+    struct SortEntry {
+        float minX;
+        uint32_t id;
+    };
+    struct Event {
+        uint32_t first, second;      // first: the earlier-added collider
+        uint64_t firstSerial, secondSerial;
+        Vector3 point;
+    };
+
+    uint32_t add(BoxCollider* collider);
+    void remove(uint32_t id);
+    void colliderChanged(uint32_t id);
+    void triggerChanged(uint32_t id, bool trigger);
+    void layerChanged(uint32_t id, int layer);
+
+    void refresh(uint32_t id);
+    void leave(uint32_t id);
+    void insertSorted(uint32_t id);
+    void eraseSorted(uint32_t id);
+    void insertWide(uint32_t id);
+    void eraseWide(uint32_t id);
+    void resort();
+    void dropPairsOf(uint32_t id);
+    bool layersCollide(uint32_t a, uint32_t b) const;
+    bool touching(uint32_t a, uint32_t b) const;
+    template <class F>
+    void forEachCandidate(float minX, float maxX, F&& f) const;
+    void findEnds();
+    void findBegins();
+    void dispatch();
+    void deliver(uint32_t self, uint32_t other, const Vector3& point);
+    bool alive(uint32_t id, uint64_t serial) const;
+    static uint64_t pairKey(uint32_t a, uint32_t b);
+
+    Engine& engine_;
+    std::vector<Proxy> proxies_;
+    std::vector<Watch> watch_;
+    std::vector<uint32_t> free_;
+    std::vector<SortEntry> sorted_;  // boxes up to kWideExtent long in x, by lowest x
+    std::vector<uint32_t> wide_;
+    std::vector<uint32_t> moved_;    // boxes changed since the last step
+    std::vector<uint64_t> pairs_;    // boxes in contact, sorted keys
+    std::vector<Event> events_;
+    uint32_t layerMask_[kLayerCount];
+    uint64_t nextSerial_ = 1;
+    uint32_t step_ = 0;
+    uint32_t resortFrom_ = kNone;    // lowest sorted_ index whose key changed
+    uint32_t changedKeys_ = 0;
+    uint64_t syncedChanges_ = ~0ull; // the engine's change count at the last scan
+    bool anyDirty_ = false;
+};
+
+}  // namespace platform
