@@ -1,0 +1,163 @@
+#pragma once
+// Moves the runner, on the node "Player". Once per fixed step: forward speed, distance along
+// the current patch, heading, lane, ground by a downward line cast, shadow and the two collision
+// sensors. Also the runner's actions (jump, dive, slide, lane-change clips, stumble, pit fall,
+// death scene, revive) and, once per frame, the swipe and key input step.
+#include "platform/core/Math.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/scene/Script.h"
+#include "run/SwipeControls.h"
+
+namespace platform {
+class Node;
+class ClipPlayer;
+class BoxCollider;
+}  // namespace platform
+
+namespace run {
+
+class PatchesRandomizer;
+class CheckPointsMain;
+class InGameScript;
+class PitsMainController;
+class SoundManager;
+class CameraController;
+class PowerupsMainController;
+class EnemyController;
+class PlayerFrontColliderScript;
+class PlayerSidesColliderScript;
+
+// Lane-change directions; the member names are also the runner's lane-change clip names.
+enum class StrafeDirection : int { left = 0, right = 1 };
+
+class ControllerScript : public platform::Script {
+public:
+    platform::Node* tPlayer = nullptr;
+    platform::Node* tPlayerRotation = nullptr;
+    platform::ClipPlayer* aPlayer = nullptr;
+    platform::Node* tPlayerSidesCollider = nullptr;
+    platform::Node* tFrontCollider = nullptr;
+    platform::Vector3 v3BNCDefaultScale{1, 1, 1};
+    platform::Vector3 v3BFCDefaultScale{1, 1, 1};
+    float fCurrentWalkSpeed = 0;
+    float tCurrentAngle = 0;
+    float fJumpForwardFactor = 0;
+    float fCurrentUpwardVelocity = 0;
+    float fCurrentHeight = 0;
+    float fContactPointY = 0;
+    bool bInAir = false;
+    bool bJumpFlag = false;
+    bool bInJump = false;
+    bool bInDuck = false;
+    bool bDiveFlag = false;
+    bool bExecuteLand = false;
+    bool bInStrafe = false;
+    float fForwardAccleration = 0;
+    platform::Node* tBlobShadowPlane = nullptr;
+    platform::Vector3 CurrentDirection{1, 0, 0};
+    PatchesRandomizer* hPatchesRandomizer = nullptr;
+    CheckPointsMain* hCheckPointsMain = nullptr;
+    InGameScript* hInGameScript = nullptr;
+    PitsMainController* hPitsMainController = nullptr;
+    SoundManager* hSoundManager = nullptr;
+    CameraController* hCameraController = nullptr;
+    PowerupsMainController* hPowerupScript = nullptr;
+    EnemyController* hEnemyController = nullptr;
+    PlayerFrontColliderScript* hPlayerFrontColliderScript = nullptr;
+    PlayerSidesColliderScript* hPlayerSidesColliderScript = nullptr;
+    platform::BoxCollider* bPlayerFrontCollider = nullptr;
+    platform::BoxCollider* bPlayerSidesCollider = nullptr;
+    platform::RaycastHit hitInfo;
+    bool bGroundhit = false;
+    float fHorizontalDistance = 0;
+    float fCurrentForwardSpeed = 0.5f;
+    float fCurrentDistance = 0;
+    float fCurrentMileage = 0;
+    float fPitPositionX = 0;
+    float fPitFallLerpValue = 0;
+    float fPitFallForwardSpeed = 0;
+    int iDeathAnimStartTime = 0;
+    int iDeathAnimEndTime = 3;
+    bool JumpAnimationFirstTime = true;
+    SwipeControls* swipeLogic = nullptr;
+    int iLanePosition = 0;
+    int iLastLanePosition = 0;
+    bool bMouseReleased = true;
+    bool bControlsEnabled = true;
+    SwipeDirection directionQueue = SwipeDirection::Null;
+    bool bDirectionQueueFlag = false;
+    float fStartingWalkSpeed = 150;
+    float fEndingWalkSpeed = 230;
+    float fCurrentWalkAccleration = 0.5f;
+    float fJumpPush = 185;
+    float fCurrentDistanceOnPath = 50;
+    bool swipeControlsEnabled = true;
+    float fCurrentStrafePosition = 0;
+    float fSpeedMultiplier = 5;
+    // Ground height under the runner when its latest pit fall began: a revive after a pit fall
+    // puts the runner back on the track beyond the gap at about this height.
+    float fPitFallGroundY = 0;
+
+    void start() override;
+    void fixedUpdate() override;
+    void update() override;
+
+    // --- run ---
+    void launchGame();
+    float getCurrentMileage() const { return fCurrentMileage; }
+    float getCurrentForwardSpeed() const { return fCurrentForwardSpeed; }
+    int getCurrentLane() const { return iLanePosition; }
+    float getCurrentPlayerRotation() const { return tCurrentAngle; }
+    float getCurrentWalkSpeed() const { return fCurrentWalkSpeed; }
+    bool isInAir() const { return bInAir || bJumpFlag || bInJump || bDiveFlag; }
+    void setCurrentDistanceOnPath(float value) { fCurrentDistanceOnPath = value; }
+    void setPitFallLerpValue(float value) { fPitFallLerpValue = value; }
+    void setPitFallForwardSpeed(float value) { fPitFallForwardSpeed = value; }
+
+    // --- actions ---
+    void duckPlayer();
+    bool isPlayingDuck() const;
+    void strafePlayer(StrafeDirection strafeDirection);
+    void switchStrafeToSprint();
+    void processStumble();
+    // True once the death scene has handed over to the revive offer.
+    bool DeathScene();
+    void reviveGame();
+    void setColliderTrigger(bool isTrigger);
+    void togglePlayerAnimation(bool bValue);
+
+    // --- input ---
+    void SwipeMovementControl();
+    float getLeftRightInput() const;
+    void toggleSwipeControls(bool state);
+    bool isSwipeControlEnabled() const { return swipeControlsEnabled; }
+
+    // --- fixed-step parts ---
+    void setForwardSpeed();
+    void SetTransform();
+    void setShadow();
+    void setCurrentJumpHeight();
+    void setCurrentDiveHeight();
+    platform::Vector3 calculateHorizontalPosition(int iStrafeDirection);
+    bool reConfirmPitFalling(const platform::Vector3& v3TargetPosition, int iStrafeDirection);
+    static platform::Vector2 rotateAlongZAxis(platform::Vector2 v, float fAngle);
+
+private:
+    bool frozen() const;
+    bool energyZero() const;
+    bool fallingInPit() const;
+    void setRunClipSpeed();
+    void playFootsteps(bool on);
+    void playLandSound();
+    bool castDown(const platform::Vector3& from, const platform::Vector3& to, platform::RaycastHit& hit);
+    // Advances along the path (or along world +x when there is no checkpoint path).
+    void advanceOnPath(float step);
+    platform::Vector3 lanePoint() const;
+    void recoverFromPit();
+    void endSlide();
+    bool inputPathReported_ = false;
+    // The path when no checkpoint path is present: a straight centre line along world +x.
+    platform::Vector2 straightMidPoint_;
+};
+
+}  // namespace run
