@@ -23,18 +23,24 @@ constexpr std::array<std::string_view, 1> kKeyExtensions = {".bytes"};
 
 std::span<const std::string_view> extensionsFor(ResourceType type) {
     switch (type) {
-        case ResourceType::Text: return kTextExtensions;
-        case ResourceType::Bytes: return kBytesExtensions;
-        case ResourceType::KeyAsset: return kKeyExtensions;
+        case ResourceType::Text:
+            return kTextExtensions;
+        case ResourceType::Bytes:
+            return kBytesExtensions;
+        case ResourceType::KeyAsset:
+            return kKeyExtensions;
     }
     return {};
 }
 
 const char* typeName(ResourceType type) {
     switch (type) {
-        case ResourceType::Text: return "text";
-        case ResourceType::Bytes: return "bytes";
-        case ResourceType::KeyAsset: return "key asset";
+        case ResourceType::Text:
+            return "text";
+        case ResourceType::Bytes:
+            return "bytes";
+        case ResourceType::KeyAsset:
+            return "key asset";
     }
     return "?";
 }
@@ -109,9 +115,11 @@ bool Resources::isValidName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = name.find('/', start);
-        const std::string_view part = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
+        const std::string_view part =
+            name.substr(start, end == std::string_view::npos ? name.npos : end - start);
         if (part.empty() || part == "." || part == "..") return false;
-        if (part.find('\\') != std::string_view::npos || part.find('\0') != std::string_view::npos) return false;
+        if (part.find('\\') != std::string_view::npos || part.find('\0') != std::string_view::npos)
+            return false;
         if (part.find(':') != std::string_view::npos) return false;  // drive letters, URLs
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -196,7 +204,8 @@ std::optional<KeyAsset> Resources::loadKeyAsset(std::string_view name) {
         if (isFile(candidate)) {
             path = candidate;
         } else {
-            Log::error("Resources: key asset " + quoted(name) + " not found in key folder " + folder.string());
+            Log::error("Resources: key asset " + quoted(name) + " not found in key folder " +
+                       folder.string());
         }
     }
     if (!path) return std::nullopt;

@@ -27,7 +27,7 @@ struct KeyAsset {
 };
 
 class Resources {
-public:
+  public:
     static std::optional<std::string> loadText(std::string_view name);
     static std::optional<std::vector<std::uint8_t>> loadBytes(std::string_view name);
     // Key assets are deployment secrets. They are looked for first in a key folder chosen for the

@@ -50,8 +50,8 @@ CipherResult run(const Job& job) {
                                                     " bytes, got " + std::to_string(job.iv.size()));
     }
     if (job.key.size() != static_cast<std::size_t>(EVP_CIPHER_get_key_length(cipher.get()))) {
-        return failure(CipherError::InvalidKey, std::string(job.label) + ": wrong key length " +
-                                                    std::to_string(job.key.size()));
+        return failure(CipherError::InvalidKey,
+                       std::string(job.label) + ": wrong key length " + std::to_string(job.key.size()));
     }
 
     const bool zeros = job.padding == CipherPadding::Zeros;
@@ -112,10 +112,14 @@ CipherResult run(const Job& job) {
 
 const char* aesName(std::size_t keySize) {
     switch (keySize) {
-        case 16: return "AES-128-CBC";
-        case 24: return "AES-192-CBC";
-        case 32: return "AES-256-CBC";
-        default: return nullptr;
+        case 16:
+            return "AES-128-CBC";
+        case 24:
+            return "AES-192-CBC";
+        case 32:
+            return "AES-256-CBC";
+        default:
+            return nullptr;
     }
 }
 

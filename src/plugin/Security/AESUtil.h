@@ -14,7 +14,7 @@
 namespace VelmoPlugin::Security {
 
 class AESUtil {
-public:
+  public:
     static std::string Encrypt(std::string_view text, std::string_view key, std::string_view iv);
     static std::string Decrypt(std::string_view text, std::string_view key, std::string_view iv);
 

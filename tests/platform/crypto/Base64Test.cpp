@@ -1,16 +1,20 @@
-#include "platform/crypto/Base64.h"
-
 #include <gtest/gtest.h>
 
 #include "CryptoTestUtil.h"
+#include "platform/crypto/Base64.h"
 
 using platform::Base64;
 using platform::TextEncoding;
 
 TEST(Base64, MatchesRfc4648TestVectors) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         SCOPED_TRACE(plain);
@@ -32,8 +36,8 @@ TEST(Base64, UsesStandardAlphabetWithoutLineBreaks) {
 TEST(Base64, SkipsBlanksAndRejectsInvalidText) {
     EXPECT_EQ(Base64::decode("Zm9v\r\nYmFy\n"), Base64::decode("Zm9vYmFy"));
     EXPECT_EQ(Base64::decode(" Zg== "), Base64::decode("Zg=="));
-    for (const char* bad : {"Zg=", "Zm9", "Zg", "Z===", "====", "Zg==Zg==", "Zm=v", "Zm9-", "Zm9_", "Zm9v*A==",
-                            "Zm\x01v", "Zm9v\xc3\xa9"}) {
+    for (const char* bad : {"Zg=", "Zm9", "Zg", "Z===", "====", "Zg==Zg==", "Zm=v", "Zm9-", "Zm9_",
+                            "Zm9v*A==", "Zm\x01v", "Zm9v\xc3\xa9"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Base64::decode(bad).has_value());
     }

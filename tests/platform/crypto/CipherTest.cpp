@@ -1,8 +1,7 @@
-#include "platform/crypto/Cipher.h"
-
 #include <gtest/gtest.h>
 
 #include "CryptoTestUtil.h"
+#include "platform/crypto/Cipher.h"
 
 using crypto_test::hex;
 using platform::Bytes;
@@ -14,11 +13,11 @@ namespace {
 
 // NIST SP 800-38A, F.2: the same four plaintext blocks and IV under each key size.
 const Bytes kNistIv = hex("000102030405060708090a0b0c0d0e0f");
-const Bytes kNistPlain = hex(
-    "6bc1bee22e409f96e93d7e117393172a"
-    "ae2d8a571e03ac9c9eb76fac45af8e51"
-    "30c81c46a35ce411e5fbc1191a0a52ef"
-    "f69f2445df4f9b17ad2b417be66c3710");
+const Bytes kNistPlain =
+    hex("6bc1bee22e409f96e93d7e117393172a"
+        "ae2d8a571e03ac9c9eb76fac45af8e51"
+        "30c81c46a35ce411e5fbc1191a0a52ef"
+        "f69f2445df4f9b17ad2b417be66c3710");
 
 struct AesVector {
     const char* name;
@@ -67,7 +66,8 @@ TEST(Cipher, PaddingSizes) {
     struct Case {
         std::size_t plain, zeros, pkcs7;
     };
-    for (const Case c : {Case{0, 0, 16}, Case{3, 16, 16}, Case{15, 16, 16}, Case{16, 16, 32}, Case{17, 32, 32}}) {
+    for (const Case c :
+         {Case{0, 0, 16}, Case{3, 16, 16}, Case{15, 16, 16}, Case{16, 16, 32}, Case{17, 32, 32}}) {
         SCOPED_TRACE(c.plain);
         const Bytes plain(c.plain, 0x41);
         EXPECT_EQ(Cipher::aesCbcEncrypt(key, iv, plain, CipherPadding::Zeros).bytes.size(), c.zeros);
@@ -118,7 +118,8 @@ TEST(Cipher, RejectsBadKeysAndData) {
          CipherError::InvalidKey},
         {"DES key of 16 bytes", Cipher::desCbcEncrypt(Bytes(16, 1), iv8, data16), CipherError::InvalidKey},
         {"DES IV of 16 bytes", Cipher::desCbcDecrypt(Bytes(8, 1), iv16, data16), CipherError::InvalidKey},
-        {"AES data not whole blocks", Cipher::aesCbcDecrypt(Bytes(16, 1), iv16, Bytes(17, 0), CipherPadding::Zeros),
+        {"AES data not whole blocks",
+         Cipher::aesCbcDecrypt(Bytes(16, 1), iv16, Bytes(17, 0), CipherPadding::Zeros),
          CipherError::InvalidData},
         {"AES bad padding", Cipher::aesCbcDecrypt(Bytes(16, 1), iv16, data16, CipherPadding::Pkcs7),
          CipherError::InvalidData},

@@ -17,11 +17,13 @@ inline platform::Bytes hex(std::string_view text) {
     return out;
 }
 
-inline std::string asText(const platform::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string asText(const platform::Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Sets (or with nullopt unsets) an environment variable for the scope, restoring it afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
@@ -40,7 +42,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

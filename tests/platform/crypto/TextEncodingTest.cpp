@@ -1,8 +1,7 @@
-#include "platform/crypto/TextEncoding.h"
-
 #include <gtest/gtest.h>
 
 #include "CryptoTestUtil.h"
+#include "platform/crypto/TextEncoding.h"
 
 using platform::TextEncoding;
 
@@ -14,7 +13,8 @@ TEST(TextEncoding, Utf8FromBytesKeepsValidTextAndReplacesIllFormedSequences) {
     };
     const Case cases[] = {
         {"ASCII", "abc", "abc"},
-        {"two, three and four byte characters", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
+        {"two, three and four byte characters", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80",
+         "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
         {"stray continuation byte", "a\x80z", "a\xef\xbf\xbdz"},
         {"truncated sequence at the end", "a\xe4\xb8", "a\xef\xbf\xbd"},
         {"truncated sequence before ASCII", "\xe4\xb8z", "\xef\xbf\xbdz"},

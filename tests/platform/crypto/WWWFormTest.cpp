@@ -1,7 +1,7 @@
 // The form type sits with the crypto tests because the encrypted form fields build on it.
-#include "platform/net/WWWForm.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/net/WWWForm.h"
 
 using platform::WWWForm;
 

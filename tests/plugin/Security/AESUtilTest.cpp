@@ -1,10 +1,9 @@
-#include "plugin/Security/AESUtil.h"
-
 #include <functional>
 
 #include "SecurityTestUtil.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Cipher.h"
+#include "plugin/Security/AESUtil.h"
 #include "plugin/Security/SecurityError.h"
 
 using platform::Bytes;
@@ -17,7 +16,9 @@ namespace {
 const std::string kKey16 = "0123456789abcdef";
 const std::string kIv16 = "fedcba9876543210";
 
-std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 SecurityError::Kind kindOf(const std::function<void()>& f) {
     try {
@@ -38,8 +39,8 @@ TEST(AESUtilText, UsesKeyBytesAsTheyAreZeroPaddingAndBase64) {
     const std::string plain = text(hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"));
     const Bytes expected = hex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2");
     EXPECT_EQ(AESUtil::Encrypt(plain, key, iv), platform::Base64::encode(expected));
-    EXPECT_EQ(AESUtil::Decrypt(platform::Base64::encode(expected), key, iv), platform::TextEncoding::utf8FromBytes(
-                                                                                 platform::TextEncoding::bytesOf(plain)));
+    EXPECT_EQ(AESUtil::Decrypt(platform::Base64::encode(expected), key, iv),
+              platform::TextEncoding::utf8FromBytes(platform::TextEncoding::bytesOf(plain)));
 }
 
 TEST(AESUtilText, LengthsAndRoundTrips) {
@@ -48,10 +49,10 @@ TEST(AESUtilText, LengthsAndRoundTrips) {
         std::size_t base64Length;
     };
     const Case cases[] = {
-        {"abc", 24},                       // one block
-        {"0123456789ABCDEF", 24},          // aligned: no padding block
-        {"", 0},                           // empty stays empty
-        {"0123456789ABCDEFG", 44},         // two blocks
+        {"abc", 24},                                              // one block
+        {"0123456789ABCDEF", 24},                                 // aligned: no padding block
+        {"", 0},                                                  // empty stays empty
+        {"0123456789ABCDEFG", 44},                                // two blocks
         {"Gr\xc3\xbc\xc3\x9f\x65 \xe4\xb8\xad\xe6\x96\x87", 24},  // UTF-8 text
     };
     for (const Case& c : cases) {
@@ -66,11 +67,13 @@ TEST(AESUtilText, AcceptsAllThreeKeySizes) {
     for (const std::string& key : {std::string(16, 'k'), std::string(24, 'k'), std::string(32, 'k')}) {
         EXPECT_EQ(AESUtil::Decrypt(AESUtil::Encrypt("level 7", key, kIv16), key, kIv16), "level 7");
     }
-    EXPECT_NE(AESUtil::Encrypt("x", std::string(16, 'k'), kIv16), AESUtil::Encrypt("x", std::string(32, 'k'), kIv16));
+    EXPECT_NE(AESUtil::Encrypt("x", std::string(16, 'k'), kIv16),
+              AESUtil::Encrypt("x", std::string(32, 'k'), kIv16));
 }
 
 TEST(AESUtilText, TrailingNulsAreLostAndAWrongKeyGivesOtherText) {
-    EXPECT_EQ(AESUtil::Decrypt(AESUtil::Encrypt(std::string("ab\0\0", 4), kKey16, kIv16), kKey16, kIv16), "ab");
+    EXPECT_EQ(AESUtil::Decrypt(AESUtil::Encrypt(std::string("ab\0\0", 4), kKey16, kIv16), kKey16, kIv16),
+              "ab");
     const std::string cipher = AESUtil::Encrypt("12345", kKey16, kIv16);
     std::string garbled;
     ASSERT_NO_THROW(garbled = AESUtil::Decrypt(cipher, "another-16-bytes", kIv16));
@@ -83,7 +86,8 @@ TEST(AESUtilText, RaisesOnBadKeyIvOrCipherText) {
     EXPECT_EQ(kindOf([] { AESUtil::Encrypt("x", std::string(17, 'k'), kIv16); }), Kind::Key);
     EXPECT_EQ(kindOf([] { AESUtil::Encrypt("x", kKey16, "iv"); }), Kind::Key);
     EXPECT_EQ(kindOf([] { AESUtil::Decrypt("not base64!", kKey16, kIv16); }), Kind::Data);
-    EXPECT_EQ(kindOf([] { AESUtil::Decrypt("QUJD", kKey16, kIv16); }), Kind::Data);  // 3 bytes: no whole block
+    EXPECT_EQ(kindOf([] { AESUtil::Decrypt("QUJD", kKey16, kIv16); }),
+              Kind::Data);  // 3 bytes: no whole block
 }
 
 TEST(AESUtilBytes, PrepareKeySpacePadsShortAndCutsLongKeys) {

@@ -125,7 +125,7 @@ TEST(AntiCheatValue, EqualityWithPlainValuesAndOtherTypes) {
     EXPECT_TRUE(five != 6);
     EXPECT_TRUE(five.Equals(5));
     EXPECT_TRUE(five.Equals(cint(5)));
-    EXPECT_FALSE(five.Equals(5L));       // another type is never equal
+    EXPECT_FALSE(five.Equals(5L));  // another type is never equal
     EXPECT_FALSE(five.Equals(clong(5)));
     EXPECT_FALSE(five.Equals(5.0));
     EXPECT_TRUE(clong(5).Equals(std::int64_t{5}));
@@ -166,12 +166,23 @@ TEST(AntiCheatValue, ToString) {
         const char* text;
     };
     const Case cases[] = {
-        {1.5f, "", "1.5"},          {0.1f, "", "0.1"},           {1e-5f, "", "1E-05"},
-        {123456789.0f, "", "1.234568E+08"},                      {3.14159f, "F2", "3.14"},
-        {3.14159f, "f0", "3"},      {1234567.5f, "N1", "1,234,567.5"},                 {-1234.0f, "N0", "-1,234"},
-        {0.256f, "P1", "25.6 %"},   {1234.5f, "E2", "1.23E+003"}, {1234.5f, "e3", "1.234e+003"},
-        {3.14159f, "G3", "3.14"},   {0.1f, "R", "0.1"},          {2.0f, "F", "2.00"},
-        {2.0f, "??", "2"},          {NAN, "F2", "NaN"},          {-INFINITY, "", "-Infinity"},
+        {1.5f, "", "1.5"},
+        {0.1f, "", "0.1"},
+        {1e-5f, "", "1E-05"},
+        {123456789.0f, "", "1.234568E+08"},
+        {3.14159f, "F2", "3.14"},
+        {3.14159f, "f0", "3"},
+        {1234567.5f, "N1", "1,234,567.5"},
+        {-1234.0f, "N0", "-1,234"},
+        {0.256f, "P1", "25.6 %"},
+        {1234.5f, "E2", "1.23E+003"},
+        {1234.5f, "e3", "1.234e+003"},
+        {3.14159f, "G3", "3.14"},
+        {0.1f, "R", "0.1"},
+        {2.0f, "F", "2.00"},
+        {2.0f, "??", "2"},
+        {NAN, "F2", "NaN"},
+        {-INFINITY, "", "-Infinity"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);

@@ -1,10 +1,9 @@
-#include "plugin/Security/DESUtil.h"
-
 #include <functional>
 
 #include "SecurityTestUtil.h"
 #include "platform/crypto/Base64.h"
 #include "plugin/Security/DESKey.h"
+#include "plugin/Security/DESUtil.h"
 #include "plugin/Security/SecurityError.h"
 
 using platform::Bytes;
@@ -50,7 +49,10 @@ TEST(DESUtil, TextRoundTripsAndPadsWithPkcs7) {
 
 TEST(DESUtil, KeyAndIvAreAsciiWithQuestionMarksForOtherCharacters) {
     // "é" is one character: it becomes one "?", so the 8-character key stays 8 bytes.
-    EXPECT_EQ(DESUtil::Encrypt("data", "\xc3\xa9" "1234567", "ivivivi\xe4\xb8\xad"),
+    EXPECT_EQ(DESUtil::Encrypt("data",
+                               "\xc3\xa9"
+                               "1234567",
+                               "ivivivi\xe4\xb8\xad"),
               DESUtil::Encrypt("data", "?1234567", "ivivivi?"));
 }
 
@@ -59,7 +61,8 @@ TEST(DESUtil, ByteFormsMatchTheTextForms) {
     const Bytes cipher = DESUtil::Encrypt(plain, "k3y!k3y!", "iv-iv-iv");
     EXPECT_EQ(cipher.size(), 8u);
     EXPECT_EQ(DESUtil::Decrypt(cipher, "k3y!k3y!", "iv-iv-iv"), plain);
-    EXPECT_EQ(platform::Base64::encode(DESUtil::Encrypt(platform::TextEncoding::bytesOf("abc"), "k3y!k3y!", "iv-iv-iv")),
+    EXPECT_EQ(platform::Base64::encode(
+                  DESUtil::Encrypt(platform::TextEncoding::bytesOf("abc"), "k3y!k3y!", "iv-iv-iv")),
               DESUtil::Encrypt("abc", "k3y!k3y!", "iv-iv-iv"));
 }
 

@@ -1,9 +1,8 @@
-#include "plugin/Security/FormAESExtention.h"
-
 #include "SecurityTestUtil.h"
 #include "platform/net/WWWForm.h"
 #include "plugin/Security/AESKey.h"
 #include "plugin/Security/AESUtil.h"
+#include "plugin/Security/FormAESExtention.h"
 
 using namespace VelmoPlugin::Security;
 

@@ -4,6 +4,7 @@
 #include "SecurityTestUtil.h"
 #include "platform/core/Log.h"
 #include "platform/crypto/Base64.h"
+#include "platform/net/WWWForm.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/Store.h"
 #include "plugin/Security/AESFileUtil.h"
@@ -13,7 +14,6 @@
 #include "plugin/Security/DESUtil.h"
 #include "plugin/Security/FormAESExtention.h"
 #include "plugin/Security/SettingsAES.h"
-#include "platform/net/WWWForm.h"
 
 using namespace VelmoPlugin::Security;
 using platform::TextEncoding;

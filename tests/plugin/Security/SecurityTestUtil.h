@@ -24,7 +24,7 @@ inline platform::Bytes hex(std::string_view text) {
 }
 
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
@@ -43,7 +43,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -60,7 +60,7 @@ inline std::string readFile(const std::filesystem::path& path) {
 
 // Runs with the repository's development keys (no key folder) and a private scratch folder.
 class SecurityTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch = std::filesystem::temp_directory_path() /
                   ("runaway_security_" + std::to_string(::getpid()) + "_" +

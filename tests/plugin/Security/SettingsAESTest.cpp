@@ -1,5 +1,3 @@
-#include "plugin/Security/SettingsAES.h"
-
 #include <cmath>
 #include <regex>
 
@@ -11,6 +9,7 @@
 #include "plugin/Security/AESUtil.h"
 #include "plugin/Security/MD5Util.h"
 #include "plugin/Security/SecurityError.h"
+#include "plugin/Security/SettingsAES.h"
 
 using platform::Store;
 using VelmoPlugin::Security::AESKey;
@@ -23,7 +22,7 @@ namespace {
 
 // A fresh in-memory store behind the facade for every test.
 class SettingsAESTest : public security_test::SecurityTest {
-protected:
+  protected:
     void SetUp() override {
         SecurityTest::SetUp();
         Store::install(&store);
@@ -34,11 +33,13 @@ protected:
     }
     // The text stored under a setting name, decrypted by hand.
     static std::string storedText(std::string_view name) {
-        return AESUtil::Decrypt(Store::getString(MD5Util::GetMD5(name)), AESKey::DefaultKey(), AESKey::DefaultIV());
+        return AESUtil::Decrypt(Store::getString(MD5Util::GetMD5(name)), AESKey::DefaultKey(),
+                                AESKey::DefaultIV());
     }
     // Writes an entry the way another build (or a tamperer) would.
     static void storeText(std::string_view name, std::string_view text) {
-        Store::setString(MD5Util::GetMD5(name), AESUtil::Encrypt(text, AESKey::DefaultKey(), AESKey::DefaultIV()));
+        Store::setString(MD5Util::GetMD5(name),
+                         AESUtil::Encrypt(text, AESKey::DefaultKey(), AESKey::DefaultIV()));
     }
 
     platform::SettingsStore store;
@@ -72,7 +73,7 @@ TEST_F(SettingsAESTest, ValueTextsByType) {
     SettingsAES::SetBool("t", true);
     SettingsAES::SetBool("b", false);
     const std::pair<const char*, const char*> expected[] = {
-        {"s", "caf\xc3\xa9"}, {"i", "-2147483648"}, {"l", "9007199254740993"}, {"f", "1.5"}, {"f2", "0.1"},
+        {"s", "caf\xc3\xa9"}, {"i", "-2147483648"}, {"l", "9007199254740993"}, {"f", "1.5"},  {"f2", "0.1"},
         {"f3", "1E-05"},      {"d", "0.1"},         {"d2", "1E+15"},           {"t", "True"}, {"b", "False"},
     };
     for (const auto& [name, text] : expected) {
@@ -109,10 +110,11 @@ TEST_F(SettingsAESTest, TypedGettersParseLenientlyAndFallBackOnOtherTexts) {
         int asBool;          // 0 false, 1 true, 2 fallback
     };
     const Case cases[] = {
-        {"5", 5, 5.0f, 2},       {" +12 ", 12, 12.0f, 2},    {"-7", -7, -7.0f, 2},     {"1.5", 99, 1.5f, 2},
-        {"1,5", 99, 1.5f, 2},    {"2147483648", 99, 2147483648.0f, 2},                 {"1E-05", 99, 1e-5f, 2},
-        {"12abc", 99, -99, 2},   {"+-1", 99, -99, 2},        {"yes", 99, -99, 2},      {"true", 99, -99, 1},
-        {" FALSE ", 99, -99, 0}, {"True", 99, -99, 1},       {"\xef\xbf\xbd", 99, -99, 2},
+        {"5", 5, 5.0f, 2},       {" +12 ", 12, 12.0f, 2},      {"-7", -7, -7.0f, 2},
+        {"1.5", 99, 1.5f, 2},    {"1,5", 99, 1.5f, 2},         {"2147483648", 99, 2147483648.0f, 2},
+        {"1E-05", 99, 1e-5f, 2}, {"12abc", 99, -99, 2},        {"+-1", 99, -99, 2},
+        {"yes", 99, -99, 2},     {"true", 99, -99, 1},         {" FALSE ", 99, -99, 0},
+        {"True", 99, -99, 1},    {"\xef\xbf\xbd", 99, -99, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -129,7 +131,8 @@ TEST_F(SettingsAESTest, TypedGettersParseLenientlyAndFallBackOnOtherTexts) {
 }
 
 TEST_F(SettingsAESTest, EntryUnderAnotherKeyReadsAsFallback) {
-    Store::setString(MD5Util::GetMD5("coins"), AESUtil::Encrypt("250", "another key 16 b", AESKey::DefaultIV()));
+    Store::setString(MD5Util::GetMD5("coins"),
+                     AESUtil::Encrypt("250", "another key 16 b", AESKey::DefaultIV()));
     EXPECT_EQ(SettingsAES::GetInt("coins", -1), -1);
 }
 
