@@ -72,14 +72,14 @@ public:
 
     template <class T>
     T& system() {
-        static const size_t id = nextSystemId();
+        const size_t id = systemId<T>();
         if (id >= systemsById_.size()) systemsById_.resize(id + 1);
         if (!systemsById_[id]) addSystem(id, std::make_unique<T>(*this));
         return static_cast<T&>(*systemsById_[id]);
     }
     template <class T>
     T* findSystem() const {
-        static const size_t id = nextSystemId();
+        const size_t id = systemId<T>();
         return id < systemsById_.size() ? static_cast<T*>(systemsById_[id].get()) : nullptr;
     }
 
@@ -108,6 +108,12 @@ private:
         RoutineId id;
     };
     static size_t nextSystemId();
+    // One id per system type, shared by system<T> and findSystem<T>.
+    template <class T>
+    static size_t systemId() {
+        static const size_t id = nextSystemId();
+        return id;
+    }
     void addSystem(size_t id, std::unique_ptr<EngineSystem> system);
     void mergeNewScripts();
     void startDueScripts();
