@@ -43,7 +43,7 @@ int Compose(const Digits& g, int precision, char* buf) noexcept {
     char* p = buf;
     if (g.negative) *p++ = '-';
     const int e = g.exp10;
-    if (e < -5 || e >= precision) {
+    if (e < -4 || e >= precision) {
         *p++ = g.d[0];
         if (g.n > 1) {
             *p++ = '.';

@@ -12,7 +12,7 @@ namespace VelmoPlugin::inline Data::inline Json::detail {
 inline constexpr int kNumberBufferSize = 40;
 
 // General decimal form with up to `precision` significant digits (7 for float, 15 for double):
-// fixed notation while the decimal exponent lies in [-5, precision), else "d.dddE+XX" with at least
+// fixed notation while the decimal exponent lies in [-4, precision), else "d.dddE+XX" with at least
 // two exponent digits (1E-05, 1.5E+20). Trailing zeros are dropped. Non-finite values give
 // "Infinity", "-Infinity" and "NaN". Returns the length written into buf.
 int FormatFloat(float value, char* buf) noexcept;
