@@ -11,6 +11,8 @@ inline std::atomic<long long> allocations{0};
 }
 
 #ifdef RUNAWAY_COUNT_ALLOCATIONS
+// GCC pairs our new with the library's delete when it inlines; both are ours here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     bench::allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
