@@ -1,0 +1,73 @@
+#include "run/PlayerController.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Node.h"
+#include "platform/store/Store.h"
+
+namespace run {
+
+using platform::Store;
+
+namespace {
+float now() { return static_cast<float>(platform::Time::time()); }
+}  // namespace
+
+void PlayerController::start() {
+    renderer_ = node()->getComponent<platform::MeshRenderer>();
+    if (!renderer_) renderer_ = node()->getComponentInChildren<platform::MeshRenderer>(true);
+    if (!renderer_) platform::Log::error("PlayerController: no mesh renderer to blink on \"" + node()->name() + "\"");
+    setMaterial(normalMater);
+    isPlayerFadeInOut = false;
+    pauseStartTime = 0;
+    pauseEndTime = 0;
+    isPaused = false;
+    Store::setInt("isPlayerTrigger", 0);
+}
+
+void PlayerController::update() {
+    if (Store::getInt("isPlayerTrigger", 0) == 1 && !isPlayerFadeInOut) {
+        showTime = now();
+        setMaterial(alphaMater);
+        if (renderer_) {
+            platform::TweenParams blink;
+            blink.time = 0.5f;
+            blink.ease = platform::Ease::Linear;
+            blink.loop = platform::LoopType::PingPong;
+            blinkTween_ = platform::Tween::fadeTo(renderer_->node(), static_cast<platform::Fadeable*>(renderer_),
+                                                  0.5f, blink);
+        }
+        isPlayerFadeInOut = true;
+    }
+
+    int pauseStatus = Store::getInt("iPauseStatus", 0);
+    if (pauseStatus == 2 && !isPaused) {
+        pauseStartTime = now();
+        isPaused = true;
+    }
+    if (pauseStatus != 0) {
+        if (isPaused) return;  // the blink timer holds while paused
+    } else if (isPaused) {
+        pauseEndTime = now();
+        isPaused = false;
+        pauseDelayTime += now() - pauseStartTime;
+    }
+
+    if (isPlayerFadeInOut && now() - showTime >= pauseDelayTime + 9) {
+        setMaterial(normalMater);
+        // The looping fade would otherwise go on fading the normal material.
+        platform::Tween::stop(blinkTween_);
+        blinkTween_ = {};
+        isPlayerFadeInOut = false;
+        Store::setInt("isPlayerTrigger", 0);
+        pauseDelayTime = 0;
+    }
+}
+
+void PlayerController::setMaterial(const std::shared_ptr<platform::Material>& m) {
+    if (renderer_ && m) renderer_->setMaterial(m);
+}
+
+}  // namespace run
