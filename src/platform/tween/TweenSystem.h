@@ -44,15 +44,18 @@ public:
 
 private:
     struct Record;
-    void finish(uint32_t slot);
+    void finish(Record& r);
     void beginRun(Record& r);
-    void apply(Record& r, float progress);
-    bool advanceOne(uint32_t slot, float dt);
+    bool apply(Record& r, float linear);
+    void advanceOne(Record& r, float dt);
+    void complete(Record& r);
 
     Engine& engine_;
-    std::vector<Record> slots_;
+    // Records keep their address, so a completion callback may start or stop tweens freely.
+    std::vector<std::unique_ptr<Record>> slots_;
     std::vector<uint32_t> free_;
     int running_ = 0;
+    bool updating_ = false;
 };
 
 }  // namespace platform

@@ -1,0 +1,260 @@
+#include "platform/tween/TweenSystem.h"
+
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/scene/Node.h"
+
+namespace platform {
+
+// Sits on every node that has had a tween, so the node's tweens end with it.
+class TweenOwnerGuard : public Component {
+public:
+    explicit TweenOwnerGuard(TweenSystem* system) : system_(system) {}
+
+protected:
+    void onDetach() override {
+        if (system_) system_->stopAll(node());
+    }
+
+private:
+    TweenSystem* system_;
+};
+
+struct TweenSystem::Record {
+    uint32_t generation = 1;
+    bool live = false;
+    bool fresh = false;      // started during the current pass: first advanced in the next one
+    bool started = false;    // the delay is over and the start values are read
+    bool backward = false;   // on the way back of a ping-pong
+    bool inCallback = false;
+    Spec spec;
+    TweenParams params;
+    float delayLeft = 0;
+    float duration = 0;
+    double elapsed = 0;      // seconds into the current run
+    Vector3 from, to;
+};
+
+TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {}
+TweenSystem::~TweenSystem() = default;
+
+TweenHandle TweenSystem::start(Spec spec, TweenParams params) {
+    Node* node = spec.node;
+    if (!node) return {};
+    if (!node->getComponent<TweenOwnerGuard>()) node->addComponent<TweenOwnerGuard>(this);
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.push_back(std::make_unique<Record>());
+    }
+    Record& r = *slots_[slot];
+    r.live = true;
+    r.fresh = updating_;
+    r.started = false;
+    r.backward = false;
+    r.spec = std::move(spec);
+    r.params = std::move(params);
+    r.delayLeft = std::max(0.0f, r.params.delay);
+    r.duration = 0;
+    r.elapsed = 0;
+    ++running_;
+    return {slot, r.generation};
+}
+
+void TweenSystem::finish(Record& r) {
+    if (!r.live) return;
+    r.live = false;
+    --running_;
+    // A tween ended from its own callback is released once the callback has returned.
+    if (r.inCallback) return;
+    r.params.onComplete = nullptr;
+    r.spec.sharedFadeTarget.reset();
+    if (++r.generation == 0) r.generation = 1;
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].get() == &r) {
+            free_.push_back(i);
+            break;
+        }
+}
+
+bool TweenSystem::stop(TweenHandle handle) {
+    if (!handle.valid() || handle.slot >= slots_.size()) return false;
+    Record& r = *slots_[handle.slot];
+    if (!r.live || r.generation != handle.generation) return false;
+    finish(r);
+    return true;
+}
+
+int TweenSystem::stopAll(const Node* node) {
+    int n = 0;
+    for (auto& r : slots_)
+        if (r->live && r->spec.node == node) {
+            finish(*r);
+            ++n;
+        }
+    return n;
+}
+
+bool TweenSystem::isRunning(TweenHandle handle) const {
+    if (!handle.valid() || handle.slot >= slots_.size()) return false;
+    const Record& r = *slots_[handle.slot];
+    return r.live && r.generation == handle.generation;
+}
+
+int TweenSystem::count(const Node* node) const {
+    int n = 0;
+    for (auto& r : slots_)
+        if (r->live && r->spec.node == node) ++n;
+    return n;
+}
+
+void TweenSystem::frameUpdate(float dt) { advance(dt, engine_.time().unscaledDeltaTime); }
+
+void TweenSystem::advance(float scaledDt, float unscaledDt) {
+    updating_ = true;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Record& r = *slots_[i];
+        if (!r.live || r.fresh) continue;
+        if (!r.spec.node->activeInHierarchy()) continue;
+        advanceOne(r, r.params.ignoreTimeScale ? unscaledDt : scaledDt);
+    }
+    for (auto& r : slots_) r->fresh = false;
+    updating_ = false;
+}
+
+// Reads the start values and the length of the run.
+void TweenSystem::beginRun(Record& r) {
+    Node& n = *r.spec.node;
+    const Vector3& v = r.spec.value;
+    float distance = 0;
+    switch (r.spec.kind) {
+        case Kind::RotateBy:
+            r.from = n.localEulerAngles();
+            r.to = r.from + v * 360.0f;
+            break;
+        case Kind::ScaleBy:
+            r.from = n.localScale();
+            r.to = Vector3::scale(r.from, v);
+            break;
+        case Kind::ScaleTo:
+            r.from = n.localScale();
+            r.to = v;
+            break;
+        case Kind::MoveTo:
+        case Kind::MoveToLocal:
+            r.from = r.spec.kind == Kind::MoveTo ? n.position() : n.localPosition();
+            r.to = r.from;
+            for (int a = 0; a < 3; ++a)
+                if (r.spec.axes & (1u << a)) r.to[a] = v[a];
+            break;
+        case Kind::PunchScale:
+            r.from = n.localScale();
+            r.to = r.from + v;
+            distance = v.magnitude();
+            break;
+        case Kind::Fade: {
+            Fadeable* f = r.spec.fadeShared ? r.spec.sharedFadeTarget.lock().get() : r.spec.fadeTarget;
+            r.from = {f ? f->alpha() : 0.0f, 0, 0};
+            r.to = {v.x, 0, 0};
+            break;
+        }
+    }
+    if (r.spec.kind != Kind::PunchScale) distance = (r.to - r.from).magnitude();
+    if (r.params.speed > 0) r.duration = distance / r.params.speed;
+    else r.duration = std::max(0.0f, r.params.time);
+    if (!std::isfinite(r.duration)) r.duration = 0;
+    r.started = true;
+}
+
+// Writes the value at `linear` (share of the run's time); false when the target has gone.
+bool TweenSystem::apply(Record& r, float linear) {
+    float s = r.backward ? 1.0f - linear : linear;
+    float p = r.spec.kind == Kind::PunchScale ? punch(s) : ease(r.params.ease, s);
+    Node& n = *r.spec.node;
+    switch (r.spec.kind) {
+        case Kind::RotateBy: n.setLocalEulerAngles(r.from + (r.to - r.from) * p); break;
+        case Kind::ScaleBy:
+        case Kind::ScaleTo: n.setLocalScale(r.from + (r.to - r.from) * p); break;
+        case Kind::PunchScale: n.setLocalScale(r.from + r.spec.value * p); break;
+        case Kind::MoveTo:
+        case Kind::MoveToLocal: {
+            // Only the moved axes are written, so other motion of the node goes on.
+            bool world = r.spec.kind == Kind::MoveTo;
+            Vector3 pos = world ? n.position() : n.localPosition();
+            for (int a = 0; a < 3; ++a)
+                if (r.spec.axes & (1u << a)) pos[a] = r.from[a] + (r.to[a] - r.from[a]) * p;
+            if (world) n.setPosition(pos);
+            else n.setLocalPosition(pos);
+            break;
+        }
+        case Kind::Fade: {
+            if (r.spec.fadeShared) {
+                auto f = r.spec.sharedFadeTarget.lock();
+                if (!f) return false;
+                f->setAlpha(r.from.x + (r.to.x - r.from.x) * p);
+            } else {
+                r.spec.fadeTarget->setAlpha(r.from.x + (r.to.x - r.from.x) * p);
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+void TweenSystem::complete(Record& r) {
+    if (!r.params.onComplete) return;
+    r.inCallback = true;
+    r.params.onComplete();
+    r.inCallback = false;
+    if (!r.live) {
+        r.live = true;  // finish() left the release for now
+        ++running_;
+        finish(r);
+    }
+}
+
+void TweenSystem::advanceOne(Record& r, float dt) {
+    if (!r.started) {
+        r.delayLeft -= dt;
+        if (r.delayLeft > 0) return;
+        dt = -r.delayLeft;  // the rest of the frame already counts toward the run
+        r.delayLeft = 0;
+        beginRun(r);
+    }
+    r.elapsed += dt;
+    // A long frame may span several runs of a looping tween; each end still reports.
+    for (int guard = 0; r.live; ++guard) {
+        if (r.duration > 0 && r.elapsed < r.duration) {
+            if (!apply(r, static_cast<float>(r.elapsed / r.duration))) finish(r);
+            return;
+        }
+        if (!apply(r, 1.0f)) {
+            finish(r);
+            return;
+        }
+        if (r.params.loop == LoopType::None) {
+            r.inCallback = true;  // keep the callback alive past the release below
+            r.live = false;
+            --running_;
+            if (r.params.onComplete) r.params.onComplete();
+            r.inCallback = false;
+            r.live = true;
+            ++running_;
+            finish(r);
+            return;
+        }
+        if (r.params.loop == LoopType::PingPong) r.backward = !r.backward;
+        complete(r);
+        if (r.duration <= 0 || guard >= 1000) {
+            r.elapsed = 0;
+            return;
+        }
+        r.elapsed -= r.duration;
+    }
+}
+
+}  // namespace platform
