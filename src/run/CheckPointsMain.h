@@ -74,7 +74,7 @@ private:
     static platform::Vector3 tangent(const std::vector<platform::Vector3>& pts, float p);
     // Loads a group's prepared points shifted by `shift` along x; false when it has none.
     bool loadGroup(platform::Node* group, std::vector<platform::Vector3>& out, float& length, float shift);
-    bool bReportedNoRunner_ = false;
+    bool bReportedNoGroup_ = false;
 };
 
 }  // namespace run

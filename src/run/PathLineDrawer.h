@@ -8,6 +8,7 @@
 // The piece must stand at the origin without rotation while it is prepared, so that world
 // positions are piece-local.
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
