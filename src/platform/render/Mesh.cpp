@@ -1,0 +1,37 @@
+#include "platform/render/Mesh.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void Mesh::recalculateBounds() {
+    if (positions.empty()) {
+        bounds_ = {};
+        return;
+    }
+    Bounds b{positions[0], positions[0]};
+    for (const Vector3& p : positions) {
+        b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+        b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+    }
+    bounds_ = b;
+}
+
+void Mesh::ensureSubMesh() {
+    if (subMeshes.empty() && !indices.empty()) subMeshes.push_back({0, static_cast<uint32_t>(indices.size())});
+}
+
+std::string Mesh::validate() const {
+    const size_t n = positions.size();
+    if (!normals.empty() && normals.size() != n) return "normal count differs from vertex count";
+    if (!uvs.empty() && uvs.size() != n) return "UV count differs from vertex count";
+    if (!colors.empty() && colors.size() != n) return "colour count differs from vertex count";
+    if (indices.size() % 3 != 0) return "index count is not a multiple of 3";
+    for (uint32_t i : indices)
+        if (i >= n) return "index " + std::to_string(i) + " past the " + std::to_string(n) + " vertices";
+    for (const SubMesh& s : subMeshes)
+        if (static_cast<size_t>(s.firstIndex) + s.indexCount > indices.size()) return "sub-mesh past the indices";
+    return {};
+}
+
+}  // namespace platform
