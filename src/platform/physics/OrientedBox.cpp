@@ -86,7 +86,7 @@ Vector3 overlapPoint(const OrientedBox& a, const OrientedBox& b) {
     Vector3 lo{std::max(ba.min.x, bb.min.x), std::max(ba.min.y, bb.min.y), std::max(ba.min.z, bb.min.z)};
     Vector3 hi{std::min(ba.max.x, bb.max.x), std::min(ba.max.y, bb.max.y), std::min(ba.max.z, bb.max.z)};
     Vector3 p = (lo + hi) * 0.5f;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 32; ++k) {
         if (a.contains(p) && b.contains(p)) break;
         p = b.closestPoint(a.closestPoint(p));
     }

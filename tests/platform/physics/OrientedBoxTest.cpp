@@ -1,0 +1,119 @@
+#include "platform/physics/OrientedBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+OrientedBox box(Vector3 pos, Vector3 euler, Vector3 size) {
+    return OrientedBox::fromTransform(pos, Quaternion::euler(euler), Vector3::one(), {}, size);
+}
+
+struct OverlapCase {
+    const char* name;
+    OrientedBox a, b;
+    bool overlap;
+};
+
+TEST(OrientedBoxTest, SeparatingAxesDecideOverlap) {
+    const OverlapCase cases[] = {
+        {"apart on x", box({0, 0, 0}, {}, {2, 2, 2}), box({3, 0, 0}, {}, {2, 2, 2}), false},
+        {"overlapping", box({0, 0, 0}, {}, {2, 2, 2}), box({1.5f, 0.5f, 0}, {}, {2, 2, 2}), true},
+        {"faces touching", box({0, 0, 0}, {}, {2, 2, 2}), box({2, 0, 0}, {}, {2, 2, 2}), true},
+        {"one inside the other", box({0, 0, 0}, {}, {10, 10, 10}), box({1, 1, 1}, {}, {1, 1, 1}), true},
+        // Bounds overlap, the boxes do not: a diamond's corner region next to a cube's corner.
+        {"rotated, only bounds meet", box({0, 0, 0}, {0, 0, 45}, {2, 2, 2}), box({1.9f, 1.9f, 0}, {}, {1, 1, 1}), false},
+        {"rotated corner pokes in", box({0, 0, 0}, {0, 0, 45}, {2, 2, 2}), box({1.8f, 0, 0}, {}, {1, 1, 1}), true},
+        // Only an edge-edge axis separates these two (both turned 45° about different axes).
+        {"edge against edge, apart", box({0, 0, 0}, {0, 45, 0}, {2, 2, 2}), box({1.2f, 1.6f, 2.2f}, {45, 0, 0}, {2, 2, 2}), false},
+        {"edge against edge, crossing", box({0, 0, 0}, {0, 45, 0}, {2, 2, 2}), box({1.1f, 1.5f, 2.1f}, {45, 0, 0}, {2, 2, 2}), true},
+        {"flat plate under a cube", box({0, 0, 0}, {}, {10, 0, 10}), box({0, 0.4f, 0}, {}, {1, 1, 1}), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(boxesOverlap(c.a, c.b), c.overlap) << c.name;
+        EXPECT_EQ(boxesOverlap(c.b, c.a), c.overlap) << c.name << " (swapped)";
+        if (c.overlap) {
+            Vector3 p = overlapPoint(c.a, c.b);
+            // Inside both boxes up to a rounding margin.
+            auto grown = [](OrientedBox b) {
+                b.half += Vector3{1e-3f, 1e-3f, 1e-3f};
+                return b;
+            };
+            EXPECT_TRUE(grown(c.a).contains(p) && grown(c.b).contains(p)) << c.name;
+        }
+    }
+}
+
+TEST(OrientedBoxTest, EdgeEdgeCaseIsSeparatedOnlyByCrossAxis) {
+    // Guards the table above: the "apart" case must not already be settled by a face axis,
+    // otherwise it would not exercise the cross-product axes at all.
+    OrientedBox a = box({0, 0, 0}, {0, 45, 0}, {2, 2, 2});
+    OrientedBox b = box({1.2f, 1.6f, 2.2f}, {45, 0, 0}, {2, 2, 2});
+    auto separatedOn = [&](const Vector3& axis) {
+        auto radius = [&](const OrientedBox& o) {
+            float r = 0;
+            for (int i = 0; i < 3; ++i) r += o.half[i] * std::fabs(Vector3::dot(o.axis[i], axis));
+            return r;
+        };
+        return std::fabs(Vector3::dot(b.center - a.center, axis)) > radius(a) + radius(b);
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(separatedOn(a.axis[i]));
+        EXPECT_FALSE(separatedOn(b.axis[i]));
+    }
+}
+
+TEST(OrientedBoxTest, BoundsAndScaleFollowTheTransform) {
+    OrientedBox b = OrientedBox::fromTransform({10, 0, 0}, Quaternion::euler({0, 90, 0}), {2, 1, -3}, {1, 0, 0},
+                                               {1, 2, 2});
+    // Centre offset is scaled, then turned: local +x (×2) becomes world −z.
+    EXPECT_NEAR(b.center.x, 10, 1e-5);
+    EXPECT_NEAR(b.center.z, -2, 1e-5);
+    EXPECT_FLOAT_EQ(b.half.x, 1);
+    EXPECT_FLOAT_EQ(b.half.y, 1);
+    EXPECT_FLOAT_EQ(b.half.z, 3);  // negative scale mirrors, the box keeps its size
+    Aabb bb = b.bounds();
+    EXPECT_NEAR(bb.min.x, 7, 1e-5);
+    EXPECT_NEAR(bb.max.x, 13, 1e-5);
+    EXPECT_NEAR(bb.min.z, -3, 1e-5);
+    EXPECT_NEAR(bb.max.z, -1, 1e-5);
+}
+
+struct SegmentCase {
+    const char* name;
+    Vector3 start, end;
+    bool hit;
+    float t;
+    Vector3 normal;
+};
+
+TEST(OrientedBoxTest, SegmentEntersThroughTheFirstFace) {
+    OrientedBox unit = box({0, 0, 0}, {}, {2, 2, 2});
+    const SegmentCase cases[] = {
+        {"down onto the top", {0, 5, 0}, {0, -5, 0}, true, 0.4f, {0, 1, 0}},
+        {"along +x", {-3, 0.5f, 0}, {3, 0.5f, 0}, true, 1.0f / 3, {-1, 0, 0}},
+        {"along -z", {0, 0, 4}, {0, 0, -4}, true, 0.375f, {0, 0, 1}},
+        {"starts on the surface", {0, 1, 0}, {0, -5, 0}, true, 0, {0, 1, 0}},
+        {"ends exactly on the surface", {0, 3, 0}, {0, 1, 0}, true, 1, {0, 1, 0}},
+        {"stops short", {0, 5, 0}, {0, 2, 0}, false, 0, {}},
+        {"passes beside", {2, 5, 0}, {2, -5, 0}, false, 0, {}},
+        {"points away", {0, 5, 0}, {0, 9, 0}, false, 0, {}},
+        {"starts inside", {0, 0, 0}, {0, -5, 0}, false, 0, {}},
+        {"parallel to a face, outside", {-5, 1.5f, 0}, {5, 1.5f, 0}, false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        float t = -1;
+        Vector3 n;
+        bool hit = segmentEntersBox(unit, c.start, c.end - c.start, t, n);
+        EXPECT_EQ(hit, c.hit) << c.name;
+        if (hit && c.hit) {
+            EXPECT_NEAR(t, c.t, 1e-5) << c.name;
+            EXPECT_NEAR((n - c.normal).magnitude(), 0, 1e-5) << c.name;
+        }
+    }
+}
+
+}  // namespace
