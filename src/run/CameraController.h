@@ -1,0 +1,53 @@
+#pragma once
+// The main camera's follow, on "Main Camera". Every fixed step (frozen run or not) it turns to
+// look along the path, keeps behind and above the runner's mesh with a smoothing of its own per
+// axis, takes a higher, steeper view once the runner is dead, and adds a decaying random shake
+// after hits (drawn from the engine's seeded generator, so runs replay).
+#include "platform/core/Math.h"
+#include "platform/scene/Script.h"
+
+namespace platform {
+class Node;
+}
+
+namespace run {
+
+class InGameScript;
+class ControllerScript;
+
+class CameraController : public platform::Script {
+public:
+    platform::Node* tPlayer = nullptr;
+    platform::Node* tCamera = nullptr;
+    platform::Node* tPlayerMesh = nullptr;
+    InGameScript* hInGameScript = nullptr;
+    ControllerScript* hControllerScript = nullptr;
+    float fCameraLerpValue = 35;
+    float fCameraDistance = 30;
+    platform::Vector3 v3CamDirection{-1, 0, 0};
+    float fCurrentCamDir = 90;
+    float fCameraRotationX = 0;
+    float fCameraRotationZ = 0;
+    float fCameraPositionY = 35;
+    float fCameraPositionX = -10;
+    // 0 before the first launch, 1 following the runner, 2 runner dead.
+    int iCameraState = 0;
+    float fCamShakeImpulse = 0;
+
+    void start() override;
+    void update() override;
+    void fixedUpdate() override;
+
+    void launchGame() { iCameraState = 1; }
+    // 1 → 1.0, 2 → 2.0, 3 → 1.3, 4 → 1.5, 5 → 1.3; any other value leaves the shake as it is.
+    void setCameraShakeImpulseValue(int iShakeValue);
+    void shakeCamera();
+
+    // v turned about the vertical axis by `angle` degrees (57.3 degrees to the radian); y dropped.
+    static platform::Vector3 rotateAlongY(const platform::Vector3& v, float angle);
+
+private:
+    bool reportedMissing_ = false;
+};
+
+}  // namespace run

@@ -1,0 +1,28 @@
+#pragma once
+// The runner's sides sensor, on "PlayerSidesCollider": a solid thing its box starts to touch
+// while armed makes the runner stumble (the runner decides whether the enemy catches it), and
+// disarms the front sensor until the stumble re-arms both.
+#include "platform/scene/Script.h"
+
+namespace run {
+
+class InGameScript;
+class PlayerFrontColliderScript;
+class ControllerScript;
+
+class PlayerSidesColliderScript : public platform::Script {
+public:
+    bool bSidesColliderFlag = true;
+    InGameScript* hInGameScript = nullptr;
+    PlayerFrontColliderScript* hPlayerFrontColliderScript = nullptr;
+    ControllerScript* hControllerScript = nullptr;
+
+    void start() override;
+    void onCollisionEnter(const platform::Collision& collision) override;
+
+    bool isSidesColliderActive() const { return bSidesColliderFlag; }
+    void activateSidesCollider() { bSidesColliderFlag = true; }
+    void deactivateSidesCollider() { bSidesColliderFlag = false; }
+};
+
+}  // namespace run

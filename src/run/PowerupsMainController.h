@@ -1,0 +1,68 @@
+#pragma once
+// Diamonds of the run and the timed power-ups, on "Player". The one timed power-up is the
+// magnet: for 20 s of unfrozen run time it widens the diamonds' catch distance and makes
+// collected items fly to a point ahead of and above the runner. Its state and remaining time
+// go to the HUD through "isPowerUp" and "PowerUpTime".
+#include <vector>
+
+#include "platform/scene/Script.h"
+
+namespace platform {
+class Node;
+}
+
+namespace run {
+
+class InGameScript;
+class SoundManager;
+class ControllerScript;
+
+// Timed kinds come first and are indexed by their value; the last member is the diamond.
+enum class PowerUps : int {
+    Magnetism = 0,
+    Currency = 1,
+};
+inline constexpr int kPowerUpsCount = 2;
+
+class PowerupsMainController : public platform::Script {
+public:
+    platform::Node* tPlayer = nullptr;
+    int iCurrencyUnits = 0;
+    float fMangetismRadius = 200;
+    float fMagnetismDefaultRadius = 200;
+    int iPowerupCount = kPowerUpsCount - 1;
+    std::vector<bool> bPowerupStatus;
+    std::vector<float> fPowerupStartTime;
+    std::vector<float> fPowerupTotalDuration;
+    InGameScript* hInGameScript = nullptr;
+    SoundManager* hSoundManager = nullptr;
+    ControllerScript* hControllerScript = nullptr;
+
+    void start() override;
+    void fixedUpdate() override;
+
+    // An item of type `index` (a PowerUps value) was collected.
+    void collectedPowerup(int index);
+    void collectedPowerup(PowerUps type) { collectedPowerup(static_cast<int>(type)); }
+    void deactivatePowerup(int index);
+    // Called when the revive dialog opens. Ends the timed kinds that do not outlast a death;
+    // the magnet does: its clock stands still while the dialog is open, and a revived runner
+    // gets the rest of its time.
+    void deactivateAllPowerups();
+    float getMagnetismRadius() const { return fMangetismRadius; }
+    int getCurrencyUnits() const { return iCurrencyUnits; }
+    void setCurrencyUnits(int units) { iCurrencyUnits = units; }
+    bool isPowerupActive() const;
+    // False for anything that is not a timed kind.
+    bool isPowerupActive(PowerUps ePUType) const;
+
+private:
+    void activatePowerUp(int index);
+    void PowerupHUDVisual(float fCurrentTime, float fTotalTime);
+    // The arrays sized for the timed kinds; start() does it, but items may report first.
+    void ensureArrays();
+    bool frozen() const;
+    bool initialised_ = false;
+};
+
+}  // namespace run
