@@ -155,7 +155,6 @@ private:
     platform::Vector3 lanePoint() const;
     void recoverFromPit();
     void endSlide();
-    bool inputPathReported_ = false;
     // The path when no checkpoint path is present: a straight centre line along world +x.
     platform::Vector2 straightMidPoint_;
 };

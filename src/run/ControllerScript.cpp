@@ -1,0 +1,657 @@
+#include "run/ControllerScript.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/anim/ClipPlayer.h"
+#include "platform/app/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Node.h"
+#include "platform/store/Store.h"
+#include "run/CameraController.h"
+#include "run/CheckPointsMain.h"
+#include "run/EnemyController.h"
+#include "run/InGameScript.h"
+#include "run/PatchesRandomizer.h"
+#include "run/PitsMainController.h"
+#include "run/PlayerFrontColliderScript.h"
+#include "run/PlayerSidesColliderScript.h"
+#include "run/PowerupsMainController.h"
+#include "run/SoundManager.h"
+
+namespace run {
+
+using platform::Input;
+using platform::Key;
+using platform::Store;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+// Walkable surfaces lie on physics layer 9 only.
+constexpr uint32_t kGroundMask = 0x200;
+
+float now() { return static_cast<float>(platform::Time::time()); }
+float stepLength() { return platform::Time::deltaTime(); }
+
+template <class T>
+T* onNode(platform::Node* n, const char* nodeName, const char* what) {
+    T* t = n ? n->getComponent<T>() : nullptr;
+    if (!t) platform::Log::error(std::string("ControllerScript: no ") + what + " on \"" + nodeName + "\"");
+    return t;
+}
+
+platform::Node* requireNode(platform::Node* n, const char* name) {
+    if (!n) platform::Log::error(std::string("ControllerScript: no node \"") + name + "\"");
+    return n;
+}
+
+// The rotation that turns +y onto `normal` along the shortest arc.
+platform::Quaternion upTo(const Vector3& normal) {
+    Vector3 n = normal.normalized();
+    float d = platform::clamp(Vector3::dot(Vector3::up(), n), -1.0f, 1.0f);
+    Vector3 axis = Vector3::cross(Vector3::up(), n);
+    if (axis.magnitude() < 1e-6f)
+        return d > 0 ? platform::Quaternion::identity() : platform::Quaternion::angleAxis(180, Vector3::right());
+    return platform::Quaternion::angleAxis(std::acos(d) * platform::kRad2Deg, axis);
+}
+
+}  // namespace
+
+// --- start-up and launch ---
+
+void ControllerScript::start() {
+    platform::Engine* engine = node()->engine();
+    tPlayer = node();
+
+    hPatchesRandomizer = onNode<PatchesRandomizer>(tPlayer, "Player", "PatchesRandomizer");
+    hInGameScript = onNode<InGameScript>(tPlayer, "Player", "InGameScript");
+    hPitsMainController = onNode<PitsMainController>(tPlayer, "Player", "PitsMainController");
+    hCheckPointsMain = onNode<CheckPointsMain>(tPlayer, "Player", "CheckPointsMain");
+    hPowerupScript = onNode<PowerupsMainController>(tPlayer, "Player", "PowerupsMainController");
+    swipeLogic = onNode<SwipeControls>(tPlayer, "Player", "SwipeControls");
+
+    tPlayerSidesCollider = requireNode(engine->find("PlayerSidesCollider"), "PlayerSidesCollider");
+    tFrontCollider = requireNode(engine->find("PlayerFrontCollider"), "PlayerFrontCollider");
+    hPlayerSidesColliderScript =
+        onNode<PlayerSidesColliderScript>(tPlayerSidesCollider, "PlayerSidesCollider", "PlayerSidesColliderScript");
+    hPlayerFrontColliderScript =
+        onNode<PlayerFrontColliderScript>(tFrontCollider, "PlayerFrontCollider", "PlayerFrontColliderScript");
+    bPlayerSidesCollider = onNode<platform::BoxCollider>(tPlayerSidesCollider, "PlayerSidesCollider", "BoxCollider");
+    bPlayerFrontCollider = onNode<platform::BoxCollider>(tFrontCollider, "PlayerFrontCollider", "BoxCollider");
+    hSoundManager = onNode<SoundManager>(engine->find("SoundManager"), "SoundManager", "SoundManager");
+    hEnemyController = onNode<EnemyController>(engine->find("Enemy"), "Enemy", "EnemyController");
+    hCameraController = onNode<CameraController>(engine->find("Main Camera"), "Main Camera", "CameraController");
+
+    tPlayerRotation = requireNode(tPlayer->find("PlayerRotation"), "PlayerRotation");
+    platform::Node* mesh = requireNode(tPlayer->find("PlayerRotation/PlayerMesh/Prisoner"),
+                                       "PlayerRotation/PlayerMesh/Prisoner");
+    aPlayer = mesh ? onNode<platform::ClipPlayer>(mesh, "PlayerRotation/PlayerMesh/Prisoner", "ClipPlayer") : nullptr;
+    tBlobShadowPlane = requireNode(tPlayer->find("BlobShadowPlane"), "BlobShadowPlane");
+
+    if (tFrontCollider) v3BNCDefaultScale = tFrontCollider->localScale();
+    if (tPlayerSidesCollider) v3BFCDefaultScale = tPlayerSidesCollider->localScale();
+
+    bInAir = false;
+    bGroundhit = false;
+    bJumpFlag = false;
+    bInJump = false;
+    tCurrentAngle = 0;
+    fCurrentUpwardVelocity = 0;
+    fCurrentHeight = 0;
+    fCurrentDistanceOnPath = 50;
+    bDirectionQueueFlag = false;
+    directionQueue = SwipeDirection::Null;
+    iLanePosition = 0;
+    fPitPositionX = 0;
+    iDeathAnimStartTime = 0;
+    fPitFallLerpValue = 0;
+    fPitFallForwardSpeed = 0;
+    fCurrentDistance = 0;
+    fCurrentMileage = 0;
+    fCurrentWalkSpeed = fStartingWalkSpeed;
+
+    if (Store::hasKey("ControlsType"))
+        swipeControlsEnabled = Store::getInt("ControlsType", 0) == 1;
+    else
+        Store::setInt("ControlsType", swipeControlsEnabled ? 1 : 0);
+
+    togglePlayerAnimation(false);
+    playFootsteps(false);
+}
+
+void ControllerScript::launchGame() {
+    if (hEnemyController) hEnemyController->launchEnemy();
+    togglePlayerAnimation(true);
+    setRunClipSpeed();
+    if (aPlayer) aPlayer->play("run");
+    playFootsteps(true);
+}
+
+// --- fixed step ---
+
+void ControllerScript::fixedUpdate() {
+    if (frozen()) return;
+    setForwardSpeed();
+    SetTransform();
+    setShadow();
+
+    if (!bInAir && bExecuteLand) {
+        playLandSound();
+        bExecuteLand = false;
+        JumpAnimationFirstTime = true;
+    }
+    if (bInAir && JumpAnimationFirstTime && bInJump) {
+        if (aPlayer) aPlayer->rewind("jump");
+        JumpAnimationFirstTime = false;
+        bInDuck = false;
+        if (aPlayer) aPlayer->crossFade("jump", 0.1f);
+    }
+
+    if (bJumpFlag) {
+        bExecuteLand = true;
+        bInJump = true;
+        bInAir = true;
+        bJumpFlag = false;
+        fCurrentUpwardVelocity = fJumpPush;
+        fCurrentHeight = tPlayer->position().y;
+    }
+
+    // No clamp: the last increment may pass the end speed by less than one increment.
+    if (fCurrentWalkSpeed < fEndingWalkSpeed) fCurrentWalkSpeed += fCurrentWalkAccleration * stepLength();
+    setRunClipSpeed();
+}
+
+void ControllerScript::setForwardSpeed() {
+    if (fallingInPit()) {
+        if (tPlayer->position().x > fPitPositionX)
+            fCurrentForwardSpeed = 0;
+        else
+            fCurrentForwardSpeed = platform::Lerp(fPitFallForwardSpeed, 0.01f, (now() - fPitFallLerpValue) * 3.5f);
+        return;
+    }
+    if (energyZero()) {
+        fCurrentForwardSpeed = 0;
+        return;
+    }
+    float dt = stepLength();
+    fForwardAccleration = bInAir ? 1.0f : 2.0f;
+    fJumpForwardFactor = (1 / fCurrentWalkSpeed) * 50 + 1;
+    float target = fCurrentWalkSpeed * dt;
+    if (bInJump) target *= fJumpForwardFactor;
+    fCurrentForwardSpeed = platform::Lerp(fCurrentForwardSpeed, target, dt * fForwardAccleration);
+}
+
+void ControllerScript::SetTransform() {
+    int d = bControlsEnabled ? static_cast<int>(getLeftRightInput()) : 0;
+
+    advanceOnPath(fCurrentForwardSpeed);
+
+    Vector3 p = calculateHorizontalPosition(d);
+
+    bGroundhit = castDown(p + Vector3(0, 20, 0), p + Vector3(0, -100, 0), hitInfo);
+    if (bGroundhit && !fallingInPit()) {
+        fContactPointY = hitInfo.point.y;
+    } else {
+        fContactPointY = -10000;
+        if (!bInAir) {
+            if (!bInJump && reConfirmPitFalling(p, d)) {
+                fPitFallGroundY = tPlayer->position().y - 0.6f;
+                if (hPitsMainController) hPitsMainController->setPitValues();
+            }
+            bInAir = true;
+            fCurrentUpwardVelocity = 0;
+            fCurrentHeight = tPlayer->position().y;
+        }
+    }
+
+    float y;
+    if (bInAir) {
+        if (bDiveFlag)
+            setCurrentDiveHeight();
+        else
+            setCurrentJumpHeight();
+        y = fCurrentHeight;
+    } else {
+        y = fContactPointY + 0.6f;
+    }
+    tPlayer->setPosition({p.x, y, p.z});
+}
+
+void ControllerScript::advanceOnPath(float step) {
+    if (hCheckPointsMain) {
+        fCurrentDistanceOnPath = hCheckPointsMain->SetNextMidPointandRotation(fCurrentDistanceOnPath, step);
+    } else {
+        // No checkpoint path: a straight centre line along world +x through the origin.
+        fCurrentDistanceOnPath += step;
+        straightMidPoint_ = {fCurrentDistanceOnPath, 0};
+    }
+    fCurrentDistance = fCurrentDistanceOnPath + (hPatchesRandomizer ? hPatchesRandomizer->getCoveredDistance() : 0.0f);
+    fCurrentMileage = fCurrentDistance / 12;
+
+    tCurrentAngle = hCheckPointsMain ? hCheckPointsMain->getCurrentAngle() : 0.0f;
+    if (tPlayerRotation) {
+        Vector3 e = tPlayerRotation->localEulerAngles();
+        tPlayerRotation->setLocalEulerAngles({e.x, -tCurrentAngle, e.z});
+    }
+    CurrentDirection = hCheckPointsMain ? hCheckPointsMain->getCurrentDirection() : Vector3(1, 0, 0);
+}
+
+Vector2 ControllerScript::rotateAlongZAxis(Vector2 v, float fAngle) {
+    float r = fAngle / 57.3f;
+    return {v.x * std::cos(r) - v.y * std::sin(r), v.x * std::sin(r) + v.y * std::cos(r)};
+}
+
+Vector3 ControllerScript::calculateHorizontalPosition(int iStrafeDirection) {
+    float step = fSpeedMultiplier * stepLength();
+    float& s = fCurrentStrafePosition;
+    if (iStrafeDirection == -1) {
+        if (s > -1) {
+            s -= step;
+            if (s <= -1) {
+                s = -1;
+                switchStrafeToSprint();
+            }
+        }
+    } else if (iStrafeDirection == 1) {
+        if (s < 1) {
+            s += step;
+            if (s >= 1) {
+                s = 1;
+                switchStrafeToSprint();
+            }
+        }
+    } else if (iStrafeDirection == 0) {
+        if (s > 0) {
+            s -= step;
+            if (s <= 0) {
+                s = 0;
+                switchStrafeToSprint();
+            }
+        } else if (s < 0) {
+            s += step;
+            if (s >= 0) {
+                s = 0;
+                switchStrafeToSprint();
+            }
+        }
+    }
+    fHorizontalDistance = platform::clamp(-16 * fCurrentStrafePosition, -20.0f, 20.0f);
+    Vector3 q = lanePoint();
+    q.y = tPlayerRotation ? tPlayerRotation->position().y : tPlayer->position().y;
+    return q;
+}
+
+Vector3 ControllerScript::lanePoint() const {
+    Vector2 n = rotateAlongZAxis({CurrentDirection.x, CurrentDirection.z}, 90).normalized();
+    Vector2 m = hCheckPointsMain ? hCheckPointsMain->getCurrentMidPoint() : straightMidPoint_;
+    Vector2 q = m + n * fHorizontalDistance;
+    return {q.x, 0, q.y};
+}
+
+bool ControllerScript::reConfirmPitFalling(const Vector3& v3TargetPosition, int iStrafeDirection) {
+    // The side offset is along world z, not along the path's normal.
+    float s = iStrafeDirection < 0 ? -5.0f : 5.0f;
+    platform::RaycastHit hit;
+    return !castDown(v3TargetPosition + Vector3(1, 20, s), v3TargetPosition + Vector3(0, -100, s), hit);
+}
+
+bool ControllerScript::castDown(const Vector3& from, const Vector3& to, platform::RaycastHit& hit) {
+    hit = {};
+    return node()->engine()->system<platform::PhysicsWorld>().lineCast(from, to, hit, kGroundMask);
+}
+
+void ControllerScript::setShadow() {
+    Vector3 pos = tPlayer->position();
+    Vector3 euler;
+    if (tBlobShadowPlane) {
+        if (hitInfo.normal.sqrMagnitude() > 0) tBlobShadowPlane->setRotation(upTo(hitInfo.normal));
+        Vector3 sp = tBlobShadowPlane->position();
+        tBlobShadowPlane->setPosition({sp.x, fContactPointY + 0.7f, sp.z});
+        Vector3 e = tBlobShadowPlane->localEulerAngles();
+        float yaw = tPlayerRotation ? tPlayerRotation->localEulerAngles().y : 0.0f;
+        tBlobShadowPlane->setLocalEulerAngles({e.x, yaw, e.z});
+        euler = tBlobShadowPlane->localEulerAngles();
+    }
+    if (tPlayerSidesCollider) {
+        tPlayerSidesCollider->setPosition(pos + Vector3(0, 5, 0));
+        tPlayerSidesCollider->setLocalEulerAngles(euler);
+    }
+    if (tFrontCollider) {
+        // World offsets: the track runs along +x, so the front sensor sits 7 units ahead.
+        tFrontCollider->setPosition(pos + Vector3(7, 5, 0));
+        tFrontCollider->setLocalEulerAngles(euler);
+    }
+}
+
+void ControllerScript::setCurrentJumpHeight() {
+    float dt = stepLength();
+    fCurrentUpwardVelocity += -500 * dt;
+    fCurrentUpwardVelocity = platform::clamp(fCurrentUpwardVelocity, -fJumpPush, fJumpPush);
+    fCurrentHeight += fCurrentUpwardVelocity * (dt / 1.4f);
+    if (fCurrentHeight < fContactPointY) {
+        fCurrentHeight = fContactPointY;
+        bInAir = false;
+        bInJump = false;
+        if (!bDiveFlag && !energyZero() && aPlayer) aPlayer->crossFade("run", 0.1f);
+    }
+}
+
+void ControllerScript::setCurrentDiveHeight() {
+    float dt = stepLength();
+    fCurrentUpwardVelocity += -2000 * dt;
+    fCurrentUpwardVelocity = platform::clamp(fCurrentUpwardVelocity, -185.0f, 185.0f);
+    if (fallingInPit())
+        fCurrentHeight += -40 * dt;
+    else
+        fCurrentHeight += fCurrentUpwardVelocity * dt;
+    if (fCurrentHeight <= fContactPointY) {
+        bInJump = false;
+        fCurrentHeight = fContactPointY;
+        bInAir = false;
+        duckPlayer();  // a dive lands in a slide
+        bDiveFlag = false;
+    }
+}
+
+void ControllerScript::setRunClipSpeed() {
+    if (aPlayer) (*aPlayer)["run"].speed = platform::clamp((fCurrentWalkSpeed / fStartingWalkSpeed) / 1.1f, 0.8f, 1.2f);
+}
+
+// --- per frame ---
+
+void ControllerScript::update() {
+    if (frozen()) return;
+    if (energyZero() && DeathScene()) return;
+    if (bControlsEnabled) SwipeMovementControl();
+}
+
+// --- actions ---
+
+void ControllerScript::duckPlayer() {
+    bInDuck = true;
+    playFootsteps(false);
+    if (aPlayer) {
+        (*aPlayer)["slide"].speed = 1.4f;
+        aPlayer->crossFade("slide", 0.1f);
+    }
+    if (tFrontCollider) tFrontCollider->setLocalScale(v3BNCDefaultScale / 2);
+}
+
+bool ControllerScript::isPlayingDuck() const {
+    if (energyZero()) return false;
+    return aPlayer && aPlayer->isPlaying("slide");
+}
+
+void ControllerScript::endSlide() {
+    playFootsteps(true);
+    if (tPlayerRotation) {
+        Vector3 e = tPlayerRotation->localEulerAngles();
+        tPlayerRotation->setLocalEulerAngles({e.x, e.y, 0});
+    }
+    if (tBlobShadowPlane) {
+        Vector3 lp = tBlobShadowPlane->localPosition();
+        tBlobShadowPlane->setLocalPosition({0, lp.y, lp.z});
+    }
+    bInDuck = false;
+    if (tFrontCollider) tFrontCollider->setLocalScale(v3BNCDefaultScale);
+    if (tPlayerSidesCollider) tPlayerSidesCollider->setLocalScale(v3BFCDefaultScale);
+}
+
+void ControllerScript::strafePlayer(StrafeDirection strafeDirection) {
+    const char* clip = strafeDirection == StrafeDirection::left ? "left" : "right";
+    if (!aPlayer) {
+        if (!isInAir()) bInStrafe = true;
+        return;
+    }
+    if (!isInAir()) {
+        if (aPlayer->isPlaying(clip)) aPlayer->stop(clip);
+        (*aPlayer)[clip].speed = 1.75f;
+        aPlayer->crossFade(clip, 0.01f);
+        bInStrafe = true;
+    } else {
+        (*aPlayer)[clip].speed = 2;
+        aPlayer->play(clip);
+        aPlayer->crossFade("glide", 0.5f);
+    }
+}
+
+void ControllerScript::switchStrafeToSprint() {
+    if (energyZero() || isInAir()) return;
+    if (aPlayer) aPlayer->crossFade("run", 0.1f);
+    bInStrafe = false;
+}
+
+void ControllerScript::processStumble() {
+    if (hCameraController) hCameraController->setCameraShakeImpulseValue(1);
+    iLanePosition = iLastLanePosition;
+    bool caught = hEnemyController && hEnemyController->processStumble();
+    if (!caught) {
+        if (aPlayer) aPlayer->playQueued("run");
+        if (hPlayerFrontColliderScript) hPlayerFrontColliderScript->activateFrontCollider();
+        if (hPlayerSidesColliderScript) hPlayerSidesColliderScript->activateSidesCollider();
+    } else if (hInGameScript) {
+        hInGameScript->collidedWithObstacle();
+    }
+}
+
+bool ControllerScript::DeathScene() {
+    bInAir = false;
+    if (tPlayerRotation) tPlayerRotation->setLocalEulerAngles({0, 0, 0});
+    if (iDeathAnimStartTime == 0) {
+        playFootsteps(false);
+        bControlsEnabled = false;
+        if (aPlayer) aPlayer->crossFade("death", 0.1f);
+        if (hEnemyController) hEnemyController->playDeathAnimation();
+        Store::setInt("isHidePlayMenu", 1);
+        iDeathAnimStartTime = static_cast<int>(platform::Time::time());
+        return false;
+    }
+    if (platform::Time::time() - iDeathAnimStartTime < iDeathAnimEndTime) return false;
+    if (hInGameScript) hInGameScript->showReviveMenu();
+    return true;
+}
+
+void ControllerScript::reviveGame() {
+    setColliderTrigger(Store::getInt("SaveCount", 0) > 0);
+    bJumpFlag = false;
+    bInJump = false;
+    bInAir = false;
+    bControlsEnabled = true;
+    iDeathAnimStartTime = 0;
+    if (fallingInPit()) recoverFromPit();
+    if (hEnemyController) hEnemyController->launchEnemy();
+    togglePlayerAnimation(true);
+    setRunClipSpeed();
+    if (aPlayer) aPlayer->play("run");
+    playFootsteps(true);
+}
+
+// A paid revive after a pit fall would otherwise leave the runner falling (the pit state is
+// never cleared, the ground stays ignored and the drain resumes), so the run would end again
+// within half a second. End the pit fall and put the runner on the first ground beyond the gap.
+void ControllerScript::recoverFromPit() {
+    hPitsMainController->resetPitValues();
+
+    constexpr float kProbeStep = 2.0f;
+    constexpr float kProbeRange = 600.0f;
+    constexpr float kLandingMargin = 5.0f;  // lands this far inside the ground, not on its lip
+    Vector3 dir = Vector3(CurrentDirection.x, 0, CurrentDirection.z).normalized();
+    if (dir.sqrMagnitude() == 0) dir = {1, 0, 0};
+    Vector3 from = lanePoint();
+    float groundY = fPitFallGroundY;
+    platform::RaycastHit hit;
+    float found = -1;
+    for (float s = kProbeStep; s <= kProbeRange; s += kProbeStep) {
+        Vector3 at = from + dir * s;
+        if (castDown({at.x, groundY + 20, at.z}, {at.x, groundY - 100, at.z}, hit)) {
+            found = s;
+            break;
+        }
+    }
+    if (found < 0) {
+        platform::Log::warning("ControllerScript: no ground beyond the pit to revive on");
+        return;
+    }
+    advanceOnPath(found + kLandingMargin);
+    Vector3 p = lanePoint();
+    if (!castDown({p.x, groundY + 20, p.z}, {p.x, groundY - 100, p.z}, hitInfo)) {
+        // The path bends away from the probe line: stand at the probed ground instead.
+        Vector3 at = from + dir * found;
+        castDown({at.x, groundY + 20, at.z}, {at.x, groundY - 100, at.z}, hitInfo);
+        p = {at.x, 0, at.z};
+    }
+    bGroundhit = true;
+    fContactPointY = hitInfo.point.y;
+    fCurrentHeight = fContactPointY + 0.6f;
+    fCurrentUpwardVelocity = 0;
+    bDiveFlag = false;
+    tPlayer->setPosition({p.x, fCurrentHeight, p.z});
+    setShadow();
+}
+
+void ControllerScript::setColliderTrigger(bool isTrigger) {
+    if (bPlayerFrontCollider) bPlayerFrontCollider->setTrigger(isTrigger);
+    if (bPlayerSidesCollider) bPlayerSidesCollider->setTrigger(isTrigger);
+    Store::setInt("isPlayerTrigger", isTrigger ? 1 : 0);
+}
+
+void ControllerScript::togglePlayerAnimation(bool bValue) {
+    if (aPlayer) aPlayer->setEnabled(bValue);
+    if (hEnemyController) hEnemyController->toggleEnemyAnimation(bValue);
+}
+
+// --- input ---
+
+void ControllerScript::SwipeMovementControl() {
+    // 1. A request that had to wait.
+    if (bDirectionQueueFlag) {
+        if (!bInAir && directionQueue == SwipeDirection::Jump) {
+            bJumpFlag = true;
+            bDirectionQueueFlag = false;
+        } else if (directionQueue == SwipeDirection::Duck && !bInDuck) {
+            duckPlayer();
+            bDirectionQueueFlag = false;
+        }
+    }
+
+    auto queue = [this](SwipeDirection d) {
+        bDirectionQueueFlag = true;
+        directionQueue = d;
+    };
+    auto laneRight = [this] {
+        if (iLanePosition == 1) return;
+        iLastLanePosition = iLanePosition;
+        iLanePosition += 1;
+        strafePlayer(StrafeDirection::right);
+    };
+    auto laneLeft = [this] {
+        if (iLanePosition == -1) return;
+        iLastLanePosition = iLanePosition;
+        iLanePosition -= 1;
+        strafePlayer(StrafeDirection::left);
+    };
+
+    // 2. The swipe of this frame.
+    SwipeDirection d = swipeLogic ? swipeLogic->getSwipeDirection() : SwipeDirection::Null;
+    if (d != SwipeDirection::Null) {
+        bMouseReleased = false;
+        switch (d) {
+            case SwipeDirection::Duck:
+                if (bInDuck) queue(SwipeDirection::Duck);
+                if (!bInAir && !bInDuck) duckPlayer();
+                if (bInAir && !bInDuck) bDiveFlag = true;
+                break;
+            case SwipeDirection::Jump:
+                if (!bInAir)
+                    bJumpFlag = true;
+                else
+                    queue(SwipeDirection::Jump);
+                break;
+            case SwipeDirection::Right: laneRight(); break;
+            case SwipeDirection::Left: laneLeft(); break;
+            case SwipeDirection::Null: break;
+        }
+    }
+
+    // 3. Release.
+    if (Input::pointerUp()) bMouseReleased = true;
+
+    // 4. End of a slide.
+    if (bInDuck && !isPlayingDuck()) {
+        endSlide();
+        if (bDiveFlag) return;
+        if (aPlayer) aPlayer->crossFadeQueued("run", 0.5f);
+    }
+
+    // 5. Keys: the first match acts.
+    if (Input::getKeyDown(Key::W) || Input::getKeyDown(Key::Up)) {
+        if (!bInAir)
+            bJumpFlag = true;
+        else
+            queue(SwipeDirection::Jump);
+        return;
+    }
+    if (Input::getKeyDown(Key::D) || Input::getKeyDown(Key::Right)) {
+        laneRight();
+        return;
+    }
+    if (Input::getKeyDown(Key::A) || Input::getKeyDown(Key::Left)) {
+        laneLeft();
+        return;
+    }
+    if (Input::getKeyDown(Key::S) || Input::getKeyDown(Key::Down)) {
+        if (bInDuck)
+            queue(SwipeDirection::Duck);
+        else if (!bInAir)
+            duckPlayer();
+        else
+            bDiveFlag = true;
+        return;
+    }
+}
+
+float ControllerScript::getLeftRightInput() const {
+    if (swipeControlsEnabled) return static_cast<float>(iLanePosition);
+    float x;
+    if (Input::onDevice()) {
+        float o = Input::orientation() == 1 ? 1.0f : -1.0f;
+        x = o * Input::acceleration().x * 4.5f;
+    } else {
+        // On a desktop the pointer stands in for the tilt.
+        float half = static_cast<float>(Input::screenHeight()) * 0.5f;
+        x = ((Input::pointerPosition().x - half) / half) * 4.5f;
+    }
+    return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f);
+}
+
+void ControllerScript::toggleSwipeControls(bool state) {
+    swipeControlsEnabled = state;
+    Store::setInt("ControlsType", state ? 1 : 0);
+    Store::save();
+}
+
+// --- peers ---
+
+bool ControllerScript::frozen() const { return !hInGameScript || hInGameScript->isGamePaused(); }
+bool ControllerScript::energyZero() const { return hInGameScript && hInGameScript->isEnergyZero(); }
+bool ControllerScript::fallingInPit() const { return hPitsMainController && hPitsMainController->isFallingInPit(); }
+
+void ControllerScript::playFootsteps(bool on) {
+    if (!hSoundManager) return;
+    if (on)
+        hSoundManager->playSound(CharacterSounds::Footsteps);
+    else
+        hSoundManager->stopSound(CharacterSounds::Footsteps);
+}
+
+void ControllerScript::playLandSound() {
+    if (hSoundManager) hSoundManager->playSound(CharacterSounds::JumpLand);
+}
+
+}  // namespace run
