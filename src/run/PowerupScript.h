@@ -44,10 +44,13 @@ public:
 
 private:
     void toggleMeshRender(bool bState);
-    void setRenderer(const char* childName, bool bState);
+    void findRenderers();
     bool frozen() const;
     bool magnetActive() const;
     void hide();
+    // The renderers toggleMeshRender switches, found on first use.
+    platform::MeshRenderer* renderers_[2] = {nullptr, nullptr};
+    bool renderersFound_ = false;
 };
 
 }  // namespace run

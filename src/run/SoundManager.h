@@ -61,7 +61,6 @@ public:
 private:
     platform::Routine footstepProbe();
     void applyMusicMute();
-    bool reportedMissing_ = false;
 };
 
 }  // namespace run

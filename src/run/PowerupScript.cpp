@@ -1,0 +1,121 @@
+#include "run/PowerupScript.h"
+
+#include "platform/app/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Node.h"
+#include "run/ControllerScript.h"
+#include "run/InGameScript.h"
+
+namespace run {
+
+using platform::Lerp;
+using platform::Vector3;
+
+namespace {
+
+float now() { return static_cast<float>(platform::Time::time()); }
+
+constexpr float kNearSqr = 40000;  // within 200 units: the runner has come by
+constexpr float kFarSqr = 90000;   // beyond 300 units: passed and left behind
+
+}  // namespace
+
+void PowerupScript::start() {
+    tPlayer = node()->engine()->find("Player");
+    if (!tPlayer) {
+        platform::Log::error("PowerupScript: no \"Player\" node");
+        return;
+    }
+    hInGameScript = tPlayer->getComponent<InGameScript>();
+    hPowerupsMainController = tPlayer->getComponent<PowerupsMainController>();
+    hControllerScript = tPlayer->getComponent<ControllerScript>();
+    if (!hPowerupsMainController) platform::Log::error("PowerupScript: no PowerupsMainController on \"Player\"");
+}
+
+void PowerupScript::initPowerupScript() {
+    // A passed magnet was deactivated; placing it again makes it collectable again.
+    if (!node()->activeSelf()) node()->setActive(true);
+    PUState = 0;
+    bDestroyWhenFarFlag = false;
+    node()->setLocalScale({1, 1, 1});
+    StartTime = 0;
+    v3DistanceVector = Vector3::zero();
+    toggleMeshRender(true);
+}
+
+bool PowerupScript::frozen() const { return hInGameScript && hInGameScript->isGamePaused(); }
+
+bool PowerupScript::magnetActive() const {
+    return hPowerupsMainController && hPowerupsMainController->isPowerupActive(PowerUps::Magnetism);
+}
+
+void PowerupScript::hide() {
+    if (powerupType == PowerUps::Currency)
+        toggleMeshRender(false);
+    else
+        node()->setActive(false);
+}
+
+void PowerupScript::update() {
+    if (!tPlayer || frozen()) return;
+    const Vector3 runner = tPlayer->position();
+
+    if (PUState != 1) {
+        v3DistanceVector = node()->position() - runner;
+        const float s = v3DistanceVector.sqrMagnitude();
+        if (s < kNearSqr)
+            bDestroyWhenFarFlag = true;
+        else if (bDestroyWhenFarFlag && s > kFarSqr)
+            hide();
+        if (powerupType == PowerUps::Currency && hPowerupsMainController)
+            fCatchRadius = hPowerupsMainController->getMagnetismRadius();
+        if (s < fCatchRadius) {
+            PUState = 1;
+            StartTime = now();
+            if (hPowerupsMainController) hPowerupsMainController->collectedPowerup(powerupType);
+        }
+        return;
+    }
+
+    const float e = now() - StartTime;
+    const bool magnet = magnetActive();
+    if (magnet) {
+        v3CurrencyLerpPosition = runner + Vector3{2, 5, 0};
+        node()->setPosition(Lerp(node()->position(), v3CurrencyLerpPosition, e / 0.8f));
+        node()->setLocalScale(Lerp(node()->localScale(), {0.1f, 0.1f, 0.1f}, e / 0.8f));
+    } else {
+        node()->setPosition(Lerp(node()->position(), runner, e / 0.2f));
+        node()->setLocalScale(Lerp(node()->localScale(), {0.01f, 0.01f, 0.01f}, e / 0.002f));
+    }
+    if (e > 0.2f) {
+        if (powerupType == PowerUps::Currency || magnet)
+            toggleMeshRender(false);
+        else
+            node()->setActive(false);
+    }
+}
+
+void PowerupScript::findRenderers() {
+    renderersFound_ = true;
+    auto rendererOf = [this](const char* childName) -> platform::MeshRenderer* {
+        platform::Node* child = node()->findDescendant(childName);
+        return child ? child->getComponent<platform::MeshRenderer>() : nullptr;
+    };
+    switch (powerupType) {
+        case PowerUps::Magnetism: renderers_[0] = rendererOf("Center"); break;
+        case PowerUps::Currency:
+            renderers_[0] = rendererOf("A_Crystal");
+            renderers_[1] = rendererOf("Shadow");
+            break;
+    }
+}
+
+void PowerupScript::toggleMeshRender(bool bState) {
+    if (!renderersFound_) findRenderers();
+    for (platform::MeshRenderer* r : renderers_)
+        if (r && r->enabled() != bState) r->setEnabled(bState);
+}
+
+}  // namespace run
