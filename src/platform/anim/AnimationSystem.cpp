@@ -6,7 +6,7 @@
 
 namespace platform {
 
-AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) {}
+AnimationSystem::AnimationSystem(Engine& /*engine*/) {}
 
 void AnimationSystem::add(ClipPlayer* player) {
     if (std::find(players_.begin(), players_.end(), player) == players_.end()) players_.push_back(player);

@@ -20,7 +20,6 @@ public:
     size_t playerCount() const;
 
 private:
-    Engine& engine_;
     std::vector<ClipPlayer*> players_;  // null where one left during an update
     bool updating_ = false;
     bool removed_ = false;

@@ -22,6 +22,7 @@ private:
 };
 
 struct TweenSystem::Record {
+    uint32_t slot = 0;
     uint32_t generation = 1;
     bool live = false;
     bool fresh = false;      // started during the current pass: first advanced in the next one
@@ -50,6 +51,7 @@ TweenHandle TweenSystem::start(Spec spec, TweenParams params) {
     } else {
         slot = static_cast<uint32_t>(slots_.size());
         slots_.push_back(std::make_unique<Record>());
+        slots_.back()->slot = slot;
     }
     Record& r = *slots_[slot];
     r.live = true;
@@ -74,11 +76,7 @@ void TweenSystem::finish(Record& r) {
     r.params.onComplete = nullptr;
     r.spec.sharedFadeTarget.reset();
     if (++r.generation == 0) r.generation = 1;
-    for (uint32_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].get() == &r) {
-            free_.push_back(i);
-            break;
-        }
+    free_.push_back(r.slot);
 }
 
 bool TweenSystem::stop(TweenHandle handle) {
