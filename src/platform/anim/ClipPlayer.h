@@ -84,6 +84,9 @@ public:
     // Writes the current pose without advancing time (after setTime, for example).
     void sample();
 
+    // Resolves the track paths again before the next sample (after building nodes that were
+    // missing when the player first bound).
+    void rebind() { bound_ = false; }
     // Number of node properties the player writes (after binding).
     size_t boundChannelCount() const { return channels_.size(); }
 

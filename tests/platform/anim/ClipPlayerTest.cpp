@@ -271,6 +271,13 @@ TEST_F(ClipPlayerTest, TracksFollowPathsAndSurviveANodeThatGoes) {
     EXPECT_TRUE(log.contains("no node \"Hips/Arm\""));
     EXPECT_FLOAT_EQ(hips->localPosition().y, 2.0f);
     EXPECT_TRUE(player->isPlaying("wave"));
+
+    // A node built again under the same path is picked up on request.
+    Node* again = hips->createChild("Arm");
+    player->rebind();
+    frames(16);
+    EXPECT_EQ(player->boundChannelCount(), 2u);
+    EXPECT_NEAR(again->localPosition().x, player->state("wave")->time(), 1e-5f);
 }
 
 TEST_F(ClipPlayerTest, KeysInterpolateLinearlyAndSpherically) {
@@ -311,4 +318,29 @@ TEST_F(ClipPlayerTest, PlayersLeaveTheSystemWithTheirNode) {
     Node::destroy(mesh);
     frames(2);
     EXPECT_EQ(system.playerCount(), 0u);
+}
+
+TEST_F(ClipPlayerTest, QueuedCrossFadeStartsAtTheEndAndFadesIn) {
+    player->addClip(slideX("slide", 0.25f, WrapMode::Once, 0, 4));
+    player->addClip(holdAt("run", -1, 0));
+    player->addClip(holdAt("glide", 5, 0));
+    player->play("slide");
+    player->crossFadeQueued("run", 0.5f);
+    player->playQueued("glide");  // waits behind the first request
+    frames(16);
+    EXPECT_FALSE(player->isPlaying("slide"));
+    EXPECT_TRUE(player->isPlaying("run"));
+    EXPECT_FLOAT_EQ(player->state("run")->weight(), 0.0f);
+    EXPECT_FLOAT_EQ(mesh->localPosition().x, 4.0f);  // the slide's end pose still shows
+    EXPECT_EQ(player->queuedCount(), 1u);
+    frames(16);
+    EXPECT_FLOAT_EQ(player->state("run")->weight(), 0.5f);
+    EXPECT_FLOAT_EQ(mesh->localPosition().x, -1.0f);
+    EXPECT_FALSE(player->isPlaying("glide"));  // run loops on and never completes a once end
+    // run began at frame 16 sampled at 0, so its 10-s cycle wraps in frame 16 + 640.
+    frames(623);
+    EXPECT_FALSE(player->isPlaying("glide"));
+    frames(1);
+    EXPECT_TRUE(player->isPlaying("glide"));
+    EXPECT_FALSE(player->isPlaying("run"));
 }
