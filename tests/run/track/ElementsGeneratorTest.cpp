@@ -1,0 +1,434 @@
+// The element generator: pools, kind choice and the placement rules of each group.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "TrackFixture.h"
+#include "platform/physics/BoxCollider.h"
+#include "run/ElementsGenerator.h"
+#include "run/ObstacleScript.h"
+#include "run/PowerupScript.h"
+#include "run/PowerupsMainController.h"
+
+namespace run {
+
+// Reaches the generator's internals: tests place single groups and read the kind choice.
+struct ElementsGeneratorProbe {
+    ElementsGenerator& g;
+    float group(int k, float loc, bool start) { return g.generateElements(k, loc, start); }
+    int choose() { return g.getRandomElement(); }
+    void put(int k, platform::Vector3 p) { g.instantiateElement(k, p, 0.0f, {}); }
+};
+
+}  // namespace run
+
+namespace {
+
+using platform::Node;
+using platform::Vector3;
+using run::ElementsGenerator;
+using run::ElementsGeneratorProbe;
+using run::ElementTemplate;
+using run::ElementType;
+using run::PowerUps;
+
+constexpr float kGroundTop = 3.0f;
+const Vector3 kParked(-100.0f, 0.0f, 0.0f);
+
+ElementTemplate obstacle(ElementType type, int f) {
+    return [=](Node* parent) {
+        Node* n = parent->createChild("Obstacle");
+        n->addComponent<run::ObstacleScript>(type, f);
+        return n;
+    };
+}
+
+ElementTemplate item(PowerUps type, int f) {
+    return [=](Node* parent) {
+        Node* n = parent->createChild(type == PowerUps::Currency ? "Diamond" : "Magnet");
+        // The item's own collection logic is not under test here.
+        n->addComponent<run::PowerupScript>(type, f)->setEnabled(false);
+        return n;
+    };
+}
+
+struct ElementWorld : track_test::TrackWorld {
+    ElementsGenerator* gen = nullptr;
+    run::PowerupsMainController* powerups = nullptr;
+
+    // Obstacles: one single-lane kind (f 2) and one multi-lane kind (f 1); a magnet (f 1);
+    // diamonds (f 3). Every patch has ground on layer 9 with its top at height 3.
+    explicit ElementWorld(bool addInReverse = false) : TrackWorld(3, false) {
+        engine.createNode("PFHandlesGroup");
+        for (Node* p : pool->Patchs) addGround(p);
+        powerups = player->addComponent<run::PowerupsMainController>();
+        powerups->setEnabled(false);
+        powerups->bPowerupStatus = {false};
+        auto configure = [this](ElementsGenerator* g) {
+            g->bSeedFromClock = false;
+            g->obstaclePrefabs = {obstacle(ElementType::SingleLaneObstacle, 2), obstacle(ElementType::MultiLaneObstacle, 1)};
+            g->powerupPrefabs = {item(PowerUps::Magnetism, 1)};
+            g->currencyPrefab = item(PowerUps::Currency, 3);
+        };
+        // The engine must start path, stream and generator in that order, however they were added.
+        if (addInReverse) {
+            configure(gen = player->addComponent<ElementsGenerator>());
+            stream = player->addComponent<run::PatchesRandomizer>();
+            path = player->addComponent<run::CheckPointsMain>();
+        } else {
+            path = player->addComponent<run::CheckPointsMain>();
+            stream = player->addComponent<run::PatchesRandomizer>();
+            configure(gen = player->addComponent<ElementsGenerator>());
+        }
+        stream->patchManager = manager;
+    }
+
+    static void addGround(Node* patch, float fromX = -200.0f, float toX = 3300.0f) {
+        Node* g = patch->createChild("Ground");
+        auto* box = g->addComponent<platform::BoxCollider>(Vector3(toX - fromX, 2.0f, 2000.0f),
+                                                           Vector3((fromX + toX) / 2, kGroundTop - 1.0f, 0.0f));
+        box->setLayer(9);
+    }
+
+    // Starts the three scripts by hand, in order, without running a frame.
+    void startByHand() {
+        path->start();
+        stream->start();
+        gen->start();
+    }
+
+    std::vector<Node*> placed(int k) const {
+        std::vector<Node*> out;
+        for (Node* n : gen->elements[k].tPrefabHandle)
+            if (!(n->position() == kParked)) out.push_back(n);
+        return out;
+    }
+    int magnet() const { return gen->iObstacleCount; }
+    int diamond() const { return gen->iTotalCount - 1; }
+};
+
+TEST(ElementsGenerator, PoolsHoldFourFPlusOneObstaclesFPlusOnePowerupsElevenFPlusOneDiamonds) {
+    struct Case {
+        int obstacleF, powerupF, diamondF;
+    } cases[] = {{0, 0, 0}, {1, 2, 3}, {5, 1, 10}};
+    for (const Case& c : cases) {
+        ElementWorld w;
+        w.gen->obstaclePrefabs = {obstacle(ElementType::MultiLaneObstacle, c.obstacleF)};
+        w.gen->powerupPrefabs = {item(PowerUps::Magnetism, c.powerupF)};
+        w.gen->currencyPrefab = item(PowerUps::Currency, c.diamondF);
+        w.startByHand();
+        ASSERT_EQ(w.gen->iTotalCount, 3);
+        ASSERT_EQ(w.gen->elements.size(), 3u);
+        EXPECT_EQ(w.gen->elements[0].tPrefabHandle.size(), size_t(4 * c.obstacleF + 1));
+        EXPECT_EQ(w.gen->elements[1].tPrefabHandle.size(), size_t(c.powerupF + 1));
+        EXPECT_EQ(w.gen->elements[2].tPrefabHandle.size(), size_t(11 * c.diamondF + 1));
+        EXPECT_EQ(w.gen->elements[0].elementType, ElementType::MultiLaneObstacle);
+        EXPECT_EQ(w.gen->elements[1].elementType, ElementType::Powerup);
+        EXPECT_EQ(w.gen->elements[2].elementType, ElementType::Currency);
+        EXPECT_EQ(w.gen->elements[2].iFrequency, c.diamondF);
+        Node* group = w.engine.find("PFHandlesGroup");
+        for (const auto& e : w.gen->elements)
+            for (Node* n : e.tPrefabHandle) EXPECT_EQ(n->parent(), group);
+    }
+}
+
+// Pools so large that nothing placed on the first two patches is moved again.
+void useLargePools(ElementWorld& w) {
+    w.gen->obstaclePrefabs = {obstacle(ElementType::MultiLaneObstacle, 100)};
+    w.gen->powerupPrefabs = {item(PowerUps::Magnetism, 20)};
+    w.gen->currencyPrefab = item(PowerUps::Currency, 100);
+}
+
+TEST(ElementsGenerator, StartPatchBeginsAtPointTwoWithoutPowerupsLaterPatchesAtZero) {
+    ElementWorld w;
+    useLargePools(w);
+    w.startByHand();
+    float minX = 1e9f;
+    for (int k = 0; k < w.gen->iTotalCount; ++k)
+        for (Node* n : w.placed(k)) minX = std::min(minX, n->position().x);
+    EXPECT_NEAR(minX, 600.0f, 0.01f);  // the first group sits at parameter 0.2
+    EXPECT_TRUE(w.placed(w.magnet()).empty());
+    EXPECT_FALSE(w.placed(w.diamond()).empty());
+    EXPECT_TRUE(w.gen->bGenerateElements);
+
+    // The first update fills the next patch, from its start.
+    std::vector<Node*> firstPatch;
+    for (int k = 0; k < w.gen->iTotalCount; ++k)
+        for (Node* n : w.placed(k)) firstPatch.push_back(n);
+    for (Node* n : firstPatch) n->setPosition(kParked);
+    w.gen->update();
+    EXPECT_FALSE(w.gen->bGenerateElements);
+    EXPECT_EQ(w.gen->baseGapLevel, 0.0f);
+    minX = 1e9f;
+    for (int k = 0; k < w.gen->iTotalCount; ++k)
+        for (Node* n : w.placed(k)) minX = std::min(minX, n->position().x);
+    EXPECT_NEAR(minX, 3000.0f, 0.01f);
+    // Nothing placed on the first patch was taken for the second.
+    for (Node* n : firstPatch) EXPECT_EQ(n->position(), kParked);
+}
+
+TEST(ElementsGenerator, EngineStartsPathStreamAndGeneratorInThatOrder) {
+    for (bool reverse : {false, true}) {
+        ElementWorld w(reverse);
+        useLargePools(w);
+        w.frame();
+        EXPECT_EQ(w.log.count(platform::LogLevel::Error), 0u) << (reverse ? "added in reverse" : "added in order");
+        EXPECT_EQ(w.path->PatchNumber, 1);
+        // Both patches got elements, standing on their ground.
+        bool onFirst = false, onSecond = false;
+        for (int k = 0; k < w.gen->iTotalCount; ++k)
+            for (Node* n : w.placed(k)) {
+                onFirst |= n->position().x < 2900.0f;
+                onSecond |= n->position().x > 3500.0f;
+                EXPECT_FLOAT_EQ(n->position().y, kGroundTop);
+            }
+        EXPECT_TRUE(onFirst && onSecond);
+    }
+}
+
+TEST(ElementsGenerator, GroupsFollowTheirPlacementRules) {
+    ElementWorld w;
+    w.startByHand();
+    ElementsGeneratorProbe probe{*w.gen};
+    std::set<int> singleCounts, diamondCounts;
+    for (int round = 0; round < 300; ++round) {
+        for (auto& e : w.gen->elements)
+            for (Node* n : e.tPrefabHandle) n->setPosition(kParked);
+
+        // Single-lane obstacles: 1 to 8, at loc, loc + 0.05 or loc + 0.10, in one of three lanes.
+        EXPECT_FLOAT_EQ(probe.group(0, 0.4f, false), 0.15f);
+        const auto singles = w.placed(0);
+        singleCounts.insert(static_cast<int>(singles.size()));
+        for (Node* n : singles) {
+            const Vector3 p = n->position();
+            EXPECT_TRUE(std::fabs(p.x - 4200) < 0.1f || std::fabs(p.x - 4350) < 0.1f || std::fabs(p.x - 4500) < 0.1f) << p.x;
+            EXPECT_TRUE(p.z == 15.0f || p.z == 0.0f || p.z == -15.0f) << p.z;
+            EXPECT_FLOAT_EQ(p.y, kGroundTop);
+        }
+
+        // Multi-lane obstacle: one, on the centre line.
+        EXPECT_FLOAT_EQ(probe.group(1, 0.5f, true), 0.05f);
+        const auto multi = w.placed(1);
+        ASSERT_EQ(multi.size(), 1u);
+        EXPECT_NEAR(multi[0]->position().x, 1500.0f, 0.1f);
+        EXPECT_EQ(multi[0]->position().z, 0.0f);
+
+        // Diamonds: a run of 3 to 6 in one lane, 0.01 apart; companions in the other lanes.
+        for (Node* n : w.placed(0)) n->setPosition(kParked);
+        const float length = probe.group(w.diamond(), 0.3f, true);
+        const auto diamonds = w.placed(w.diamond());
+        const int n = static_cast<int>(std::lround(length / 0.01f));
+        diamondCounts.insert(n);
+        ASSERT_GE(diamonds.size(), size_t(n));  // companions may be diamonds too
+        std::map<float, std::set<float>> byLane;  // z -> x
+        for (Node* d : diamonds) byLane[d->position().z].insert(std::round(d->position().x));
+        bool runFound = false;
+        for (auto& [z, xs] : byLane) {
+            std::set<float> run;
+            for (int j = 0; j < n; ++j) run.insert(900.0f + 30.0f * j);
+            runFound |= std::includes(xs.begin(), xs.end(), run.begin(), run.end());
+        }
+        EXPECT_TRUE(runFound) << n << " diamonds";
+        for (Node* o : w.placed(0)) {  // single-lane companions stand beside the run
+            EXPECT_GE(o->position().x, 899.0f);
+            EXPECT_LE(o->position().x, 900.0f + 30.0f * (n - 1) + 1.0f);
+        }
+        EXPECT_TRUE(w.placed(1).size() == 1u);  // multi-lane kinds are never companions
+    }
+    EXPECT_EQ(singleCounts, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(diamondCounts, (std::set<int>{3, 4, 5, 6}));
+}
+
+TEST(ElementsGenerator, DiamondRunStopsAtTheEndOfTheCurveButReportsItsFullLength) {
+    ElementWorld w;
+    w.startByHand();
+    ElementsGeneratorProbe probe{*w.gen};
+    for (int round = 0; round < 20; ++round) {
+        for (Node* n : w.gen->elements[w.diamond()].tPrefabHandle) n->setPosition(kParked);
+        const float length = probe.group(w.diamond(), 0.985f, true);
+        float maxX = 0;
+        for (Node* d : w.placed(w.diamond())) maxX = std::max(maxX, d->position().x);
+        EXPECT_LE(maxX, 0.996f * 3000.0f);  // placed at 0.985 and 0.995 only
+        EXPECT_GE(length, 0.03f - 1e-6f);
+    }
+}
+
+TEST(ElementsGenerator, ElementsStandOnLayerNineGroundTurnedAgainstTheHeading) {
+    ElementWorld w;
+    // A decoy above the ground on another layer, and a gap in the ground after x = 1500.
+    for (Node* p : w.pool->Patchs) {
+        p->find("Ground")->setName("Old");
+        p->find("Old")->setActive(false);
+        ElementWorld::addGround(p, -200.0f, 1500.0f);
+        Node* decoy = p->createChild("Decoy");
+        decoy->addComponent<platform::BoxCollider>(Vector3(4000, 1, 60), Vector3(1500, 10, 0));
+    }
+    // Every patch turns 10 degrees to the left.
+    const float c = std::cos(10.0f * platform::kDeg2Rad), s = std::sin(10.0f * platform::kDeg2Rad);
+    for (Node* p : w.pool->Patchs) {
+        std::vector<Vector3> turned;
+        for (const Vector3& q : track_test::straightPoints(3000.0f)) turned.emplace_back(q.x * c, 0.0f, q.x * s);
+        track_test::TrackWorld::dataOf(p)->Parameterized_CPPositions = turned;
+    }
+    w.startByHand();
+    ElementsGeneratorProbe probe{*w.gen};
+    struct Case {
+        float loc;
+        float height;
+    } cases[] = {{0.2f, kGroundTop}, {0.45f, kGroundTop}, {0.6f, 0.0f}, {0.9f, 0.0f}};
+    for (const Case& cs : cases) {
+        probe.group(1, cs.loc, true);
+        Node* placedLast = w.gen->elements[1].tPrefabHandle[(w.gen->elements[1].iPrefabHandleIndex + 4) % 5];
+        EXPECT_FLOAT_EQ(placedLast->position().y, cs.height) << cs.loc;
+        EXPECT_NEAR(placedLast->position().x, 3000.0f * cs.loc * c, 0.1f);
+        EXPECT_NEAR(placedLast->localEulerAngles().y, -10.0f * 57.3f * platform::kDeg2Rad, 1e-3f);
+        EXPECT_EQ(placedLast->localEulerAngles().x, 0.0f);
+        EXPECT_TRUE(placedLast->activeSelf());
+    }
+}
+
+TEST(ElementsGenerator, PoolInstancesAreReusedInRotation) {
+    ElementWorld w;
+    w.startByHand();
+    ElementsGeneratorProbe probe{*w.gen};
+    auto& single = w.gen->elements[0];  // f = 2: 9 instances
+    ASSERT_EQ(single.tPrefabHandle.size(), 9u);
+    single.iPrefabHandleIndex = 0;
+    for (int i = 0; i < 9; ++i) probe.put(0, Vector3(float(i), 0, 0));
+    EXPECT_EQ(single.iPrefabHandleIndex, 0);
+    probe.put(0, Vector3(77, 0, 0));  // the tenth placement moves the first instance again
+    EXPECT_EQ(single.tPrefabHandle[0]->position().x, 77.0f);
+    EXPECT_EQ(single.tPrefabHandle[1]->position().x, 1.0f);
+    // Out-of-range kinds place nothing.
+    probe.put(-1, Vector3(5, 5, 5));
+    probe.put(w.gen->iTotalCount, Vector3(5, 5, 5));
+}
+
+TEST(ElementsGenerator, ForcedPowerupComesOnEveryThirdPatchUnlessOneIsActive) {
+    for (bool active : {false, true}) {
+        ElementWorld w;
+        w.powerups->bPowerupStatus = {active};
+        w.startByHand();
+        std::vector<int> counters;
+        for (int patch = 1; patch <= 7; ++patch) {
+            for (Node* n : w.gen->elements[w.magnet()].tPrefabHandle) n->setPosition(kParked);
+            w.gen->generateElements();
+            w.gen->update();
+            counters.push_back(w.gen->iLastPowerupGenerated);
+            // A forced choice puts its power-up on the track; an active one keeps them all away.
+            if (counters.back() == 0) {
+                EXPECT_FALSE(w.placed(w.magnet()).empty()) << patch;
+            }
+            if (active) {
+                EXPECT_TRUE(w.placed(w.magnet()).empty()) << patch;
+            }
+        }
+        const std::vector<int> expected = active ? std::vector<int>{1, 2, 3, 4, 5, 6, 7} : std::vector<int>{1, 2, 0, 1, 2, 0, 1};
+        EXPECT_EQ(counters, expected);
+    }
+}
+
+TEST(ElementsGenerator, PowerupsAreLeftOutWhileOneIsPlacedOrActive) {
+    ElementWorld w;
+    w.gen->powerupPrefabs = {item(PowerUps::Magnetism, 50)};  // would win nearly every draw
+    w.startByHand();
+    ElementsGeneratorProbe probe{*w.gen};
+    struct Case {
+        bool placed, active, mayDrawPowerup;
+    } cases[] = {{true, false, false}, {false, true, false}, {false, false, true}};
+    for (const Case& c : cases) {
+        bool sawPowerup = false;
+        for (int i = 0; i < 50; ++i) {
+            w.gen->bPowerupPlaced = c.placed;
+            w.gen->iLastPowerupGenerated = 0;
+            w.powerups->bPowerupStatus = {c.active};
+            sawPowerup |= probe.choose() == w.magnet();
+        }
+        EXPECT_EQ(sawPowerup, c.mayDrawPowerup) << c.placed << c.active;
+    }
+    w.gen->bPowerupPlaced = false;
+    w.powerups->bPowerupStatus = {false};
+    while (probe.choose() != w.magnet()) {
+    }
+    EXPECT_TRUE(w.gen->bPowerupPlaced);
+}
+
+TEST(ElementsGenerator, PopulationEndsWhateverKindsTheDrawHandsOut) {
+    struct Case {
+        const char* what;
+        std::vector<ElementTemplate> obstacles;
+        std::vector<ElementTemplate> powerups;
+        int diamondF;
+        float increment;
+    } cases[] = {
+        {"only a Null obstacle", {obstacle(ElementType::Null, 5)}, {}, 0, 0.05f},
+        {"an obstacle marked Powerup", {obstacle(ElementType::Powerup, 5)}, {}, 0, 0.05f},
+        {"an unknown obstacle kind", {obstacle(static_cast<ElementType>(2), 5)}, {}, 0, 0.05f},
+        {"power-ups only", {}, {item(PowerUps::Magnetism, 9)}, 0, 0.05f},
+        {"nothing at all", {}, {}, 0, 0.05f},
+        {"increment tuned to zero", {obstacle(ElementType::SingleLaneObstacle, 3)}, {item(PowerUps::Magnetism, 9)}, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ElementWorld w;
+        w.gen->obstaclePrefabs = c.obstacles;
+        w.gen->powerupPrefabs = c.powerups;
+        w.gen->currencyPrefab = item(PowerUps::Currency, c.diamondF);
+        w.gen->fDefaultIncrement = c.increment;
+        w.startByHand();
+        for (int patch = 0; patch < 5; ++patch) {
+            w.gen->generateElements();
+            w.gen->update();
+        }
+        SUCCEED() << c.what;  // reaching here is the point: every loop ended
+    }
+}
+
+TEST(ElementsGenerator, ForcedPowerupReachesTheTrack) {
+    ElementWorld w;
+    w.gen->powerupPrefabs = {item(PowerUps::Magnetism, 1)};
+    w.startByHand();
+    ElementsGeneratorProbe probe{*w.gen};
+    for (Node* n : w.gen->elements[w.magnet()].tPrefabHandle) n->setPosition(kParked);
+    EXPECT_FLOAT_EQ(probe.group(w.magnet(), 0.5f, false), 0.05f);
+    const auto placed = w.placed(w.magnet());
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_NEAR(placed[0]->position().x, 4500.0f, 0.1f);
+    const float z = placed[0]->position().z;
+    EXPECT_TRUE(z == 15.0f || z == 0.0f || z == -15.0f);
+    // A kind that places nothing still moves the location on.
+    ElementWorld n;
+    n.gen->obstaclePrefabs = {obstacle(ElementType::Null, 1)};
+    n.startByHand();
+    ElementsGeneratorProbe nullProbe{*n.gen};
+    EXPECT_GT(nullProbe.group(0, 0.0f, false), 0.0f);
+    EXPECT_TRUE(n.placed(0).empty());
+}
+
+TEST(ElementsGenerator, SameSeedLaysTheSameTrack) {
+    auto layout = [] {
+        ElementWorld w;
+        w.startByHand();
+        w.gen->update();
+        std::vector<Vector3> out;
+        for (auto& e : w.gen->elements)
+            for (Node* n : e.tPrefabHandle) out.push_back(n->position());
+        return out;
+    };
+    EXPECT_EQ(layout(), layout());
+}
+
+TEST(ElementsGenerator, MissingTemplatesAndScriptsAreReportedNotFatal) {
+    ElementWorld w;
+    w.gen->obstaclePrefabs = {ElementTemplate{}, [](Node* parent) { return parent->createChild("Bare"); }};
+    w.gen->currencyPrefab = nullptr;
+    w.startByHand();
+    w.gen->update();
+    EXPECT_TRUE(w.log.contains("template is missing"));
+    EXPECT_TRUE(w.log.contains("has no ObstacleScript"));
+    EXPECT_TRUE(w.gen->elements.back().tPrefabHandle.empty());
+}
+
+}  // namespace
