@@ -86,11 +86,6 @@ public:
     size_t scriptCount() const;
     size_t routineCount() const;
 
-    // Goes up whenever a node's transform or active state or a component's enabled flag
-    // changes anywhere; caches (physics) skip their scan while it stands still.
-    uint64_t sceneChanges() const { return sceneChanges_; }
-    void noteSceneChange() { ++sceneChanges_; }
-
     // --- used by nodes, scripts and the scene manager ---
     void registerScript(Script* script);
     void queueDestroy(Node* node);
@@ -145,7 +140,6 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> systemsById_;
     std::vector<EngineSystem*> systems_;  // by order
     bool quitRequested_ = false;
-    uint64_t sceneChanges_ = 0;
 };
 
 }  // namespace platform

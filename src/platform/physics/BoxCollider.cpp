@@ -19,6 +19,16 @@ BoxCollider::~BoxCollider() {
 void BoxCollider::onAttach() {
     world_ = &node()->engine()->system<PhysicsWorld>();
     proxy_ = world_->add(this);
+    listenToNode(true);
+}
+
+// The world refreshes the box at its next step or cast.
+void BoxCollider::onNodeChanged() {
+    if (world_) world_->colliderChanged(proxy_);
+}
+
+void BoxCollider::onEnabledChanged() {
+    if (world_) world_->colliderChanged(proxy_);
 }
 
 void BoxCollider::onDetach() {

@@ -46,6 +46,8 @@ public:
 protected:
     void onAttach() override;
     void onDetach() override;
+    void onNodeChanged() override;
+    void onEnabledChanged() override;
 
 private:
     friend class PhysicsWorld;

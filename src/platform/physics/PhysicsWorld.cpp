@@ -14,12 +14,15 @@ namespace platform {
 
 namespace {
 bool validLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kLayerCount; }
-// Above this many re-keyed entries a full sort beats moving each one into place.
-constexpr uint32_t kFullSortThreshold = 48;
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+PhysicsWorld::PhysicsWorld(Engine&) {
     std::fill(std::begin(layerMask_), std::end(layerMask_), 0xFFFFFFFFu);
+    // Room for a busy step up front, so steps do not allocate once a scene runs.
+    dirty_.reserve(1024);
+    moved_.reserve(1024);
+    pairs_.reserve(256);
+    events_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -68,36 +71,36 @@ uint32_t PhysicsWorld::add(BoxCollider* collider) {
     } else {
         id = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
-        watch_.emplace_back();
     }
     Proxy& p = proxies_[id];
+    bool queued = p.queued;  // a slot may still sit in dirty_ from its previous collider
     p = Proxy{};
+    p.queued = queued;
     p.collider = collider;
+    p.node = collider->node();
     p.serial = nextSerial_++;
     p.trigger = collider->trigger_;
     p.layer = collider->layer_;
     p.layerBit = 1u << p.layer;
-    Watch& w = watch_[id];
-    w = Watch{};
-    w.node = collider->node();
-    w.collider = collider;
-    w.dirty = true;
-    anyDirty_ = true;
+    colliderChanged(id);
     return id;
 }
 
 void PhysicsWorld::remove(uint32_t id) {
     if (id >= proxies_.size() || !proxies_[id].collider) return;
     leave(id);
-    proxies_[id].collider = nullptr;
-    proxies_[id].serial = 0;
-    watch_[id] = Watch{};
+    Proxy& p = proxies_[id];
+    p.collider = nullptr;
+    p.node = nullptr;
+    p.serial = 0;
     free_.push_back(id);
 }
 
 void PhysicsWorld::colliderChanged(uint32_t id) {
-    watch_[id].dirty = true;
-    anyDirty_ = true;
+    Proxy& p = proxies_[id];
+    if (p.queued) return;
+    p.queued = true;
+    dirty_.push_back(id);
 }
 
 void PhysicsWorld::triggerChanged(uint32_t id, bool trigger) { proxies_[id].trigger = trigger; }
@@ -111,58 +114,47 @@ void PhysicsWorld::layerChanged(uint32_t id, int layer) {
 // --- keeping boxes up to date ---
 
 void PhysicsWorld::syncTransforms() {
-    uint64_t changes = engine_.sceneChanges();
-    if (changes == syncedChanges_ && !anyDirty_) return;
-    syncedChanges_ = changes;
-    anyDirty_ = false;
-    for (uint32_t id = 0, n = static_cast<uint32_t>(watch_.size()); id < n; ++id) {
-        Watch& w = watch_[id];
-        if (!w.collider) continue;
-        bool live = w.collider->enabled() && w.node->activeInHierarchy();
+    // Nothing here calls out, so nothing can queue more while the list is worked through.
+    for (uint32_t id : dirty_) {
         Proxy& p = proxies_[id];
-        if (!live) {
-            if (p.inWorld) leave(id);
-            continue;
-        }
-        uint32_t version = w.node->transformVersion();
-        if (p.inWorld && !w.dirty && version == w.version) continue;
-        w.version = version;
-        w.dirty = false;
-        refresh(id);
+        p.queued = false;
+        if (!p.collider) continue;  // removed since it was queued
+        if (p.collider->enabled() && p.node->activeInHierarchy())
+            refresh(id);
+        else
+            leave(id);
     }
-    resort();
+    dirty_.clear();
 }
 
 void PhysicsWorld::refresh(uint32_t id) {
     Proxy& p = proxies_[id];
     const BoxCollider& c = *p.collider;
-    const Node& n = *c.node();
+    const Node& n = *p.node;
+    float oldKey = p.bounds.min.x;
     p.box = OrientedBox::fromTransform(n.position(), n.rotation(), n.lossyScale(), c.center_, c.size_);
     p.bounds = p.box.bounds();
+    float key = p.bounds.min.x;
     bool wide = p.bounds.max.x - p.bounds.min.x > kWideExtent;
-    if (p.inWorld && wide != p.wide) {
-        // Grown past (or shrunk below) the sorted list's limit: change lists, keep its contacts.
-        if (p.wide)
-            eraseWide(id);
-        else
-            eraseSorted(id);
-        p.inWorld = false;
-    }
     if (!p.inWorld) {
-        p.inWorld = true;
-        p.wide = wide;
         if (wide)
             insertWide(id);
         else
-            insertSorted(id);
-    } else if (!wide) {
-        SortEntry& e = sorted_[p.slot];
-        if (e.minX != p.bounds.min.x) {
-            e.minX = p.bounds.min.x;
-            resortFrom_ = std::min(resortFrom_, p.slot);
-            ++changedKeys_;
+            insertSorted(id, key);
+    } else if (wide != p.wide) {
+        // Grown past (or shrunk below) the sorted list's limit: change lists, keep its contacts.
+        if (p.wide) {
+            eraseWide(id);
+            insertSorted(id, key);
+        } else {
+            sorted_.erase(sorted_.begin() + static_cast<std::ptrdiff_t>(findSorted(id, oldKey)));
+            insertWide(id);
         }
+    } else if (!wide && key != oldKey) {
+        moveSorted(id, oldKey, key);
     }
+    p.inWorld = true;
+    p.wide = wide;
     if (!p.pendingMove) {
         p.pendingMove = true;
         moved_.push_back(id);
@@ -175,66 +167,52 @@ void PhysicsWorld::leave(uint32_t id) {
     if (p.wide)
         eraseWide(id);
     else
-        eraseSorted(id);
+        sorted_.erase(sorted_.begin() + static_cast<std::ptrdiff_t>(findSorted(id, p.bounds.min.x)));
     p.inWorld = false;
     dropPairsOf(id);
 }
 
-void PhysicsWorld::insertSorted(uint32_t id) {
-    // Keys changed earlier in this scan are not in order yet; put the box at the end and let
-    // the resort place it with them.
-    Proxy& p = proxies_[id];
-    p.slot = static_cast<uint32_t>(sorted_.size());
-    sorted_.push_back({p.bounds.min.x, id});
-    resortFrom_ = std::min(resortFrom_, p.slot);
-    ++changedKeys_;
+size_t PhysicsWorld::findSorted(uint32_t id, float key) const {
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                               [](const SortEntry& e, float x) { return e.minX < x; });
+    while (it != sorted_.end() && it->id != id && it->minX == key) ++it;  // among equal keys
+    if (it == sorted_.end() || it->id != id)
+        // Only a box at a position that is not a number gets here (its key compares with
+        // nothing); find it the slow way.
+        it = std::find_if(sorted_.begin(), sorted_.end(), [id](const SortEntry& e) { return e.id == id; });
+    return static_cast<size_t>(it - sorted_.begin());
 }
 
-void PhysicsWorld::eraseSorted(uint32_t id) {
-    uint32_t slot = proxies_[id].slot;
-    sorted_.erase(sorted_.begin() + slot);
-    for (uint32_t i = slot; i < sorted_.size(); ++i) proxies_[sorted_[i].id].slot = i;
-    if (resortFrom_ != kNone && resortFrom_ > slot) resortFrom_ = slot;
-    proxies_[id].slot = kNone;
+void PhysicsWorld::insertSorted(uint32_t id, float key) {
+    auto it = std::upper_bound(sorted_.begin(), sorted_.end(), key,
+                               [](float x, const SortEntry& e) { return x < e.minX; });
+    sorted_.insert(it, SortEntry{key, id});
+}
+
+void PhysicsWorld::moveSorted(uint32_t id, float from, float to) {
+    // The list stays sorted after every change, so each box is found by its old key and slid
+    // to its new place: a binary search and a block move.
+    auto at = sorted_.begin() + static_cast<std::ptrdiff_t>(findSorted(id, from));
+    auto target = std::upper_bound(sorted_.begin(), sorted_.end(), to,
+                                   [](float x, const SortEntry& e) { return x < e.minX; });
+    at->minX = to;
+    if (target > at)
+        std::rotate(at, at + 1, target);
+    else
+        std::rotate(target, at, at + 1);
 }
 
 void PhysicsWorld::insertWide(uint32_t id) {
-    proxies_[id].slot = static_cast<uint32_t>(wide_.size());
+    proxies_[id].wideSlot = static_cast<uint32_t>(wide_.size());
     wide_.push_back(id);
 }
 
 void PhysicsWorld::eraseWide(uint32_t id) {
-    uint32_t slot = proxies_[id].slot;
+    uint32_t slot = proxies_[id].wideSlot;
     wide_[slot] = wide_.back();
-    proxies_[wide_[slot]].slot = slot;
+    proxies_[wide_[slot]].wideSlot = slot;
     wide_.pop_back();
-    proxies_[id].slot = kNone;
-}
-
-void PhysicsWorld::resort() {
-    if (resortFrom_ == kNone) return;
-    auto less = [](const SortEntry& a, const SortEntry& b) { return a.minX < b.minX; };
-    uint32_t n = static_cast<uint32_t>(sorted_.size());
-    if (changedKeys_ > kFullSortThreshold) {
-        std::sort(sorted_.begin(), sorted_.end(), less);
-        for (uint32_t i = 0; i < n; ++i) proxies_[sorted_[i].id].slot = i;
-    } else {
-        // Few keys changed: insertion sort from the first of them costs their displacement.
-        uint32_t start = resortFrom_ == 0 ? 1 : resortFrom_;
-        for (uint32_t i = start; i < n; ++i) {
-            SortEntry e = sorted_[i];
-            uint32_t j = i;
-            while (j > 0 && e.minX < sorted_[j - 1].minX) {
-                sorted_[j] = sorted_[j - 1];
-                proxies_[sorted_[j].id].slot = j;
-                --j;
-            }
-            sorted_[j] = e;
-            proxies_[e.id].slot = j;
-        }
-    }
-    resortFrom_ = kNone;
-    changedKeys_ = 0;
+    proxies_[id].wideSlot = kNone;
 }
 
 template <class F>

@@ -23,10 +23,12 @@
 // points; a box that contains the start point is not met (its surface faces outward). Boxes are
 // where their nodes are at the moment of the cast.
 //
-// Broad phase. Each box caches its world bounds and refreshes them when its node's transform
-// version or the collider changes. Boxes up to kWideExtent long in x sit in an array sorted by
-// their lowest x; longer ones (ground pieces) sit in a short list searched in full. Only boxes
-// that changed since the last step look for new contacts, so static boxes cost a version check.
+// Broad phase. Each box caches its world box and bounds; its collider hears from the node when
+// the transform or the active state changes (Component::onNodeChanged) and queues the box, so
+// a step or a cast only refreshes boxes that changed. Boxes up to kWideExtent long in x sit in
+// an array sorted by their lowest x; longer ones (ground pieces) sit in a short list searched
+// in full. Only boxes that changed since the last step look for new contacts: static boxes
+// cost nothing per step.
 #include <cstdint>
 #include <vector>
 
@@ -71,25 +73,20 @@ private:
 
     struct Proxy {
         BoxCollider* collider = nullptr;  // null: a free slot
+        Node* node = nullptr;
         uint64_t serial = 0;              // order of addition, for reporting order
         OrientedBox box;
-        Aabb bounds;
+        Aabb bounds;                      // bounds.min.x is the box's key in sorted_
         int layer = 0;
         uint32_t layerBit = 1;
-        uint32_t slot = kNone;       // index in sorted_ or wide_ while in the world
+        uint32_t wideSlot = kNone;   // index in wide_
         uint32_t movedStep = 0;      // step in which the box last counted as moved
         uint32_t moveOrder = 0;      // its index among that step's moved boxes
         bool trigger = false;
         bool inWorld = false;
         bool wide = false;
+        bool queued = false;         // waiting in dirty_
         bool pendingMove = false;    // changed since the last step
-    };
-    // What the refresh scan reads for every box, kept apart so the scan stays compact.
-    struct Watch {
-        Node* node = nullptr;
-        BoxCollider* collider = nullptr;
-        uint32_t version = 0;
-        bool dirty = true;  // collider changed (size, centre, layer) or newly added
     };
     struct SortEntry {
         float minX;
@@ -109,11 +106,11 @@ private:
 
     void refresh(uint32_t id);
     void leave(uint32_t id);
-    void insertSorted(uint32_t id);
-    void eraseSorted(uint32_t id);
+    size_t findSorted(uint32_t id, float key) const;
+    void insertSorted(uint32_t id, float key);
+    void moveSorted(uint32_t id, float from, float to);
     void insertWide(uint32_t id);
     void eraseWide(uint32_t id);
-    void resort();
     void dropPairsOf(uint32_t id);
     bool layersCollide(uint32_t a, uint32_t b) const;
     bool touching(uint32_t a, uint32_t b) const;
@@ -126,10 +123,9 @@ private:
     bool alive(uint32_t id, uint64_t serial) const;
     static uint64_t pairKey(uint32_t a, uint32_t b);
 
-    Engine& engine_;
     std::vector<Proxy> proxies_;
-    std::vector<Watch> watch_;
     std::vector<uint32_t> free_;
+    std::vector<uint32_t> dirty_;    // boxes whose node or collider changed since the last sync
     std::vector<SortEntry> sorted_;  // boxes up to kWideExtent long in x, by lowest x
     std::vector<uint32_t> wide_;
     std::vector<uint32_t> moved_;    // boxes changed since the last step
@@ -138,10 +134,6 @@ private:
     uint32_t layerMask_[kLayerCount];
     uint64_t nextSerial_ = 1;
     uint32_t step_ = 0;
-    uint32_t resortFrom_ = kNone;    // lowest sorted_ index whose key changed
-    uint32_t changedKeys_ = 0;
-    uint64_t syncedChanges_ = ~0ull; // the engine's change count at the last scan
-    bool anyDirty_ = false;
 };
 
 }  // namespace platform

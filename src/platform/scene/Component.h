@@ -22,12 +22,20 @@ protected:
     // Called once the component sits on its node, and before it is taken off (node destroyed).
     virtual void onAttach() {}
     virtual void onDetach() {}
+    // For components that keep world-space caches (colliders): after listenToNode(true), called
+    // whenever the node's world transform may have changed or it became active or inactive in
+    // the hierarchy. Keep it cheap and leave the scene alone; note the change, act on it later.
+    virtual void onNodeChanged() {}
+    // Called when setEnabled changes the flag.
+    virtual void onEnabledChanged() {}
+    void listenToNode(bool on);
 
 private:
     friend class Node;
     friend class Engine;
     Node* node_ = nullptr;
     bool enabled_ = true;
+    bool listening_ = false;
 };
 
 }  // namespace platform

@@ -9,8 +9,23 @@ namespace platform {
 bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
 
 void Component::setEnabled(bool on) {
-    if (on != enabled_ && node_) node_->engine()->noteSceneChange();
+    if (on == enabled_) return;
     enabled_ = on;
+    onEnabledChanged();
+}
+
+void Component::listenToNode(bool on) {
+    if (on == listening_ || !node_) return;
+    listening_ = on;
+    if (on)
+        ++node_->listeners_;
+    else
+        --node_->listeners_;
+}
+
+void Node::notifyListeners() {
+    for (auto& c : components_)
+        if (c->listening_) c->onNodeChanged();
 }
 
 Node::Node(Engine* engine, std::string name, Node* parent, bool isRoot)
@@ -100,13 +115,14 @@ std::string Node::path() const {
 void Node::setActive(bool active) {
     if (isRoot_) return;
     activeSelf_ = active;
-    engine_->noteSceneChange();
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
 void Node::refreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_;
+    bool changed = now != activeInHierarchy_;
     activeInHierarchy_ = now;
+    if (changed && listeners_) notifyListeners();
     for (auto& ch : children_) ch->refreshActive(now);
 }
 
@@ -126,7 +142,7 @@ void Node::destroy(Node* node) {
 
 void Node::markDirty() {
     ++transformVersion_;
-    engine_->noteSceneChange();
+    if (listeners_) notifyListeners();
     if (worldDirty_) {
         // Children of a dirty node are dirty already; only their versions move on.
         for (auto& ch : children_) ch->markDirty();

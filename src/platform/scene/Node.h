@@ -127,6 +127,7 @@ public:
 private:
     friend class Engine;
     friend class SceneManager;
+    friend class Component;
     struct World {
         Vector3 position;
         Quaternion rotation;
@@ -136,6 +137,7 @@ private:
     Node(Engine* engine, std::string name, Node* parent, bool isRoot = false);
     const World& world() const;
     void markDirty();
+    void notifyListeners();
     void refreshActive(bool parentActive);
     void attach(std::unique_ptr<Component> c);
     void registerScript(Script* s);
@@ -156,6 +158,7 @@ private:
     mutable World world_;
     mutable bool worldDirty_ = true;
     uint32_t transformVersion_ = 0;
+    uint32_t listeners_ = 0;  // components listening for changes (Component::listenToNode)
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PhysicsTestUtil.h"
 #include "platform/physics/Physics.h"
 
@@ -252,6 +254,25 @@ TEST_F(ContactTest, BoxesFollowTheirParentsTransformAndScale) {
     EXPECT_EQ(take(), (Names{"Child<-Target", "Target<-Child"}));
     EXPECT_NEAR(collider(child)->worldBounds().max.z, 7.5f, 1e-4);
     (void)target;
+}
+
+TEST_F(ContactTest, ABoxAtAPositionThatIsNotANumberTouchesNothing) {
+    box("A", {0, 0, 0});
+    Node* lost = box("Lost", {NAN, 0, 0});
+    box("B", {3, 0, 0});
+    step();
+    lost->setPosition({0.2f, NAN, 0});
+    step();
+    EXPECT_TRUE(take().empty());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::lineCast({0.2f, 5, 0}, {0.2f, -5, 0}, hit));
+    EXPECT_EQ(hit.node->name(), "A");
+    lost->setPosition({3.2f, 0, 0});  // back to sane values, it takes part again
+    step();
+    EXPECT_EQ(take(), (Names{"Lost<-B", "B<-Lost"}));
+    lost->setActive(false);
+    step();
+    EXPECT_EQ(world().contactCount(), 0u);
 }
 
 // Scripts may do anything in a callback: switch boxes, add colliders, hide or destroy nodes.
