@@ -23,23 +23,22 @@ struct Digits {
 void SplitScientific(const char* s, const char* end, Digits& out) noexcept {
     out.negative = *s == '-';
     if (out.negative) ++s;
-    out.n = 0;
-    while (s < end && *s != 'e') {
-        if (*s != '.' && out.n < static_cast<int>(sizeof(out.d))) out.d[out.n++] = *s;
-        ++s;
+    const char* e = end - 1;
+    while (*e != 'e') --e;
+    out.d[0] = s[0];
+    out.n = 1;
+    if (s[1] == '.') {
+        const int count = static_cast<int>(e - (s + 2));
+        std::memcpy(out.d + 1, s + 2, static_cast<size_t>(count));
+        out.n += count;
     }
     int exponent = 0;
-    bool exponentNegative = false;
-    if (s < end) {
-        ++s;
-        if (s < end && (*s == '+' || *s == '-')) exponentNegative = *s++ == '-';
-        while (s < end) exponent = exponent * 10 + (*s++ - '0');
-    }
-    out.exp10 = exponentNegative ? -exponent : exponent;
+    for (const char* p = e + 2; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+    out.exp10 = e[1] == '-' ? -exponent : exponent;
     while (out.n > 1 && out.d[out.n - 1] == '0') --out.n;
 }
 
-int Compose(const Digits& g, int precision, char* buf) noexcept {
+int Compose(const Digits& g, int precision, char* buf, bool pointZero) noexcept {
     char* p = buf;
     if (g.negative) *p++ = '-';
     const int e = g.exp10;
@@ -61,6 +60,9 @@ int Compose(const Digits& g, int precision, char* buf) noexcept {
             *p++ = '.';
             std::memcpy(p, g.d + e + 1, static_cast<size_t>(g.n - e - 1));
             p += g.n - e - 1;
+        } else if (pointZero) {
+            *p++ = '.';
+            *p++ = '0';
         }
     } else {
         *p++ = '0';
@@ -89,6 +91,69 @@ bool ShortestIsRounding(double ulp, const Digits& g, int precision) noexcept {
     if (g.n == 1 && g.d[0] == '1') --step;  // the value may lie just below this power of ten
     if (step < kPow10Min || step > kPow10Max) return false;
     return ulp * (1 + 1e-12) < Pow10(step);
+}
+
+// Distance to the next larger magnitude (the wider side of the rounding interval), for finite values.
+double UlpOf(double magnitude) noexcept {
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof(bits));
+    ++bits;
+    double next;
+    std::memcpy(&next, &bits, sizeof(next));
+    return next - magnitude;
+}
+
+double UlpOf(float magnitude) noexcept {
+    uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof(bits));
+    ++bits;
+    float next;
+    std::memcpy(&next, &bits, sizeof(next));
+    return static_cast<double>(next) - magnitude;
+}
+
+// The correctly rounded 7 significant digits (ties to even, as std::to_chars rounds) of a float
+// written in fixed notation (1E-04 <= |value| < 1E+07), by exact integer arithmetic: the float is
+// m * 2^e with a 24-bit m, and m * 10^k fits 64 bits for the k that this range needs. This is the
+// common case for game data and much cheaper than a general conversion.
+bool FloatDigitsInFixedRange(float value, Digits& g) noexcept {
+    const float magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-4f && magnitude < 1e7f)) return false;
+    uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof(bits));
+    const int biased = static_cast<int>(bits >> 23);
+    const uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
+    const int shift = 150 - biased;  // magnitude = mantissa / 2^shift, shift in [0, 37] here
+    if (shift < 0 || shift > 40) return false;
+
+    int exponent10 = ((biased - 127) * 1233) >> 12;  // floor(log10(2^x)) estimate, then corrected
+    const double exact = magnitude;
+    while (exponent10 > -5 && exact < Pow10(exponent10)) --exponent10;
+    while (exponent10 < 7 && exact >= Pow10(exponent10 + 1)) ++exponent10;
+    if (exponent10 < -4 || exponent10 > 6) return false;
+
+    static constexpr uint64_t kScale[] = {1,      10,      100,      1000,      10000,     100000,
+                                          1000000, 10000000, 100000000, 1000000000, 10000000000};
+    const uint64_t scaled = mantissa * kScale[6 - exponent10];  // < 2^24 * 10^10 < 2^58
+    uint64_t digits = scaled >> shift;
+    if (shift > 0) {
+        const uint64_t remainder = scaled & ((uint64_t{1} << shift) - 1);
+        const uint64_t half = uint64_t{1} << (shift - 1);
+        if (remainder > half || (remainder == half && (digits & 1))) ++digits;
+    }
+    if (digits >= 10000000) {  // rounded up into the next decade
+        digits /= 10;
+        ++exponent10;
+    }
+    g.negative = std::signbit(value);
+    g.exp10 = exponent10;
+    g.n = 7;
+    for (int i = 6; i >= 0; --i) {
+        g.d[i] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    while (g.n > 1 && g.d[g.n - 1] == '0') --g.n;
+    return true;
 }
 
 bool IsBlank(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -140,38 +205,36 @@ double Pow10(int exponent) noexcept {
     return table[static_cast<size_t>(exponent - kPow10Min)];
 }
 
-int FormatGeneralExact(double value, int precision, char* buf) noexcept {
+int FormatGeneralExact(double value, int precision, char* buf, bool pointZero) noexcept {
     if (!std::isfinite(value)) return NonFinite(value, buf);
     char text[64];
     const auto result =
         std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific, precision - 1);
     Digits g;
     SplitScientific(text, result.ptr, g);
-    return Compose(g, precision, buf);
+    return Compose(g, precision, buf, pointZero);
 }
 
-int FormatDouble(double value, char* buf) noexcept {
+int FormatDouble(double value, char* buf, bool pointZero) noexcept {
     if (!std::isfinite(value)) return NonFinite(value, buf);
     char text[64];
     const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
     Digits g;
     SplitScientific(text, result.ptr, g);
-    const double magnitude = std::fabs(value);
-    if (!ShortestIsRounding(std::nextafter(magnitude, HUGE_VAL) - magnitude, g, 15))
-        return FormatGeneralExact(value, 15, buf);
-    return Compose(g, 15, buf);
+    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 15)) return FormatGeneralExact(value, 15, buf, pointZero);
+    return Compose(g, 15, buf, pointZero);
 }
 
-int FormatFloat(float value, char* buf) noexcept {
+int FormatFloat(float value, char* buf, bool pointZero) noexcept {
     if (!std::isfinite(value)) return NonFinite(value, buf);
+    Digits exact;
+    if (FloatDigitsInFixedRange(value, exact)) return Compose(exact, 7, buf, pointZero);
     char text[64];
     const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
     Digits g;
     SplitScientific(text, result.ptr, g);
-    const float magnitude = std::fabs(value);
-    const double ulp = static_cast<double>(std::nextafter(magnitude, HUGE_VALF)) - magnitude;
-    if (!ShortestIsRounding(ulp, g, 7)) return FormatGeneralExact(value, 7, buf);
-    return Compose(g, 7, buf);
+    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 7)) return FormatGeneralExact(value, 7, buf, pointZero);
+    return Compose(g, 7, buf, pointZero);
 }
 
 bool ParseIntegerText(std::string_view text, int64_t min, int64_t max, int64_t& out) noexcept {

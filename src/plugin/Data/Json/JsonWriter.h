@@ -19,6 +19,9 @@ namespace VelmoPlugin::inline Data::inline Json {
 class JsonWriter {
 public:
     explicit JsonWriter(bool indented = false);
+    ~JsonWriter();
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
 
     void WriteNull();
     void WriteBool(bool value);
@@ -35,8 +38,8 @@ public:
     void BeginArray();
     void EndArray();
 
-    const std::string& Text() const noexcept { return out_; }
-    std::string TakeText() noexcept { return std::move(out_); }
+    // The text written so far; the writer is empty afterwards.
+    std::string TakeText();
 
 private:
     struct Level {
@@ -49,12 +52,25 @@ private:
     void End(char close);
     void NewLine(std::size_t depth);
     void AppendQuoted(std::string_view text);
-    void AppendReal(const char* digits, int length);
+
+    // Output goes through a raw cursor: room is made once per piece instead of per character.
+    char* Room(std::size_t count) {
+        if (out_.size() - length_ < count) Grow(count);
+        return out_.data() + length_;
+    }
+    void Put(char c) {
+        *Room(1) = c;
+        ++length_;
+    }
+    void Put(const char* text, std::size_t count);
+    void Grow(std::size_t count);
 
     std::string out_;
+    std::size_t length_ = 0;
     std::vector<Level> levels_;
     bool indented_;
     bool afterName_ = false;
+    bool borrowed_ = false;
 };
 
 }  // namespace VelmoPlugin::inline Data::inline Json

@@ -36,14 +36,20 @@ TEST(JObject, MembersKeepInsertionOrderAndReplacingKeepsThePlace) {
     EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "b"}));
 }
 
+std::string MemberName(int i) {
+    std::string name = "m";
+    name += std::to_string(i);
+    return name;
+}
+
 TEST(JObject, LargeObjectsFindReplaceAndRemoveMembers) {
     auto object = std::make_shared<JObject>();
-    for (int i = 0; i < 300; ++i) object->Add("m" + std::to_string(i), i);
-    for (int i = 0; i < 300; i += 2) ASSERT_TRUE(object->Remove("m" + std::to_string(i)));
-    for (int i = 1; i < 300; i += 10) object->Add("m" + std::to_string(i), -i);
+    for (int i = 0; i < 300; ++i) object->Add(MemberName(i), i);
+    for (int i = 0; i < 300; i += 2) ASSERT_TRUE(object->Remove(MemberName(i)));
+    for (int i = 1; i < 300; i += 10) object->Add(MemberName(i), -i);
     ASSERT_EQ(object->Count(), 150);
     for (int i = 0; i < 300; ++i) {
-        const JTokenPtr member = object->GetItem("m" + std::to_string(i));
+        const JTokenPtr member = object->GetItem(MemberName(i));
         if (i % 2 == 0) {
             EXPECT_TRUE(member->IsNone()) << i;
         } else {

@@ -123,7 +123,14 @@ TEST(JsonReader, RepeatedNameKeepsFirstPlaceWithLastValue) {
 
     // Large objects look members up through a hash index; the rule is the same.
     std::string text = "{";
-    for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    for (int i = 0; i < 40; ++i) {
+        const std::string number = std::to_string(i);
+        text += "\"k";
+        text += number;
+        text += "\":";
+        text += number;
+        text += ",";
+    }
     text += "\"k7\":\"again\"}";
     const JObjectPtr large = JObject::Parse(text);
     EXPECT_EQ(large->Count(), 40);
