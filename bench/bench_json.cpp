@@ -6,14 +6,13 @@
 //   build/<release dir>/bench/bench_json --benchmark_min_time=1
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-
-#include <nlohmann/json.hpp>
-#include <random>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 
 #include "plugin/Data/Json/Json.h"
@@ -61,8 +60,10 @@ std::string StringTable() {
                            "\xE9\x92\xBB\xE7\x9F\xB3",                          // 钻石
                            "caf\xC3\xA9",
                            "r\xC3\xA9sum\xC3\xA9",
-                           "\xC3\xBC" "ber",
-                           "Stra\xC3\x9F" "e",
+                           "\xC3\xBC"
+                           "ber",
+                           "Stra\xC3\x9F"
+                           "e",
                            "\xE5\xA4\x8D\xE6\xB4\xBB",  // 复活
                            "score"};
     std::mt19937 random(2);

@@ -10,7 +10,9 @@
 namespace VelmoPlugin::inline Data::inline Json {
 namespace {
 
-JTokenPtr OrNull(JTokenPtr item) { return item ? std::move(item) : std::make_shared<JNull>(); }
+JTokenPtr OrNull(JTokenPtr item) {
+    return item ? std::move(item) : std::make_shared<JNull>();
+}
 
 }  // namespace
 
@@ -66,13 +68,17 @@ void JArray::SetItem(int index, JTokenPtr value) {
     items_[static_cast<std::size_t>(index)] = OrNull(std::move(value));
 }
 
-JTokenPtr JArray::GetItem(std::string_view name) const { return GetItem(IndexFromName(name, "Get[string]")); }
+JTokenPtr JArray::GetItem(std::string_view name) const {
+    return GetItem(IndexFromName(name, "Get[string]"));
+}
 
 void JArray::SetItem(std::string_view name, JTokenPtr value) {
     SetItem(IndexFromName(name, "Set[string]"), std::move(value));
 }
 
-void JArray::Add(JTokenPtr item) { items_.push_back(OrNull(std::move(item))); }
+void JArray::Add(JTokenPtr item) {
+    items_.push_back(OrNull(std::move(item)));
+}
 
 void JArray::Insert(int index, JTokenPtr item) {
     if (index < 0 || index > Count()) ThrowIndex(index);

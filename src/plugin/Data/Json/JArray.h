@@ -12,15 +12,15 @@
 namespace VelmoPlugin::inline Data::inline Json {
 
 class JArray final : public JCollection {
-public:
+  public:
     JArray() noexcept : JCollection(JType::Array) {}
     explicit JArray(std::vector<JTokenPtr> items);
     JArray(std::initializer_list<JTokenPtr> items) : JArray(std::vector<JTokenPtr>(items)) {}
     // From any sequence, each element converted with JToken::Create.
     template <detail::Sequence R>
-        requires(!std::is_convertible_v<const R&, std::vector<JTokenPtr>> &&
-                 !std::is_convertible_v<const R&, std::string_view>)
-    explicit JArray(const R& sequence) : JArray() {
+    requires(!std::is_convertible_v<const R&, std::vector<JTokenPtr>> &&
+             !std::is_convertible_v<const R&, std::string_view>) explicit JArray(const R& sequence)
+        : JArray() {
         AddRange(sequence);
     }
     ~JArray() override;
@@ -42,8 +42,7 @@ public:
 
     void Add(JTokenPtr item);
     template <class T>
-        requires(!std::is_convertible_v<const T&, JTokenPtr>)
-    void Add(const T& value) {
+    requires(!std::is_convertible_v<const T&, JTokenPtr>) void Add(const T& value) {
         Add(JToken::Create(value));
     }
     template <class R>
@@ -73,7 +72,7 @@ public:
 
     void Write(JsonWriter& writer) const override;
 
-private:
+  private:
     friend class JsonReader;
 
     [[noreturn]] void ThrowIndex(int index) const;

@@ -46,7 +46,7 @@ using JArrayPtr = std::shared_ptr<JArray>;
 using JVariant = std::variant<bool, int32_t, int64_t, float, double, std::string>;
 
 class JToken : public std::enable_shared_from_this<JToken> {
-public:
+  public:
     // Deepest nesting of objects and arrays that the reader accepts and the writer writes. Deeper
     // text is a parse error (JsonException); writing a deeper tree (or a tree that contains itself)
     // raises JsonException instead of overflowing the stack.
@@ -159,22 +159,24 @@ public:
     // The == of shared tokens: the same token, or both present and Equals.
     static bool AreEqual(const JTokenPtr& a, const JTokenPtr& b);
 
-protected:
+  protected:
     explicit JToken(JType type) noexcept : type_(type) {}
 
     [[noreturn]] void ThrowInvalidType(const char* operation) const;
     JTokenPtr Self() const { return std::const_pointer_cast<JToken>(shared_from_this()); }
 
-private:
+  private:
     std::string name_;
     JType type_;
 };
 
-inline bool operator==(const JToken& a, const JToken& b) { return &a == &b || a.Equals(b); }
+inline bool operator==(const JToken& a, const JToken& b) {
+    return &a == &b || a.Equals(b);
+}
 
 // Stands for an absent member or path; carries the asked-for name.
 class JNone final : public JToken {
-public:
+  public:
     explicit JNone(std::string name = {}) : JToken(JType::None) { SetName(std::move(name)); }
     bool Equals(const JToken& other) const override;
     int32_t GetHashCode() const override;
@@ -184,7 +186,7 @@ public:
 
 // The JSON null.
 class JNull final : public JToken {
-public:
+  public:
     JNull() : JToken(JType::Null) {}
     bool Equals(const JToken& other) const override;
     int32_t GetHashCode() const override;
@@ -194,7 +196,9 @@ public:
 
 // Hash and equality for unordered containers of JTokenPtr.
 struct JTokenHash {
-    std::size_t operator()(const JTokenPtr& token) const { return token ? std::size_t(uint32_t(token->GetHashCode())) : 0; }
+    std::size_t operator()(const JTokenPtr& token) const {
+        return token ? std::size_t(uint32_t(token->GetHashCode())) : 0;
+    }
 };
 struct JTokenEqual {
     bool operator()(const JTokenPtr& a, const JTokenPtr& b) const { return JToken::AreEqual(a, b); }
@@ -202,13 +206,15 @@ struct JTokenEqual {
 
 // Proxy returned by JToken::operator[]: reading gets the item, assigning sets it.
 class JItemRef {
-public:
+  public:
     JItemRef(JToken& owner, JTokenPtr keepAlive, std::string name)
         : owner_(&owner), keep_(std::move(keepAlive)), name_(std::move(name)), byName_(true) {}
     JItemRef(JToken& owner, JTokenPtr keepAlive, int index)
         : owner_(&owner), keep_(std::move(keepAlive)), index_(index), byName_(false) {}
 
-    JTokenPtr Get() const { return byName_ ? owner_->GetItem(std::string_view(name_)) : owner_->GetItem(index_); }
+    JTokenPtr Get() const {
+        return byName_ ? owner_->GetItem(std::string_view(name_)) : owner_->GetItem(index_);
+    }
     operator JTokenPtr() const { return Get(); }
     JTokenPtr operator->() const { return Get(); }
     JItemRef operator[](std::string_view name) const;
@@ -217,12 +223,11 @@ public:
     JItemRef& operator=(JTokenPtr value);
     JItemRef& operator=(const JItemRef& other) { return *this = other.Get(); }
     template <class T>
-        requires(!std::is_convertible_v<const T&, JTokenPtr>)
-    JItemRef& operator=(const T& value) {
+    requires(!std::is_convertible_v<const T&, JTokenPtr>) JItemRef& operator=(const T& value) {
         return *this = JToken::Create(value);
     }
 
-private:
+  private:
     JToken* owner_;
     JTokenPtr keep_;
     std::string name_;
@@ -292,21 +297,35 @@ template <class T>
 T JToken::To() const {
     if constexpr (detail::IsOptional<T>::value) {
         using V = typename T::value_type;
-        if constexpr (std::is_same_v<V, bool>) return GetBool();
-        else if constexpr (std::is_same_v<V, int32_t>) return GetInt();
-        else if constexpr (std::is_same_v<V, int64_t>) return GetLong();
-        else if constexpr (std::is_same_v<V, float>) return GetFloat();
-        else if constexpr (std::is_same_v<V, double>) return GetDouble();
-        else if constexpr (std::is_same_v<V, std::string>) return GetString();
-        else static_assert(sizeof(V) == 0, "no JSON read for this type");
+        if constexpr (std::is_same_v<V, bool>)
+            return GetBool();
+        else if constexpr (std::is_same_v<V, int32_t>)
+            return GetInt();
+        else if constexpr (std::is_same_v<V, int64_t>)
+            return GetLong();
+        else if constexpr (std::is_same_v<V, float>)
+            return GetFloat();
+        else if constexpr (std::is_same_v<V, double>)
+            return GetDouble();
+        else if constexpr (std::is_same_v<V, std::string>)
+            return GetString();
+        else
+            static_assert(sizeof(V) == 0, "no JSON read for this type");
     } else {
-        if constexpr (std::is_same_v<T, bool>) return AsBool();
-        else if constexpr (std::is_same_v<T, int32_t>) return AsInt();
-        else if constexpr (std::is_same_v<T, int64_t>) return AsLong();
-        else if constexpr (std::is_same_v<T, float>) return AsFloat();
-        else if constexpr (std::is_same_v<T, double>) return AsDouble();
-        else if constexpr (std::is_same_v<T, std::string>) return AsString();
-        else static_assert(sizeof(T) == 0, "no JSON read for this type");
+        if constexpr (std::is_same_v<T, bool>)
+            return AsBool();
+        else if constexpr (std::is_same_v<T, int32_t>)
+            return AsInt();
+        else if constexpr (std::is_same_v<T, int64_t>)
+            return AsLong();
+        else if constexpr (std::is_same_v<T, float>)
+            return AsFloat();
+        else if constexpr (std::is_same_v<T, double>)
+            return AsDouble();
+        else if constexpr (std::is_same_v<T, std::string>)
+            return AsString();
+        else
+            static_assert(sizeof(T) == 0, "no JSON read for this type");
     }
 }
 

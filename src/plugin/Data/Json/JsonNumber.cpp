@@ -132,7 +132,7 @@ bool FloatDigitsInFixedRange(float value, Digits& g) noexcept {
     while (exponent10 < 7 && exact >= Pow10(exponent10 + 1)) ++exponent10;
     if (exponent10 < -4 || exponent10 > 6) return false;
 
-    static constexpr uint64_t kScale[] = {1,      10,      100,      1000,      10000,     100000,
+    static constexpr uint64_t kScale[] = {1,       10,       100,       1000,       10000,      100000,
                                           1000000, 10000000, 100000000, 1000000000, 10000000000};
     const uint64_t scaled = mantissa * kScale[6 - exponent10];  // < 2^24 * 10^10 < 2^58
     uint64_t digits = scaled >> shift;
@@ -156,7 +156,9 @@ bool FloatDigitsInFixedRange(float value, Digits& g) noexcept {
     return true;
 }
 
-bool IsBlank(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c) noexcept {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view text) noexcept {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -180,7 +182,8 @@ bool ParseRealText(std::string_view text, T& out) noexcept {
     bool negative;
     if (!SplitSign(text, negative)) return false;
     T value{};
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto result =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
     out = negative ? -value : value;
     return true;
@@ -221,7 +224,8 @@ int FormatDouble(double value, char* buf, bool pointZero) noexcept {
     const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
     Digits g;
     SplitScientific(text, result.ptr, g);
-    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 15)) return FormatGeneralExact(value, 15, buf, pointZero);
+    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 15))
+        return FormatGeneralExact(value, 15, buf, pointZero);
     return Compose(g, 15, buf, pointZero);
 }
 
@@ -233,7 +237,8 @@ int FormatFloat(float value, char* buf, bool pointZero) noexcept {
     const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
     Digits g;
     SplitScientific(text, result.ptr, g);
-    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 7)) return FormatGeneralExact(value, 7, buf, pointZero);
+    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 7))
+        return FormatGeneralExact(value, 7, buf, pointZero);
     return Compose(g, 7, buf, pointZero);
 }
 
@@ -252,7 +257,11 @@ bool ParseIntegerText(std::string_view text, int64_t min, int64_t max, int64_t& 
     return true;
 }
 
-bool ParseDoubleText(std::string_view text, double& out) noexcept { return ParseRealText(text, out); }
-bool ParseFloatText(std::string_view text, float& out) noexcept { return ParseRealText(text, out); }
+bool ParseDoubleText(std::string_view text, double& out) noexcept {
+    return ParseRealText(text, out);
+}
+bool ParseFloatText(std::string_view text, float& out) noexcept {
+    return ParseRealText(text, out);
+}
 
 }  // namespace VelmoPlugin::inline Data::inline Json::detail

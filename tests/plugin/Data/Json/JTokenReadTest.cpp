@@ -33,9 +33,9 @@ TEST(JTokenReads, MissingMemberIsANoneNamedAfterIt) {
 // Every token kind against every read family: As… raises, Get… is empty, Opt… gives the default,
 // except where the kind supports the read.
 TEST(JTokenReads, UnsupportedReadsRaiseAreEmptyOrGiveTheDefault) {
-    const JTokenPtr tokens[] = {std::make_shared<JNull>(), std::make_shared<JNone>("n"), std::make_shared<JObject>(),
-                                std::make_shared<JArray>(), std::make_shared<JString>("text"),
-                                std::make_shared<JBool>(true)};
+    const JTokenPtr tokens[] = {std::make_shared<JNull>(),         std::make_shared<JNone>("n"),
+                                std::make_shared<JObject>(),       std::make_shared<JArray>(),
+                                std::make_shared<JString>("text"), std::make_shared<JBool>(true)};
     for (const JTokenPtr& token : tokens) {
         SCOPED_TRACE(JTypeName(token->Type()));
         const std::string suffix =
@@ -60,23 +60,27 @@ TEST(JTokenReads, UnsupportedReadsRaiseAreEmptyOrGiveTheDefault) {
             }
         }
         if (!token->IsString()) {
-            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsString(); }), "Try to do AsString" + suffix);
+            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsString(); }),
+                      "Try to do AsString" + suffix);
             EXPECT_FALSE(token->GetString());
         }
         if (!token->IsValue()) {
-            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsValue(); }), "Try to do AsValue" + suffix);
+            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsValue(); }),
+                      "Try to do AsValue" + suffix);
             EXPECT_FALSE(token->GetValue());
             EXPECT_EQ(token->OptValue(JVariant(7)), JVariant(7));
             EXPECT_EQ(token->OptString("d"), "d");
             EXPECT_EQ(token->OptString(), "");
         }
         if (!token->IsObject()) {
-            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsObject(); }), "Try to do AsObject" + suffix);
+            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsObject(); }),
+                      "Try to do AsObject" + suffix);
             EXPECT_FALSE(token->GetObject());
             EXPECT_EQ(token->OptObject(nullptr), nullptr);
         }
         if (!token->IsArray()) {
-            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsArray(); }), "Try to do AsArray" + suffix);
+            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsArray(); }),
+                      "Try to do AsArray" + suffix);
             EXPECT_FALSE(token->GetArray());
             EXPECT_EQ(token->OptArray(nullptr), nullptr);
         }

@@ -154,8 +154,9 @@ TEST(JsonReader, DecodesEscapesIntoUtf8) {
         {R"(\uD83D)", "\xEF\xBF\xBD"},
         {R"(\uDE00\uD83D)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {R"(\uD83Dx)", "\xEF\xBF\xBDx"},
-        {R"(\uD83D\u0041)", "\xEF\xBF\xBD"
-                            "A"},
+        {R"(\uD83D\u0041)",
+         "\xEF\xBF\xBD"
+         "A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.escaped);
@@ -175,8 +176,8 @@ TEST(JsonReader, BytesThatAreNotUtf8BecomeReplacementCharacters) {
         {"a\xFF"
          "b",
          "a" + fffd + "b"},
-        {"\xE4\xB8x", fffd + "x"},            // truncated sequence: one replacement
-        {"\xC0\xAF", fffd + fffd},            // overlong form
+        {"\xE4\xB8x", fffd + "x"},             // truncated sequence: one replacement
+        {"\xC0\xAF", fffd + fffd},             // overlong form
         {"\xED\xA0\x80", fffd + fffd + fffd},  // encoded surrogate
         {"\xE4\xB8\xAD\xC3\xA9", "\xE4\xB8\xAD\xC3\xA9"},
     };

@@ -19,7 +19,7 @@ const char* const kSuiteDir = "/work/shared/testdata/jsontestsuite/test_parsing"
 
 // Valid RFC 8259 texts that our format rejects: the top level must be an object or an array.
 const std::set<std::string> kRejectedByFormat = {
-    "y_string_space.json",         "y_structure_lonely_false.json",         "y_structure_lonely_int.json",
+    "y_string_space.json",          "y_structure_lonely_false.json",         "y_structure_lonely_int.json",
     "y_structure_lonely_null.json", "y_structure_lonely_negative_real.json", "y_structure_lonely_string.json",
     "y_structure_lonely_true.json", "y_structure_string_empty.json",
 };

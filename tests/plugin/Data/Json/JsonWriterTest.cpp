@@ -49,7 +49,8 @@ TEST(JsonWriter, EscapesStringsIntoPureAscii) {
 }
 
 TEST(JsonWriter, WrittenStringsReadBackUnchanged) {
-    const std::string text = "\"\\/\b\f\n\r\t\x01\x7F \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80" + std::string(1, '\0');
+    const std::string text =
+        "\"\\/\b\f\n\r\t\x01\x7F \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80" + std::string(1, '\0');
     JArray array;
     array.Add(text);
     const JArrayPtr back = JArray::Parse(array.ToString());
@@ -79,7 +80,7 @@ TEST(JsonWriter, FloatsUseTheGeneralFormWithSevenDigits) {
         {FLT_MAX, "3.402823E+38", "3.402823E+38"},
         {FLT_MIN, "1.175494E-38", "1.175494E-38"},
         {8.5904e9, "8.590399E+09", "8.590399E+09"},
-        {9999999.5, "1E+07", "1E+07"},  // rounds up into the next decade
+        {9999999.5, "1E+07", "1E+07"},        // rounds up into the next decade
         {1000000.5, "1000000", "1000000.0"},  // exact ties round to even
         {1000001.5, "1000002", "1000002.0"},
         {0.0001, "0.0001", "0.0001"},
@@ -130,8 +131,8 @@ TEST(JsonWriter, FastNumberTextMatchesExactRounding) {
     char fast[detail::kNumberBufferSize];
     char exact[detail::kNumberBufferSize];
     auto check = [&](double value, bool single) {
-        const int fastLength = single ? detail::FormatFloat(static_cast<float>(value), fast)
-                                      : detail::FormatDouble(value, fast);
+        const int fastLength =
+            single ? detail::FormatFloat(static_cast<float>(value), fast) : detail::FormatDouble(value, fast);
         const int exactLength = detail::FormatGeneralExact(value, single ? 7 : 15, exact);
         ASSERT_EQ(std::string(fast, fastLength), std::string(exact, exactLength))
             << (single ? "float " : "double ") << value;
@@ -146,7 +147,8 @@ TEST(JsonWriter, FastNumberTextMatchesExactRounding) {
         std::memcpy(&asFloat, &bits32, sizeof(asFloat));
         if (std::isfinite(asFloat)) check(asFloat, true);
         // Short decimals, as game data holds them, in every decade.
-        const double decimal = static_cast<double>(bits % 100000) * detail::Pow10(static_cast<int>(bits >> 40) % 60 - 30);
+        const double decimal =
+            static_cast<double>(bits % 100000) * detail::Pow10(static_cast<int>(bits >> 40) % 60 - 30);
         check(decimal, false);
         check(static_cast<float>(decimal), true);
     }
@@ -164,12 +166,14 @@ TEST(JsonWriter, CompactTextHasNoBlanks) {
     list->Add(std::make_shared<JObject>());
     list->Add(std::make_shared<JArray>());
     object.Add("list", list);
-    EXPECT_EQ(object.ToString(),
-              R"({"name":"runner","alive":true,"score":12345678901,"speed":12.5,"nothing":null,"list":[1,{},[]]})");
+    EXPECT_EQ(
+        object.ToString(),
+        R"({"name":"runner","alive":true,"score":12345678901,"speed":12.5,"nothing":null,"list":[1,{},[]]})");
 }
 
 TEST(JsonWriter, IndentedTextUsesTabsAndAlignsNamesWithinEachObject) {
-    const JObjectPtr object = JObject::Parse(R"({"a":1,"bbb":{"x":[true,null],"yy":"z"},"cc":[],"d":{},"eeee":2})");
+    const JObjectPtr object =
+        JObject::Parse(R"({"a":1,"bbb":{"x":[true,null],"yy":"z"},"cc":[],"d":{},"eeee":2})");
     ASSERT_TRUE(object);
     const std::string expected =
         "{\n"
