@@ -652,6 +652,7 @@ std::shared_ptr<const Model> GltfImporter::loadFromMemory(const std::vector<unsi
         while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
         for (char& c : err)
             if (c == '\n') c = ' ';
+        if (err.size() > 300) err = err.substr(0, 300) + "...";  // messages may quote whole data URIs
         return failed("not valid glTF: " + (err.empty() ? std::string("unknown error") : err));
     }
     Importer importer(g, label);

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/app/Engine.h"
+#include "platform/assets/GltfImporter.h"
+#include "platform/assets/GltfWriter.h"
+#include "platform/assets/Model.h"
+#include "platform/core/Log.h"
+#include "platform/crypto/Base64.h"
+#include "platform/render/MeshRenderer.h"
+
+using namespace platform;
+
+namespace {
+
+std::filesystem::path writeText(const std::string& name, const std::string& text) {
+    auto dir = std::filesystem::temp_directory_path() / "runaway_gltf_tests";
+    std::filesystem::create_directories(dir);
+    auto path = dir / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// One triangle with byte colours, written by hand the way other tools write glTF: a matrix
+// transform, an unnamed second root, no material.
+std::string triangle(uint16_t lastIndex = 2) {
+    std::vector<uint8_t> buf(56, 0);
+    const float pos[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::memcpy(buf.data(), pos, 36);
+    const uint16_t idx[3] = {0, 1, lastIndex};
+    std::memcpy(buf.data() + 36, idx, 6);
+    const uint8_t col[12] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 51};
+    std::memcpy(buf.data() + 44, col, 12);
+    return R"({"asset":{"version":"2.0"},
+ "buffers":[{"byteLength":56,"uri":"data:application/octet-stream;base64,)" + Base64::encode(buf) + R"("}],
+ "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6},
+                {"buffer":0,"byteOffset":44,"byteLength":12}],
+ "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+              {"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"},
+              {"bufferView":2,"componentType":5121,"normalized":true,"count":3,"type":"VEC4"}],
+ "meshes":[{"name":"Tri","primitives":[{"attributes":{"POSITION":0,"COLOR_0":2},"indices":1}]}],
+ "nodes":[{"name":"A","mesh":0,"matrix":[0,0,-2,0, 0,2,0,0, 2,0,0,0, 5,6,7,1]},{"children":[]}],
+ "scenes":[{"nodes":[0,1]}],"scene":0})";
+}
+
+}  // namespace
+
+TEST(GltfImporter, ReadsForeignGlTfConventions) {
+    auto model = Model::load(writeText("hand.gltf", triangle()));
+    ASSERT_TRUE(model);
+    Engine engine;
+    Node* root = model->instantiate(engine);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->name(), "hand");  // two roots: wrapped in a node named after the file
+    ASSERT_EQ(root->childCount(), 2u);
+    EXPECT_EQ(root->child(1)->name(), "Node1");
+    Node* a = root->child(0);
+    EXPECT_EQ(a->localPosition(), (Vector3{5, 6, 7}));
+    EXPECT_NEAR(Vector3::distance(a->localScale(), {2, 2, 2}), 0, 1e-5f);
+    // Columns x→-z, y→y, z→x: a yaw of -90 degrees.
+    Vector3 x = a->localRotation() * Vector3::right();
+    EXPECT_NEAR(Vector3::distance(x, {0, 0, -1}), 0, 1e-5f);
+    auto* r = a->getComponent<MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    const Mesh& m = *r->mesh();
+    EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 2}));
+    ASSERT_EQ(m.colors.size(), 3u);
+    EXPECT_NEAR(m.colors[2].a, 0.2f, 1e-6f);
+    EXPECT_TRUE(m.normals.empty());
+    ASSERT_EQ(r->sharedMaterials().size(), 1u);
+    EXPECT_EQ(r->sharedMaterial()->name(), "Default");
+}
+
+TEST(GltfImporter, MalformedFilesGiveNullAndAnErrorNamingTheFile) {
+    const std::string good = triangle();
+    const std::string anim = replaced(
+        replaced(good, R"("type":"VEC4"}])", R"("type":"VEC4"},{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR"}])"),
+        R"("scene":0)",
+        R"("scene":0,"animations":[{"channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}],"samplers":[{"input":3,"output":0}]}])");
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* fragment;
+    } cases[] = {
+        {"index.gltf", triangle(7), "index 7 past the 3 vertices"},
+        {"count.gltf", replaced(good, R"("count":3,"type":"VEC3")", R"("count":4,"type":"VEC3")"),
+         "elements past the end of the buffer view"},
+        {"view.gltf", replaced(good, R"("byteOffset":44,"byteLength":12)", R"("byteOffset":44,"byteLength":120)"), ""},
+        {"type.gltf", replaced(good, R"("type":"VEC3")", R"("type":"VEC2")"), "wrong element type"},
+        {"missing_view.gltf", replaced(good, R"({"bufferView":1,)", R"({"bufferView":9,)"), ""},
+        {"child.gltf", replaced(good, R"({"children":[]})", R"({"children":[9]})"), "missing child"},
+        {"self.gltf", replaced(good, R"({"children":[]})", R"({"children":[1]})"), "more than one parent"},
+        {"loop.gltf", replaced(good, R"({"children":[]})", R"({"children":[0]})"), "has a parent"},
+        {"base64.gltf", replaced(good, "base64,", "base64,!!"), ""},
+        {"matrix.gltf", replaced(good, R"("matrix":[0,0,-2,0,)", R"("matrix":[0,)"), "malformed transform"},
+        {"anim.gltf", anim, "key and value counts differ"},
+        {"truncated.gltf", good.substr(0, good.size() / 2), "not valid glTF"},
+        {"not_gltf.gltf", R"({"hello":1})", ""},
+        {"garbage.glb", std::string("glTF\x02\0\0\0\xff\xff\0\0", 12) + std::string(40, 'x'), "not valid glTF"},
+        {"empty.gltf", "", "empty file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CaptureLogSink log;
+        auto path = writeText(c.file, c.text);
+        EXPECT_FALSE(Model::load(path));
+        EXPECT_TRUE(log.contains("GltfImporter: [" + path.string() + "]"));
+        EXPECT_TRUE(log.contains(c.fragment)) << (log.entries.empty() ? "" : log.entries[0].text);
+    }
+    CaptureLogSink log;
+    EXPECT_FALSE(Model::load("/nonexistent/Patch1.gltf"));
+    EXPECT_TRUE(log.contains("GltfImporter: [/nonexistent/Patch1.gltf] cannot open file"));
+}
+
+TEST(GltfImporter, CorruptedBytesNeverCrash) {
+    // A real file from our writer, then random damage: every load either works or says why.
+    Engine engine;
+    Node* n = engine.createNode("Piece");
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    mesh->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    mesh->indices = {0, 1, 2, 2, 1, 3};
+    mesh->recalculateBounds();
+    n->addComponent<MeshRenderer>(mesh, std::vector{std::make_shared<Material>("M")});
+    GltfWriter w;
+    w.addSubtree(*n);
+    AnimationClip clip;
+    clip.name = "bob";
+    clip.translations.push_back({"", {0, 1}, {{0, 0, 0}, {0, 1, 0}}});
+    w.addAnimation(clip, 0);
+    auto dir = std::filesystem::temp_directory_path() / "runaway_gltf_tests";
+    ASSERT_TRUE(w.save(dir / "fuzz.glb"));
+    std::ifstream in(dir / "fuzz.glb", std::ios::binary);
+    std::vector<unsigned char> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(GltfImporter::loadFromMemory(good, "fuzz.glb", dir));
+
+    Log::setConsoleEnabled(false);
+    std::srand(11);
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<unsigned char> bytes = good;
+        int hits = 1 + std::rand() % 4;
+        for (int k = 0; k < hits; ++k) bytes[static_cast<size_t>(std::rand()) % bytes.size()] ^= static_cast<unsigned char>(1 + std::rand() % 255);
+        if (round % 5 == 0) bytes.resize(static_cast<size_t>(std::rand()) % bytes.size());
+        CaptureLogSink log;
+        auto model = GltfImporter::loadFromMemory(bytes, "fuzz.glb", dir);
+        if (model) {
+            ++loaded;
+            Engine e;
+            model->instantiate(e);
+            e.runFrame(0.1);
+        } else {
+            EXPECT_TRUE(log.contains("[fuzz.glb]"));
+        }
+    }
+    Log::setConsoleEnabled(true);
+    EXPECT_GT(loaded, 0);  // some damage lands where it does not matter
+}
