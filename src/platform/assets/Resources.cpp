@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <system_error>
 
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 
 #ifndef RUNAWAY_KEY_DIR
@@ -29,6 +31,8 @@ std::span<const std::string_view> extensionsFor(ResourceType type) {
             return kBytesExtensions;
         case ResourceType::KeyAsset:
             return kKeyExtensions;
+        case ResourceType::Any:
+            return kTextExtensions;
     }
     return {};
 }
@@ -41,6 +45,8 @@ const char* typeName(ResourceType type) {
             return "bytes";
         case ResourceType::KeyAsset:
             return "key asset";
+        case ResourceType::Any:
+            return "asset";
     }
     return "?";
 }
@@ -151,6 +157,19 @@ std::optional<fs::path> Resources::find(std::string_view name, ResourceType type
         candidate += ext;
         if (isFile(candidate)) return candidate;
     }
+    if (type == ResourceType::Any) {
+        // Any other file of that name ("ui/atlas" finds "ui/atlas.png"), the first by file name.
+        std::error_code ec;
+        const fs::path dir = base.parent_path();
+        const std::string stem = base.filename().string();
+        std::optional<fs::path> best;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path& p = it->path();
+            if (p.stem().string() != stem || !p.has_extension() || !isFile(p)) continue;
+            if (!best || p.filename() < best->filename()) best = p;
+        }
+        return best;
+    }
     return std::nullopt;
 }
 
@@ -217,5 +236,74 @@ std::optional<KeyAsset> Resources::loadKeyAsset(std::string_view name) {
     const std::string text(bytes->begin(), bytes->end());
     return parseKeyAsset(text, name, *path);
 }
+
+// --- assets and deferred loads ---
+
+namespace {
+
+// Runs deferred work in the frame update, before routines resume. Work queued while the queue
+// runs (a completion that starts another load) waits for the next frame.
+class DeferredQueue final : public EngineSystem {
+  public:
+    explicit DeferredQueue(Engine&) {}
+    void add(std::shared_ptr<DeferredOperation> op) { queue_.push_back(std::move(op)); }
+    void frameUpdate(float) override {
+        std::vector<std::shared_ptr<DeferredOperation>> due;
+        due.swap(queue_);
+        for (auto& op : due) op->complete();
+    }
+    int order() const override { return -100; }
+
+  private:
+    std::vector<std::shared_ptr<DeferredOperation>> queue_;
+};
+
+}  // namespace
+
+void DeferredOperation::schedule() {
+    if (Engine* engine = Engine::current()) {
+        engine->system<DeferredQueue>().add(shared_from_this());
+    } else {
+        complete();
+    }
+}
+
+void DeferredOperation::complete() {
+    if (done_) return;
+    try {
+        run();
+    } catch (const std::exception& e) {
+        Log::exception(std::string("Deferred load failed: ") + e.what());
+    }
+    done_ = true;
+}
+
+std::shared_ptr<Asset> Resources::load(std::string_view name, ResourceType type) {
+    if (type == ResourceType::KeyAsset) {
+        Log::error("Resources: key asset " + quoted(name) + " requested as an asset; key assets load through loadKeyAsset");
+        return nullptr;
+    }
+    if (!isValidName(name)) {
+        Log::error("Resources: refused resource name " + quoted(name) + " (" + typeName(type) +
+                   "): names are relative paths inside the resource folder");
+        return nullptr;
+    }
+    const std::optional<fs::path> path = find(name, type);
+    if (!path) return nullptr;
+    std::optional<std::vector<std::uint8_t>> bytes = readFile(*path);
+    if (!bytes) {
+        Log::error("Resources: cannot read " + path->string());
+        return nullptr;
+    }
+    return std::make_shared<TextAsset>(path->stem().string(), std::move(*bytes));
+}
+
+std::shared_ptr<ResourceRequest> Resources::loadAsync(std::string_view name, ResourceType type) {
+    auto request = std::make_shared<ResourceRequest>(std::string(name), type);
+    request->schedule();
+    return request;
+}
+
+void ResourceRequest::run() { asset_ = Resources::load(name_, type_); }
 
 }  // namespace platform

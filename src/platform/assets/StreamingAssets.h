@@ -1,0 +1,20 @@
+#pragma once
+// The package's raw files ("<assets>/StreamingAssets/"), read as they are through URL requests
+// (file:// on desktop; on a packaged build the folder may itself be a URL).
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+class StreamingAssets {
+public:
+    // Without a trailing "/".
+    static std::string path();
+    // Tests and tools point it elsewhere; empty goes back to the assets root's folder.
+    static void setPath(const std::filesystem::path& folder);
+    // "file://" + the folder's path + "/" + relative, or the joined text as it is when the folder
+    // is already a URL.
+    static std::string url(std::string_view relative);
+};
+
+}  // namespace platform

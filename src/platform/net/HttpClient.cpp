@@ -1,0 +1,393 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/net/WWWForm.h"
+#include "platform/net/WebRequest.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != prefix[i]) return false;
+    }
+    return true;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = hexValue(text[i + 1]);
+            const int lo = hexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// "file:///a/b", "file://localhost/a/b" and "file:////a/b" all name /a/b. Our own code builds
+// these URLs by plain concatenation, so the path is taken literally first and percent-decoded
+// only when the literal one does not exist.
+fs::path filePathOf(std::string_view url) {
+    std::string_view rest = url.substr(7);  // after "file://"
+    if (startsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
+    const fs::path literal{std::string(rest)};
+    std::error_code ec;
+    if (rest.find('%') != std::string_view::npos && !fs::exists(literal, ec)) return fs::path(percentDecode(rest));
+    return literal;
+}
+
+void readFileInto(WebRequest& request, std::string& error, std::vector<std::uint8_t>& bytes) {
+    const fs::path path = filePathOf(request.url());
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        error = "Cannot read file " + path.string() + ": " + (fs::exists(path, ec) ? "not a file" : "not found");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "Cannot read file " + path.string() + ": cannot open";
+        return;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        bytes.clear();
+        error = "Cannot read file " + path.string() + ": read error";
+    }
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    struct Transfer {
+        std::shared_ptr<WebRequest> request;
+        CURL* easy = nullptr;
+        curl_slist* headers = nullptr;
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        std::string statusLine;
+        std::vector<std::uint8_t> body;
+        std::size_t limit = 0;
+        bool tooLarge = false;
+    };
+    // A finished request whose result waits to be handed over (done + completion).
+    struct Finished {
+        std::shared_ptr<WebRequest> request;
+        std::string error;
+        long code = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    CURLM* multi = nullptr;
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    std::vector<std::shared_ptr<WebRequest>> files;
+    std::vector<Finished> finished;
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const std::size_t n = size * count;
+        if (t->body.size() + n > t->limit) {
+            t->tooLarge = true;
+            return 0;  // aborts the transfer with a write error
+        }
+        t->body.insert(t->body.end(), data, data + n);
+        return n;
+    }
+
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const std::size_t n = size * count;
+        std::string_view line(data, n);
+        // Every answer of a redirect chain starts with its own status line; keep the last.
+        if (line.starts_with("HTTP/")) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+            t->statusLine = std::string(line);
+            t->body.clear();
+        }
+        return n;
+    }
+
+    void finishTransfer(Transfer& t, CURLcode code) {
+        Finished f;
+        f.request = t.request;
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (code != CURLE_OK) {
+            if (t.tooLarge) {
+                f.error = "Response larger than " + std::to_string(t.limit) + " bytes";
+            } else {
+                f.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : curl_easy_strerror(code);
+                while (!f.error.empty() && (f.error.back() == '\n' || f.error.back() == '\r')) f.error.pop_back();
+            }
+            f.code = status;
+        } else {
+            f.code = status;
+            if (status < 200 || status > 299)
+                f.error = t.statusLine.empty() ? "HTTP error " + std::to_string(status) : t.statusLine;
+            f.bytes = std::move(t.body);
+        }
+        finished.push_back(std::move(f));
+    }
+
+    void release(Transfer& t) {
+        curl_multi_remove_handle(multi, t.easy);
+        curl_easy_cleanup(t.easy);
+        curl_slist_free_all(t.headers);
+        t.easy = nullptr;
+        t.headers = nullptr;
+    }
+
+    void readFiles(WebRequest* only) {
+        std::vector<std::shared_ptr<WebRequest>> due;
+        if (only == nullptr) {
+            due.swap(files);
+        } else {
+            auto it = std::find_if(files.begin(), files.end(), [&](auto& r) { return r.get() == only; });
+            if (it == files.end()) return;
+            due.push_back(*it);
+            files.erase(it);
+        }
+        for (auto& r : due) {
+            Finished f;
+            f.request = r;
+            readFileInto(*r, f.error, f.bytes);
+            finished.push_back(std::move(f));
+        }
+    }
+
+    void perform() {
+        if (transfers.empty()) return;
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto it = std::find_if(transfers.begin(), transfers.end(),
+                                   [&](auto& t) { return t->easy == msg->easy_handle; });
+            if (it == transfers.end()) continue;
+            finishTransfer(**it, msg->data.result);
+            release(**it);
+            transfers.erase(it);
+        }
+    }
+
+    static void hand(Finished& f) {
+        WebRequest& r = *f.request;
+        r.error_ = std::move(f.error);
+        r.responseCode_ = f.code;
+        r.bytes_ = std::move(f.bytes);
+        r.done_ = true;
+        if (!r.completion_) return;
+        WebRequest::Completion completion = std::move(r.completion_);
+        try {
+            completion(r);
+        } catch (const std::exception& e) {
+            Log::exception(std::string("HttpClient: completion of ") + r.url() + " failed: " + e.what());
+        } catch (...) {
+            Log::exception("HttpClient: completion of " + r.url() + " failed");
+        }
+    }
+
+    // Hands over every finished request, or only `only`.
+    void deliver(WebRequest* only) {
+        std::vector<Finished> due;
+        if (only == nullptr) {
+            due.swap(finished);
+        } else {
+            auto it = std::find_if(finished.begin(), finished.end(), [&](auto& f) { return f.request.get() == only; });
+            if (it == finished.end()) return;
+            due.push_back(std::move(*it));
+            finished.erase(it);
+        }
+        for (auto& f : due) hand(f);
+    }
+};
+
+HttpClient::HttpClient(Engine&) : HttpClient() {}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+    globalInit();
+    impl_->multi = curl_multi_init();
+    if (const char* ca = std::getenv("RUNAWAY_CA_FILE"); ca && *ca) options_.caFile = ca;
+}
+
+HttpClient::~HttpClient() {
+    // Requests still running end with an error; their handlers are not called, since what they
+    // would reach may already be gone.
+    for (auto& t : impl_->transfers) {
+        impl_->release(*t);
+        t->request->error_ = "Request aborted";
+        t->request->done_ = true;
+        t->request->completion_ = nullptr;
+    }
+    for (auto& r : impl_->files) {
+        r->error_ = "Request aborted";
+        r->done_ = true;
+        r->completion_ = nullptr;
+    }
+    for (auto& f : impl_->finished) {
+        f.request->completion_ = nullptr;
+        impl_->hand(f);
+    }
+    if (impl_->multi) curl_multi_cleanup(impl_->multi);
+}
+
+std::size_t HttpClient::pending() const {
+    return impl_->transfers.size() + impl_->files.size() + impl_->finished.size();
+}
+
+void HttpClient::start(std::shared_ptr<WebRequest> request) {
+    if (!request || request->client_) return;
+    request->client_ = this;
+    const std::string& url = request->url();
+    if (startsWithNoCase(url, "file://")) {
+        impl_->files.push_back(std::move(request));
+        return;
+    }
+    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
+        impl_->finished.push_back({request, "Unsupported URL: " + url, 0, {}});
+        return;
+    }
+    auto t = std::make_unique<Impl::Transfer>();
+    t->request = request;
+    t->limit = options_.maxResponseBytes;
+    t->easy = curl_easy_init();
+    if (!t->easy || !impl_->multi) {
+        if (t->easy) curl_easy_cleanup(t->easy);
+        impl_->finished.push_back({request, "Cannot start a request for " + url, 0, {}});
+        return;
+    }
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, options_.maxRedirects);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.caFile.empty()) {
+        // CAINFO replaces the built-in bundle; the system folder keeps the usual authorities.
+        curl_easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str());
+        curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
+    }
+    const long connectMs = request->connectTimeoutMs() > 0 ? request->connectTimeoutMs() : options_.connectTimeoutMs;
+    const long totalMs = request->totalTimeoutMs() > 0 ? request->totalTimeoutMs() : options_.totalTimeoutMs;
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, totalMs);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    if (request->method() == WebRequest::Method::Post) {
+        t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
+        t->headers = curl_slist_append(t->headers, "Expect:");  // no 100-continue round trip
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body().size()));
+        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request->body().c_str());
+    }
+    if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
+        curl_slist_free_all(t->headers);
+        curl_easy_cleanup(e);
+        impl_->finished.push_back({request, "Cannot start a request for " + url, 0, {}});
+        return;
+    }
+    impl_->transfers.push_back(std::move(t));
+}
+
+void HttpClient::pump() {
+    impl_->readFiles(nullptr);
+    impl_->perform();
+    impl_->deliver(nullptr);
+}
+
+void HttpClient::frameUpdate(float) { pump(); }
+
+void HttpClient::wait(WebRequest& request) {
+    if (request.client_ != this) return;
+    while (!request.isDone()) {
+        impl_->readFiles(&request);
+        impl_->perform();
+        impl_->deliver(&request);
+        if (request.isDone()) break;
+        const bool running = std::any_of(impl_->transfers.begin(), impl_->transfers.end(),
+                                         [&](auto& t) { return t->request.get() == &request; });
+        if (!running) {
+            // Neither running nor finished: cannot happen for a started request, but never spin.
+            request.error_ = "Request lost";
+            request.done_ = true;
+            break;
+        }
+        int fds = 0;
+        curl_multi_poll(impl_->multi, nullptr, 0, 50, &fds);
+    }
+}
+
+// --- WebRequest ---
+
+std::shared_ptr<WebRequest> WebRequest::get(std::string url) {
+    return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Get, {}));
+}
+
+std::shared_ptr<WebRequest> WebRequest::post(std::string url, const WWWForm& form) {
+    return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Post, form.body()));
+}
+
+namespace {
+HttpClient& standaloneClient() {
+    static HttpClient client;
+    return client;
+}
+}  // namespace
+
+std::shared_ptr<WebRequest> WebRequest::send() {
+    auto self = shared_from_this();
+    if (client_) return self;
+    Engine* engine = Engine::current();
+    HttpClient& client = engine ? engine->system<HttpClient>() : standaloneClient();
+    client.start(self);
+    return self;
+}
+
+void WebRequest::wait() {
+    if (!client_) send();
+    if (client_ && !done_) client_->wait(*this);
+}
+
+}  // namespace platform

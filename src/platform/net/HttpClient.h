@@ -1,0 +1,55 @@
+#pragma once
+// The engine's HTTP client: libcurl's multi interface, driven on the main thread once per frame
+// (frameUpdate), so every request completes, and every completion handler runs, on the main
+// thread between script updates and routines. No threads, no locks.
+//
+// Only http://, https:// and file:// URLs are served. TLS peer and host verification are always
+// on; a CA file (option `caFile`, default $RUNAWAY_CA_FILE) is trusted in addition to the
+// system's authorities, for a local test backend with its own certificate. Redirects are followed
+// (http and https only) up to `maxRedirects`.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/app/Engine.h"
+
+namespace platform {
+
+class WebRequest;
+
+class HttpClient : public EngineSystem {
+public:
+    struct Options {
+        long connectTimeoutMs = 10000;
+        long totalTimeoutMs = 30000;
+        long maxRedirects = 8;
+        // Answers longer than this fail instead of filling memory.
+        std::size_t maxResponseBytes = std::size_t{64} << 20;
+        std::string caFile;
+    };
+
+    explicit HttpClient(Engine& engine);
+    HttpClient();
+    ~HttpClient() override;
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Changes apply to requests started afterwards.
+    Options& options() { return options_; }
+
+    void start(std::shared_ptr<WebRequest> request);
+    // Pumps until `request` (which must have been started here) is done.
+    void wait(WebRequest& request);
+    // One pump: reads pending files, moves transfers on, completes what finished.
+    void pump();
+    void frameUpdate(float dt) override;
+    // Requests started and not yet done.
+    std::size_t pending() const;
+
+private:
+    struct Impl;
+    Options options_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform
