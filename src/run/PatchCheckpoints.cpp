@@ -1,7 +1,9 @@
 #include "run/PatchCheckpoints.h"
 
 #include <cmath>
+#include <string>
 
+#include "platform/assets/NodeExtras.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "run/PathLineDrawer.h"
@@ -68,11 +70,28 @@ bool refuse(platform::Node* group, const char* why) {
     return false;
 }
 
-// Reads the authoring tool's extras of an imported node into a PatchCheckpoints component.
+// Reads the authoring tool's extras of an imported node into a PatchCheckpoints component,
+// so later loads of the same patch copy points instead of parsing them again.
 bool readExtrasCheckpoints(platform::Node* group, PatchCheckpoints*& out) {
-    (void)group;
     out = nullptr;
-    return false;
+    const auto* extras = group->getComponent<platform::NodeExtras>();
+    if (!extras || !extras->has(PatchCheckpoints::kPointsKey)) return false;
+    std::vector<Vector3> points;
+    if (!extras->data[PatchCheckpoints::kPointsKey].asVector3List(points)) {
+        platform::Log::error("CheckPoints: '" + group->path() + "' has extras \"" +
+                             std::string(PatchCheckpoints::kPointsKey) + "\" that are not a list of [x, y, z]");
+        points.clear();
+    }
+    const platform::ExtrasValue& lengthValue = extras->data[PatchCheckpoints::kLengthKey];
+    float length = lengthValue.asFloat(0.0f);
+    if (!lengthValue.isNumber() && points.size() >= 4) {
+        // The length is a pure function of the points; measure it rather than guess.
+        length = catmullRomLength(points);
+        platform::Log::warning("CheckPoints: '" + group->path() + "' has no \"" +
+                               std::string(PatchCheckpoints::kLengthKey) + "\"; measured " + std::to_string(length));
+    }
+    out = group->addComponent<PatchCheckpoints>(std::move(points), length);
+    return true;
 }
 
 }  // namespace

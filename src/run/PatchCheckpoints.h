@@ -6,9 +6,11 @@
 // in this order by PatchCheckpoints::find:
 //   1. a PatchCheckpoints component (set by a scene builder or a test in plain C++);
 //   2. a PathLineDrawer component (prepared at authoring time);
-//   3. the node's glTF extras (NodeExtras), written by tools/prepare_track:
-//        { "checkpoints": [[x, y, z], ... 53 entries], "curveLength": L }
-//      The extras are read once and kept as a PatchCheckpoints component on the node.
+//   3. the node's glTF extras (NodeExtras), written by tools/prepare_track under the names of
+//      the two fields:
+//        { "Parameterized_CPPositions": [[x, y, z], ... 53 entries], "fPathLength": L }
+//      The extras are read once and kept as a PatchCheckpoints component on the node; a missing
+//      length is measured from the points.
 // Data with fewer than 4 points or a length that is not a positive finite number is refused
 // (logged once per node), because the run divides by the length and the spline needs 4 points.
 #include <span>
@@ -43,8 +45,8 @@ public:
     float fPathLength = 3000.0f;
 
     // Keys of the glTF extras written by the authoring tool.
-    static constexpr std::string_view kPointsKey = "checkpoints";
-    static constexpr std::string_view kLengthKey = "curveLength";
+    static constexpr std::string_view kPointsKey = "Parameterized_CPPositions";
+    static constexpr std::string_view kLengthKey = "fPathLength";
 
     // True when the data can drive the run.
     static bool usable(std::span<const platform::Vector3> points, float length);
