@@ -73,9 +73,11 @@ uint32_t PhysicsWorld::add(BoxCollider* collider) {
         proxies_.emplace_back();
     }
     Proxy& p = proxies_[id];
-    bool queued = p.queued;  // a slot may still sit in dirty_ from its previous collider
+    // A reused slot may still sit in dirty_ or moved_ from its previous collider.
+    bool queued = p.queued, pendingMove = p.pendingMove;
     p = Proxy{};
     p.queued = queued;
+    p.pendingMove = pendingMove;
     p.collider = collider;
     p.node = collider->node();
     p.serial = nextSerial_++;

@@ -11,7 +11,9 @@
 // them leaves the world), so a box turned solid while it stands inside another reports nothing
 // until the two have separated and touch again. A box that is disabled or whose node becomes
 // inactive leaves the world and ends its contacts; when it comes back, the overlaps it has then
-// begin anew. Boxes that only touch count as overlapping.
+// begin anew; so do overlapping boxes whose layers are allowed to collide again (a layer
+// change or a matrix change counts at the next step). Boxes that only touch count as
+// overlapping.
 //
 // Order. Contacts that begin in the same step are reported by the order in which their
 // colliders were added to the world: sorted by the earlier-added collider of each pair, then by

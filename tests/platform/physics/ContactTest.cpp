@@ -253,6 +253,14 @@ TEST_F(ContactTest, BoxesFollowTheirParentsTransformAndScale) {
     step();
     EXPECT_EQ(take(), (Names{"Child<-Target", "Target<-Child"}));
     EXPECT_NEAR(collider(child)->worldBounds().max.z, 7.5f, 1e-4);
+
+    // Moved under another parent far away (keeping its local place), it leaves the target.
+    Node* far = engine.createNode("Far");
+    far->setPosition({100, 0, 0});
+    child->setParent(far);
+    step();
+    EXPECT_EQ(world().contactCount(), 0u);
+    EXPECT_NEAR(collider(child)->worldBounds().center().x, 101, 1e-4);
     (void)target;
 }
 
