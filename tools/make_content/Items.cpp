@@ -1,0 +1,158 @@
+// Obstacle templates, the diamond and the magnet. Every obstacle's kind reads at a glance:
+// yellow-black hurdles are jumped, a red-white bar on posts is slid under, big crates and cars
+// are dodged; the two that span the road come in the same colours.
+#include <string>
+
+#include "Content.h"
+#include "MeshBuilder.h"
+#include "platform/assets/GltfWriter.h"
+#include "platform/render/Material.h"
+#include "run/RunLayers.h"
+#include "run/RunTypes.h"
+
+namespace content {
+namespace {
+
+const Color kHazardYellow{0.98f, 0.8f, 0.1f};
+const Color kHazardBlack{0.1f, 0.1f, 0.12f};
+const Color kBarRed{0.9f, 0.15f, 0.15f};
+const Color kBarWhite{0.96f, 0.96f, 0.96f};
+const Color kPost{0.35f, 0.36f, 0.4f};
+
+struct Obstacle {
+    std::string name;
+    run::ElementType type;
+    int frequency;
+    const char* avoid;  // "jump", "slide" or "dodge"
+};
+
+void striped(MeshBuilder& m, const Vector3& center, const Vector3& size, const Color& a, const Color& b,
+             int stripes) {
+    float w = size.z / stripes;
+    for (int i = 0; i < stripes; ++i)
+        m.box(center + Vector3(0, 0, -size.z * 0.5f + w * (i + 0.5f)), {size.x, size.y, w}, i % 2 ? a : b);
+}
+
+void writeObstacle(const Obstacle& o, const std::filesystem::path& file) {
+    platform::GltfWriter w;
+    int root = w.addNode(o.name);
+    MeshBuilder m(o.name);
+    platform::ModelBoxCollider box;
+    // Sizes agree with the runner: the front sensor covers 0.6 to about 10.6 above the ground
+    // (2.5 to 7.5 while sliding); a jump peaks about 23 above it.
+    if (o.name == "Hurdle") {
+        striped(m, {0, 4.5f, 0}, {2.5f, 3, 11}, kHazardYellow, kHazardBlack, 6);
+        for (float z : {-5.0f, 5.0f}) m.box({0, 1.5f, z}, {3, 3, 1}, kPost);
+        box = {{0, 3, 0}, {2.5f, 6, 11}, false};
+    } else if (o.name == "SlideBar") {
+        striped(m, {0, 10.8f, 0}, {2, 4, 12}, kBarRed, kBarWhite, 6);
+        for (float z : {-6.6f, 6.6f}) m.box({0, 7, z}, {1.5f, 14, 1.5f}, kPost);
+        box = {{0, 10.8f, 0}, {2, 4, 12}, false};  // only the bar: the posts stand outside the lane
+    } else if (o.name == "Crate") {
+        m.box({0, 9, 0}, {12, 18, 12}, Color{0.72f, 0.5f, 0.28f});
+        m.box({0, 9, 0}, {12.4f, 2, 12.4f}, Color{0.5f, 0.33f, 0.18f});
+        m.box({0, 18.5f, 0}, {11, 1, 11}, Color{0.6f, 0.42f, 0.24f});
+        box = {{0, 9, 0}, {12, 18, 12}, false};
+    } else if (o.name == "PoliceCar") {
+        m.box({0, 3.5f, 0}, {24, 5, 11}, Color{0.12f, 0.16f, 0.4f});
+        m.box({-2, 8, 0}, {12, 4, 10}, Color{0.92f, 0.92f, 0.95f});
+        m.box({-2, 10.5f, -2}, {2, 1, 3}, Color{1.0f, 0.1f, 0.1f});
+        m.box({-2, 10.5f, 2}, {2, 1, 3}, Color{0.1f, 0.3f, 1.0f});
+        for (float x : {-8.0f, 8.0f})
+            for (float z : {-5.0f, 5.0f}) m.box({x, 1.8f, z}, {4.5f, 3.6f, 2}, kHazardBlack);
+        box = {{0, 5, 0}, {24, 10, 11}, false};
+    } else if (o.name == "RoadBlock") {
+        striped(m, {0, 3, 0}, {3, 6, 52}, kHazardYellow, kHazardBlack, 13);
+        box = {{0, 3, 0}, {3, 6, 52}, false};
+    } else if (o.name == "Gate") {
+        striped(m, {0, 11, 0}, {2.5f, 4.4f, 52}, kBarRed, kBarWhite, 13);
+        for (float z : {-24.0f, 24.0f}) m.box({0, 7, z}, {2, 14, 2}, kPost);
+        box = {{0, 11, 0}, {2.5f, 4.4f, 48}, false};
+    }
+    auto mat = w.addMaterial(std::make_shared<platform::Material>("VertexColour"));
+    w.setRenderer(root, w.addMesh(m.finish()), {mat});
+    w.addBoxCollider(root, box);
+    w.setLayer(root, run::RunLayers::kObstacle);
+    platform::ExtrasValue extras = platform::ExtrasValue::object();
+    extras.set("obstacleAreaType", static_cast<int>(o.type));
+    extras.set("frequency", o.frequency);
+    extras.set("avoid", o.avoid);
+    w.setExtras(root, extras);
+    w.save(file);
+}
+
+void writeDiamond(const std::filesystem::path& file) {
+    platform::GltfWriter w;
+    int root = w.addNode("Diamond");
+    int crystal = w.addNode("A_Crystal", root);
+    w.setTransform(crystal, {0, 5, 0});
+    MeshBuilder gem("Crystal");
+    gem.gem({0, 0, 0}, 2.6f, 6.5f, 8, Color{0.45f, 0.95f, 1.0f}, Color{0.1f, 0.6f, 0.85f});
+    auto shiny = w.addMaterial(std::make_shared<platform::Material>("Crystal"));
+    w.setRenderer(crystal, w.addMesh(gem.finish()), {shiny});
+    int shadow = w.addNode("Shadow", root);
+    w.setTransform(shadow, {0, 0.15f, 0});
+    MeshBuilder disc("Shadow");
+    disc.disc({0, 0, 0}, 2.6f, 12, Color{0, 0, 0, 0.35f});
+    auto dark = w.addMaterial(
+        std::make_shared<platform::Material>("Shadow", Color{1, 1, 1, 0.6f}, platform::BlendMode::Alpha));
+    w.setRenderer(shadow, w.addMesh(disc.finish()), {dark});
+    platform::ExtrasValue extras = platform::ExtrasValue::object();
+    extras.set("powerupType", "Currency");
+    extras.set("frequency", 5);
+    w.setExtras(root, extras);
+    w.save(file);
+}
+
+void writeMagnet(const std::filesystem::path& file) {
+    platform::GltfWriter w;
+    int root = w.addNode("Magnet");
+    int center = w.addNode("Center", root);
+    w.setTransform(center, {0, 6, 0});
+    MeshBuilder m("Magnet");
+    const Color red{0.92f, 0.12f, 0.12f}, steel{0.85f, 0.87f, 0.9f};
+    // A U: two arms and the bend, with steel tips.
+    m.box({0, -1.5f, 0}, {2, 2, 7}, red);
+    for (float z : {-2.5f, 2.5f}) {
+        m.box({0, 1.5f, z}, {2, 5, 2}, red);
+        m.box({0, 4.6f, z}, {2.1f, 1.4f, 2.1f}, steel);
+    }
+    auto mat = w.addMaterial(std::make_shared<platform::Material>("VertexColour"));
+    w.setRenderer(center, w.addMesh(m.finish()), {mat});
+    int shadow = w.addNode("Shadow", root);
+    w.setTransform(shadow, {0, 0.15f, 0});
+    MeshBuilder disc("Shadow");
+    disc.disc({0, 0, 0}, 3, 12, Color{0, 0, 0, 0.35f});
+    auto dark = w.addMaterial(
+        std::make_shared<platform::Material>("Shadow", Color{1, 1, 1, 0.6f}, platform::BlendMode::Alpha));
+    w.setRenderer(shadow, w.addMesh(disc.finish()), {dark});
+    platform::ExtrasValue extras = platform::ExtrasValue::object();
+    extras.set("powerupType", "Magnetism");
+    extras.set("frequency", 1);
+    w.setExtras(root, extras);
+    w.save(file);
+}
+
+}  // namespace
+
+int writeItems(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    const Obstacle obstacles[] = {
+        {"Hurdle", run::ElementType::SingleLaneObstacle, 3, "jump"},
+        {"SlideBar", run::ElementType::SingleLaneObstacle, 2, "slide"},
+        {"Crate", run::ElementType::SingleLaneObstacle, 2, "dodge"},
+        {"PoliceCar", run::ElementType::SingleLaneObstacle, 1, "dodge"},
+        {"RoadBlock", run::ElementType::MultiLaneObstacle, 1, "jump"},
+        {"Gate", run::ElementType::MultiLaneObstacle, 1, "slide"},
+    };
+    int n = 0;
+    for (auto& o : obstacles) {
+        writeObstacle(o, dir / (o.name + ".glb"));
+        ++n;
+    }
+    writeDiamond(dir / "Diamond.glb");
+    writeMagnet(dir / "Magnet.glb");
+    return n + 2;
+}
+
+}  // namespace content
