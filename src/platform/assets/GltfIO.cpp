@@ -141,6 +141,7 @@ private:
             return fail(name + ": buffer view past the end of its buffer");
         const size_t stride = bv.byteStride ? bv.byteStride : elem;
         if (stride < elem) return fail(name + ": stride shorter than an element");
+        if (stride > 4096) return fail(name + ": stride too long");  // keeps the span below from overflowing
         if (a.count > 0) {
             const size_t span = a.byteOffset + stride * (a.count - 1) + elem;
             if (a.byteOffset > bv.byteLength || span > bv.byteLength)

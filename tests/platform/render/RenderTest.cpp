@@ -10,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/tween/Tween.h"
 
 using namespace platform;
 
@@ -177,4 +178,29 @@ TEST(RenderSettings, BelongToTheCurrentEngine) {
     }
     Engine fresh;
     EXPECT_FALSE(RenderSettings::fog());
+}
+
+TEST(MeshRenderer, FadeTweenBlinksTheSwappedMaterialAndTheSwapBackEndsIt) {
+    Engine engine;
+    auto normal = std::make_shared<Material>("Prisoner", Color::white());
+    auto see = std::make_shared<Material>("PrisonerAlpha", Color::white(), BlendMode::Alpha);
+    Node* mesh = engine.createNode("Prisoner");
+    auto* r = mesh->addComponent<MeshRenderer>(quad(), std::vector{normal});
+    engine.runFrame(1.0 / 60);
+
+    r->setMaterial(see);
+    TweenParams blink;
+    blink.time = 0.5f;
+    blink.ease = Ease::Linear;
+    blink.loop = LoopType::PingPong;
+    Tween::fadeTo(mesh, 0.5f, blink);
+    for (int i = 0; i < 15; ++i) engine.runFrame(1.0 / 60);
+    EXPECT_NEAR(r->alpha(), 0.75f, 0.02f);
+    EXPECT_EQ(r->sharedMaterial()->blendMode(), BlendMode::Alpha);
+    EXPECT_FLOAT_EQ(see->alpha(), 1.0f);  // other renderers using it do not blink
+
+    r->setMaterial(normal);  // the tween goes on, but on an opaque material nothing shows
+    for (int i = 0; i < 15; ++i) engine.runFrame(1.0 / 60);
+    EXPECT_EQ(r->sharedMaterial()->blendMode(), BlendMode::Opaque);
+    EXPECT_FLOAT_EQ(normal->alpha(), 1.0f);
 }
