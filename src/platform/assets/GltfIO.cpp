@@ -373,9 +373,11 @@ private:
     bool readAttribute(int accessor, const char* name, const std::string& where, size_t vertexCount,
                        std::initializer_list<int> components, std::vector<T>& out, bool& present, Read read) {
         const size_t start = out.size();
-        // Earlier primitives without this attribute get defaults once one has it.
+        // Primitives without this attribute get neutral values (white for colours) beside those
+        // that have it.
         if (accessor < 0) {
-            out.resize(start + vertexCount, T{});
+            if constexpr (std::is_same_v<T, Color>) out.resize(start + vertexCount, Color::white());
+            else out.resize(start + vertexCount, T{});
             return true;
         }
         View v;
