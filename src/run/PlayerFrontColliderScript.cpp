@@ -29,6 +29,10 @@ void PlayerFrontColliderScript::start() {
     hInGameScript = lookUp<InGameScript>(node(), "Player", "InGameScript");
 }
 
+void PlayerFrontColliderScript::update() {
+    if (!bFrontColliderFlag && hInGameScript && !hInGameScript->isEnergyZero()) bFrontColliderFlag = true;
+}
+
 void PlayerFrontColliderScript::onCollisionEnter(const platform::Collision&) {
     if (!bFrontColliderFlag) return;
     // The same obstacle must not also count as a stumble.

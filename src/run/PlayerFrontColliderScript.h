@@ -16,6 +16,9 @@ public:
     InGameScript* hInGameScript = nullptr;
 
     void start() override;
+    // A sensor is disarmed only while the run is over: once a revive has restored the energy
+    // it reacts again (otherwise a revived runner would pass through these contacts for good).
+    void update() override;
     void onCollisionEnter(const platform::Collision& collision) override;
 
     bool isFrontColliderActive() const { return bFrontColliderFlag; }

@@ -31,6 +31,10 @@ void PlayerSidesColliderScript::start() {
     hControllerScript = lookUp<ControllerScript>(node(), "Player", "ControllerScript");
 }
 
+void PlayerSidesColliderScript::update() {
+    if (!bSidesColliderFlag && hInGameScript && !hInGameScript->isEnergyZero()) bSidesColliderFlag = true;
+}
+
 void PlayerSidesColliderScript::onCollisionEnter(const platform::Collision&) {
     if (hInGameScript && hInGameScript->isEnergyZero()) return;
     if (!bSidesColliderFlag) return;

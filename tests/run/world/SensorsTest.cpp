@@ -40,6 +40,14 @@ TEST(Sensors, FrontContactEndsTheRunAndDisarmsTheSides) {
     EXPECT_TRUE(w.frontScript->isFrontColliderActive());
     EXPECT_FLOAT_EQ(w.cameraController->fCamShakeImpulse, 1.3f);
     EXPECT_FALSE(w.enemyController->isEnemyActive());
+
+    // Each front contact of a step counts: two obstacles at once leave the energy at −100.
+    SensorWorld two;
+    platform::Node* a = two.box("A", RunLayers::kObstacle);
+    platform::Node* b = two.box("B", RunLayers::kObstacle);
+    a->setPosition({7, 5, -2});
+    two.touch(b, {7, 5, 2});
+    EXPECT_EQ(two.inGame->getCurrentEnergy(), -100);
 }
 
 TEST(Sensors, SideContactStumblesAndASecondOneWhileChasedEndsTheRun) {
@@ -89,23 +97,49 @@ TEST(Sensors, OnlyObstaclesCount) {
     EXPECT_FALSE(RunLayers::layersTouch(RunLayers::kObstacle, 40));
 }
 
-TEST(Sensors, SideContactsOfAnUnarmedOrDeadRunnerChangeNothing) {
-    struct Case {
-        const char* what;
-        bool armed;
-        int energy;
-    };
-    const Case cases[] = {{"disarmed", false, 100}, {"energy zero", true, 0}, {"energy below zero", true, -100}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+TEST(Sensors, SideContactsOfADeadRunnerChangeNothing) {
+    for (int energy : {0, -100}) {
+        SCOPED_TRACE(energy);
         SensorWorld w;
-        w.sidesScript->bSidesColliderFlag = c.armed;
-        w.inGame->CurrentEnergy = c.energy;
+        w.inGame->CurrentEnergy = energy;
         w.touch(w.box("Obstacle", RunLayers::kObstacle), kOnSidesOnly);
-        EXPECT_EQ(w.inGame->getCurrentEnergy(), c.energy);
+        EXPECT_EQ(w.inGame->getCurrentEnergy(), energy);
         EXPECT_EQ(w.enemyController->iEnemyState, 0);
         EXPECT_TRUE(w.frontScript->isFrontColliderActive());
         EXPECT_FLOAT_EQ(w.cameraController->fCamShakeImpulse, 0.0f);
+    }
+}
+
+TEST(Sensors, ARevivedRunnerMeetsObstaclesAgain) {
+    struct Case {
+        const char* what;
+        Vector3 fatal;
+        int enemyState;  // 2: chasing, so a side contact is a catch
+    };
+    const Case cases[] = {{"after a front hit", kOnFront, 0}, {"after a catch", kOnSidesOnly, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SensorWorld w;
+        platform::Node* obstacle = w.box("Obstacle", RunLayers::kObstacle);
+        w.enemyController->iEnemyState = c.enemyState;
+        w.touch(obstacle, c.fatal);
+        ASSERT_TRUE(w.inGame->isEnergyZero());
+        w.separate(obstacle);
+        w.frames(5);
+        EXPECT_FALSE(w.frontScript->isFrontColliderActive() && w.sidesScript->isSidesColliderActive());
+
+        // Revived, and the enemy has fallen back.
+        w.inGame->CurrentEnergy = 100;
+        w.enemyController->iEnemyState = 0;
+        w.frames(1);
+        EXPECT_TRUE(w.frontScript->isFrontColliderActive());
+        EXPECT_TRUE(w.sidesScript->isSidesColliderActive());
+        w.touch(obstacle, kOnSidesOnly);
+        EXPECT_EQ(w.enemyController->iEnemyState, 2);
+        EXPECT_EQ(w.inGame->getCurrentEnergy(), 100);
+        w.separate(obstacle);
+        w.touch(obstacle, kOnFront);
+        EXPECT_TRUE(w.inGame->isEnergyZero());
     }
 }
 
