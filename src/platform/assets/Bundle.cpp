@@ -59,6 +59,11 @@ std::shared_ptr<Bundle> Bundle::loadFromMemory(std::vector<std::uint8_t> bytes, 
     std::shared_ptr<Bundle> bundle(new Bundle());
     bundle->label_ = std::move(label);
     bundle->bytes_ = std::move(bytes);
+    if (bundle->bytes_.empty()) {
+        // libzip would take no bytes for an empty archive; for a download it means a broken one.
+        Log::error("Bundle: [" + bundle->label_ + "] is not a bundle: no data");
+        return nullptr;
+    }
     zip_error_t error;
     zip_error_init(&error);
     // The source reads the bundle's own copy of the bytes; the bundle frees them on unload.

@@ -241,21 +241,30 @@ std::optional<KeyAsset> Resources::loadKeyAsset(std::string_view name) {
 
 namespace {
 
-// Runs deferred work in the frame update, before routines resume. Work queued while the queue
-// runs (a completion that starts another load) waits for the next frame.
+// Runs deferred work in the frame update, before routines resume.
+// Work queued during a frame (by a script's start or update) waits for the next one, so a load
+// never completes within the frame that asked for it.
 class DeferredQueue final : public EngineSystem {
   public:
-    explicit DeferredQueue(Engine&) {}
-    void add(std::shared_ptr<DeferredOperation> op) { queue_.push_back(std::move(op)); }
+    explicit DeferredQueue(Engine& engine) : engine_(engine) {}
+    void add(std::shared_ptr<DeferredOperation> op) { queue_.push_back({std::move(op), engine_.time().frameCount}); }
     void frameUpdate(float) override {
-        std::vector<std::shared_ptr<DeferredOperation>> due;
-        due.swap(queue_);
-        for (auto& op : due) op->complete();
+        const unsigned long long frame = engine_.time().frameCount;
+        std::vector<Entry> due;
+        std::vector<Entry> later;
+        for (Entry& e : queue_) (e.frame < frame ? due : later).push_back(std::move(e));
+        queue_ = std::move(later);
+        for (Entry& e : due) e.op->complete();
     }
     int order() const override { return -100; }
 
   private:
-    std::vector<std::shared_ptr<DeferredOperation>> queue_;
+    struct Entry {
+        std::shared_ptr<DeferredOperation> op;
+        unsigned long long frame;
+    };
+    Engine& engine_;
+    std::vector<Entry> queue_;
 };
 
 }  // namespace
