@@ -27,31 +27,31 @@ class PatchesRandomizer;
 class ElementsGenerator;
 
 class CheckPointsMain : public platform::Script {
-public:
+  public:
     // The checkpoint path, the patch stream and the element generator start in this order.
     static constexpr int kExecutionOrder = -30;
 
     CheckPointsMain();
 
-    static inline float fPathLength = 3000.0f;      // current patch's curve length (whole class)
-    static inline float fNextPathLength = 3000.0f;  // next patch's curve length (whole class)
-    float defaultPathLength = 3000.0f;              // spacing of patches along world x
-    float CurrentAngle = 0.0f;                      // heading at the runner, degrees
-    platform::Vector3 CurrentDir;                   // direction at the runner, not normalised
-    platform::Vector2 Current_MidPoint;             // (world x, world z) at the runner
-    std::vector<platform::Vector3> CPPositions;     // current patch's points, shifted into place
-    std::vector<platform::Vector3> NextCPPositions; // next patch's points, shifted into place
-    float WaypointAngle = 0.0f;                     // heading at the point last asked for
-    float CurrentPercent = 0.0f;                    // runner's curve parameter on the current patch
-    platform::Node* goCPsGroup = nullptr;           // "CheckPoints" node of the current patch
-    platform::Node* goNextCPsGroup = nullptr;       // "CheckPoints" node of the next patch
+    static inline float fPathLength = 3000.0f;       // current patch's curve length (whole class)
+    static inline float fNextPathLength = 3000.0f;   // next patch's curve length (whole class)
+    float defaultPathLength = 3000.0f;               // spacing of patches along world x
+    float CurrentAngle = 0.0f;                       // heading at the runner, degrees
+    platform::Vector3 CurrentDir;                    // direction at the runner, not normalised
+    platform::Vector2 Current_MidPoint;              // (world x, world z) at the runner
+    std::vector<platform::Vector3> CPPositions;      // current patch's points, shifted into place
+    std::vector<platform::Vector3> NextCPPositions;  // next patch's points, shifted into place
+    float WaypointAngle = 0.0f;                      // heading at the point last asked for
+    float CurrentPercent = 0.0f;                     // runner's curve parameter on the current patch
+    platform::Node* goCPsGroup = nullptr;            // "CheckPoints" node of the current patch
+    platform::Node* goNextCPsGroup = nullptr;        // "CheckPoints" node of the next patch
     platform::Node* tCPsGroup = nullptr;
     platform::Node* tNextCPsGroup = nullptr;
     InGameScript* hInGameScript = nullptr;
     ControllerScript* hControllerScript = nullptr;
     PatchesRandomizer* hPatchesRandomizer = nullptr;
     ElementsGenerator* hElementsGenerator = nullptr;
-    int PatchNumber = 0;                            // current patches loaded so far
+    int PatchNumber = 0;  // current patches loaded so far
 
     void start() override;
 
@@ -68,7 +68,7 @@ public:
     platform::Vector3 getNextWSPointBasedOnPercent(float Percent_Val);
     float getWaypointAngle() const { return WaypointAngle; }
 
-private:
+  private:
     static platform::Vector3 Interp(const std::vector<platform::Vector3>& pts, float t);
     static float PosAngleofVector(const platform::Vector3& v);
     static platform::Vector3 tangent(const std::vector<platform::Vector3>& pts, float p);

@@ -22,10 +22,14 @@ using platform::Vector3;
 
 namespace {
 
-platform::Random& rng() { return platform::Random::global(); }
+platform::Random& rng() {
+    return platform::Random::global();
+}
 
 // Lane offsets along world z, by a uniform draw in [0, 3).
-float laneOffset(int r) { return r == 0 ? 15.0f : (r == 1 ? -15.0f : 0.0f); }
+float laneOffset(int r) {
+    return r == 0 ? 15.0f : (r == 1 ? -15.0f : 0.0f);
+}
 
 // The local time of day as hour * minute * second (0 when any of them is 0).
 uint64_t clockSeed() {
@@ -59,7 +63,8 @@ void ElementsGenerator::start() {
     Node* player = node()->engine()->find("Player");
     hCheckPointsMain = player ? player->getComponent<CheckPointsMain>() : nullptr;
     if (!hCheckPointsMain) platform::Log::error("ElementsGenerator: no CheckPointsMain on \"Player\"");
-    if (!hPowerupsMainController) platform::Log::error("ElementsGenerator: no PowerupsMainController on '" + node()->name() + "'");
+    if (!hPowerupsMainController)
+        platform::Log::error("ElementsGenerator: no PowerupsMainController on '" + node()->name() + "'");
 
     populate(0.2f, true);
 }
@@ -74,7 +79,9 @@ void ElementsGenerator::update() {
     populate(0.0f, false);
 }
 
-void ElementsGenerator::generateElements() { bGenerateElements = true; }
+void ElementsGenerator::generateElements() {
+    bGenerateElements = true;
+}
 
 void ElementsGenerator::populate(float fStart, bool bStartPatch) {
     // Every group moves the location on (by 0.03 at least with the usual increments); the floor
@@ -191,10 +198,13 @@ float ElementsGenerator::generateElements(int elementNumber, float fLocation, bo
 void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3Position, float CurrentAngle,
                                            const Vector3& hitInfoNormal) {
     (void)hitInfoNormal;  // elements stand upright whatever the ground's slope
-    if (elementNumber < 0 || elementNumber >= iTotalCount || elementNumber >= static_cast<int>(elements.size())) return;
+    if (elementNumber < 0 || elementNumber >= iTotalCount ||
+        elementNumber >= static_cast<int>(elements.size()))
+        return;
     Element& e = elements[elementNumber];
     if (e.tPrefabHandle.empty()) return;
-    if (e.iPrefabHandleIndex < 0 || e.iPrefabHandleIndex >= static_cast<int>(e.tPrefabHandle.size())) e.iPrefabHandleIndex = 0;
+    if (e.iPrefabHandleIndex < 0 || e.iPrefabHandleIndex >= static_cast<int>(e.tPrefabHandle.size()))
+        e.iPrefabHandleIndex = 0;
     Node* instance = e.tPrefabHandle[e.iPrefabHandleIndex];
     e.iPrefabHandleIndex = (e.iPrefabHandleIndex + 1) % static_cast<int>(e.tPrefabHandle.size());
     if (!instance) return;
@@ -221,7 +231,8 @@ void ElementsGenerator::setPrefabHandlers() {
     buildPool(elements.back(), currencyPrefab, false, 11);
 }
 
-void ElementsGenerator::buildPool(Element& element, const ElementTemplate& prefab, bool bObstacle, int iFactor) {
+void ElementsGenerator::buildPool(Element& element, const ElementTemplate& prefab, bool bObstacle,
+                                  int iFactor) {
     element.iPrefabHandleIndex = 0;
     element.iFrequency = 0;
     if (!prefab) {

@@ -10,6 +10,7 @@
 // The start patch is populated at start-up (which needs the checkpoints loaded, so this starts
 // after CheckPointsMain and PatchesRandomizer); every later patch on the first frame after the
 // patch stream has placed it as the next patch.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -42,7 +43,7 @@ struct Element {
 };
 
 class ElementsGenerator : public platform::Script {
-public:
+  public:
     static constexpr int kExecutionOrder = -10;
     static constexpr uint32_t kGroundLayerMask = 0x200;  // layer 9: walkable surfaces
     // A main-sequence draw that places nothing still moves on by this much, so population ends.
@@ -55,7 +56,7 @@ public:
     std::vector<ElementTemplate> obstaclePrefabs;
     std::vector<ElementTemplate> powerupPrefabs;
     ElementTemplate currencyPrefab;
-    std::vector<Element> elements;  // obstacles, then power-ups, then the diamond last
+    std::vector<Element> elements;                   // obstacles, then power-ups, then the diamond last
     platform::Node* tPrefabHandlesParent = nullptr;  // "PFHandlesGroup"
     int iObstacleCount = 0;
     int iPowerupCount = 0;
@@ -78,7 +79,7 @@ public:
     // Asks for the next patch to be populated on the next frame.
     void generateElements();
 
-private:
+  private:
     friend struct ElementsGeneratorProbe;  // tests
 
     float generateElements(int elementNumber, float fLocation, bool bStartPatch);

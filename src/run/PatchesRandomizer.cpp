@@ -28,7 +28,8 @@ void PatchesRandomizer::start() {
     hCheckPointsMain = own->getComponent<CheckPointsMain>();
     hElementsGenerator = own->getComponent<ElementsGenerator>();
     hPatchManager = patchManager ? patchManager->getComponent<PatchManager>() : nullptr;
-    if (!hPatchManager) platform::Log::error("PatchesRandomizer: no PatchManager on the node set as patchManager");
+    if (!hPatchManager)
+        platform::Log::error("PatchesRandomizer: no PatchManager on the node set as patchManager");
     if (!hInGameScript) platform::Log::error("PatchesRandomizer: no InGameScript on '" + own->name() + "'");
 
     instantiateStartPatch();
@@ -54,7 +55,9 @@ void PatchesRandomizer::update() {
     }
 }
 
-Node* PatchesRandomizer::borrowPatch() { return hPatchManager ? hPatchManager->GetPatchRandom() : nullptr; }
+Node* PatchesRandomizer::borrowPatch() {
+    return hPatchManager ? hPatchManager->GetPatchRandom() : nullptr;
+}
 
 void PatchesRandomizer::instantiateStartPatch() {
     goCurrentPatch = borrowPatch();

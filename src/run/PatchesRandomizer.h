@@ -22,19 +22,19 @@ class CheckPointsMain;
 class PatchManager;
 
 class PatchesRandomizer : public platform::Script {
-public:
+  public:
     static constexpr int kExecutionOrder = -20;
 
     PatchesRandomizer();
 
-    platform::Node* patchManager = nullptr;     // set in the scene: the node with the PatchManager
+    platform::Node* patchManager = nullptr;  // set in the scene: the node with the PatchManager
     platform::Node* goPreviousPatch = nullptr;
     platform::Node* goCurrentPatch = nullptr;
     platform::Node* goNextPatch = nullptr;
     float fPatchDistance = 3000.0f;
     platform::Node* tPlayer = nullptr;
-    float fPreviousTotalDistance = 0.0f;        // covered distance
-    int iCurrentPNum = 1;                       // stream position
+    float fPreviousTotalDistance = 0.0f;  // covered distance
+    int iCurrentPNum = 1;                 // stream position
     InGameScript* hInGameScript = nullptr;
     ElementsGenerator* hElementsGenerator = nullptr;
     CheckPointsMain* hCheckPointsMain = nullptr;
@@ -48,7 +48,7 @@ public:
     platform::Node* getCurrentPatch() const { return goCurrentPatch; }
     platform::Node* getNextPatch() const { return goNextPatch; }
 
-private:
+  private:
     void instantiateStartPatch();
     void instantiateNextPatch();
     platform::Node* borrowPatch();

@@ -13,20 +13,29 @@ using platform::Vector3;
 
 namespace {
 
-constexpr float kWidth = 1400.0f;   // drawing width in pixels
+constexpr float kWidth = 1400.0f;  // drawing width in pixels
 constexpr float kMargin = 40.0f;
-constexpr float kLane = 15.0f;      // lanes lie 15 units either side of the centre line (world z)
+constexpr float kLane = 15.0f;  // lanes lie 15 units either side of the centre line (world z)
 constexpr int kCurveSamples = 600;
 
 std::string escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -75,8 +84,8 @@ bool writePreviewSvg(const std::filesystem::path& file, const std::vector<Previe
         polyline(body, f, curve, "stroke=\"#1f5fbf\" stroke-width=\"2\"");
         for (size_t i = 0; i < g.prepared.size(); ++i) {
             const bool end = i == 0 || i + 1 == g.prepared.size();  // lead-in and lead-out
-            body << "<circle cx=\"" << f.px(g.prepared[i]) << "\" cy=\"" << f.py(g.prepared[i]) << "\" r=\"2.5\" fill=\""
-                 << (end ? "#999" : "#e08a00") << "\"/>\n";
+            body << "<circle cx=\"" << f.px(g.prepared[i]) << "\" cy=\"" << f.py(g.prepared[i])
+                 << "\" r=\"2.5\" fill=\"" << (end ? "#999" : "#e08a00") << "\"/>\n";
         }
         for (const Labelled& c : g.checkpoints) {
             body << "<circle cx=\"" << f.px(c.position) << "\" cy=\"" << f.py(c.position)

@@ -15,8 +15,8 @@ struct Labelled {
 
 struct PreviewGroup {
     std::string title;
-    std::vector<Labelled> checkpoints;          // raw, in path order
-    std::vector<platform::Vector3> prepared;    // the 53 control points
+    std::vector<Labelled> checkpoints;        // raw, in path order
+    std::vector<platform::Vector3> prepared;  // the 53 control points
     float length = 0;
 };
 

@@ -64,10 +64,11 @@ std::vector<prepare_track::Labelled> rawCheckpoints(const Node* group) {
 void warnAboutSeams(const std::string& what, const std::vector<Vector3>& prepared) {
     const Vector3 first = prepared[1], last = prepared[51];
     if (std::fabs(first.x) > 1.0f || std::fabs(first.z) > 1.0f)
-        std::fprintf(stderr, "warning: %s starts at (%.2f, %.2f), not at the piece's origin\n", what.c_str(), first.x,
-                     first.z);
+        std::fprintf(stderr, "warning: %s starts at (%.2f, %.2f), not at the piece's origin\n", what.c_str(),
+                     first.x, first.z);
     if (std::fabs(last.x - 3000.0f) > 1.0f || std::fabs(last.z) > 1.0f)
-        std::fprintf(stderr, "warning: %s ends at (%.2f, %.2f), not at (3000, 0) where the next piece starts\n",
+        std::fprintf(stderr,
+                     "warning: %s ends at (%.2f, %.2f), not at (3000, 0) where the next piece starts\n",
                      what.c_str(), last.x, last.z);
 }
 
@@ -104,13 +105,16 @@ int preparePlain(const fs::path& pointsFile, const fs::path& svg) {
     }
     warnAboutSeams(pointsFile.string(), prepared.points);
     platform::ExtrasValue extras = platform::ExtrasValue::object();
-    extras.set(std::string(run::PatchCheckpoints::kPointsKey), platform::ExtrasValue::vector3List(prepared.points));
+    extras.set(std::string(run::PatchCheckpoints::kPointsKey),
+               platform::ExtrasValue::vector3List(prepared.points));
     extras.set(std::string(run::PatchCheckpoints::kLengthKey), prepared.length);
     std::printf("%s\n", extras.toJson().c_str());
     if (!svg.empty()) {
         std::vector<prepare_track::Labelled> raw;
-        for (size_t i = 0; i < cps.size(); ++i) raw.push_back({run::PathLineDrawer::checkpointName(int(i) + 1), cps[i]});
-        if (!prepare_track::writePreviewSvg(svg, {{pointsFile.stem().string(), raw, prepared.points, prepared.length}}))
+        for (size_t i = 0; i < cps.size(); ++i)
+            raw.push_back({run::PathLineDrawer::checkpointName(int(i) + 1), cps[i]});
+        if (!prepare_track::writePreviewSvg(
+                svg, {{pointsFile.stem().string(), raw, prepared.points, prepared.length}}))
             return 1;
     }
     return 0;
@@ -136,7 +140,8 @@ int prepareGltf(const fs::path& in, fs::path out, fs::path svg) {
     std::vector<Node*> groups;
     collectGroups(root, groups);
     if (groups.empty()) {
-        std::fprintf(stderr, "prepare_track: %s has no node named \"...CheckPoints...\"\n", in.string().c_str());
+        std::fprintf(stderr, "prepare_track: %s has no node named \"...CheckPoints...\"\n",
+                     in.string().c_str());
         return 1;
     }
     std::vector<prepare_track::PreviewGroup> previews;
@@ -146,8 +151,8 @@ int prepareGltf(const fs::path& in, fs::path out, fs::path svg) {
         drawer->SetCPValues();
         if (!run::PatchCheckpoints::usable(drawer->Parameterized_CPPositions, drawer->fPathLength) ||
             drawer->Parameterized_CPPositions.size() != run::PathLineDrawer::kPreparedCount) {
-            std::fprintf(stderr, "prepare_track: %s: %zu checkpoints do not make a curve\n", group->path().c_str(),
-                         group->childCount());
+            std::fprintf(stderr, "prepare_track: %s: %zu checkpoints do not make a curve\n",
+                         group->path().c_str(), group->childCount());
             ok = false;
             continue;
         }
@@ -159,7 +164,8 @@ int prepareGltf(const fs::path& in, fs::path out, fs::path svg) {
         warnAboutSeams(group->path(), drawer->Parameterized_CPPositions);
         std::printf("%s: %zu checkpoints, curve length %.3f\n", group->path().c_str(), group->childCount(),
                     static_cast<double>(drawer->fPathLength));
-        previews.push_back({group->path(), rawCheckpoints(group), drawer->Parameterized_CPPositions, drawer->fPathLength});
+        previews.push_back(
+            {group->path(), rawCheckpoints(group), drawer->Parameterized_CPPositions, drawer->fPathLength});
     }
     if (!ok) return 1;
 

@@ -17,10 +17,10 @@ TEST(CatmullRom, StraightEvenPointsMapParameterToDistance) {
         float t;
         float x;
     } cases[] = {
-        {0.0f, 0.0f},     {0.25f, 750.0f}, {0.5f, 1500.0f}, {1.0f, 3000.0f},
-        {-0.5f, 0.0f},    // below 0: the first checkpoint
-        {1.1f, 3300.0f},  // beyond 1: the last section continued
-        {2.0f, 6000.0f},  {2.7f, 6000.0f},  // above 2: held at 2
+        {0.0f, 0.0f},    {0.25f, 750.0f}, {0.5f, 1500.0f},
+        {1.0f, 3000.0f}, {-0.5f, 0.0f},    // below 0: the first checkpoint
+        {1.1f, 3300.0f},                   // beyond 1: the last section continued
+        {2.0f, 6000.0f}, {2.7f, 6000.0f},  // above 2: held at 2
     };
     for (const Case& c : cases) {
         const Vector3 p = catmullRomPoint(pts, c.t);
@@ -48,8 +48,8 @@ TEST(Heading, UsesTheRunsDegreeFactorAndFoldsIntoHalfOpenRange) {
         Vector3 dir;
         float degrees;
     } cases[] = {
-        {{1, 0, 0}, 0.0f},          {{0, 0, 1}, 90.0066f},  {{0, 0, -1}, -90.0066f},
-        {{-1, 0, 0}, -179.987f},    {{1, 0, 1}, 45.0033f},  {{1, 5, 0}, 0.0f},  // height is ignored
+        {{1, 0, 0}, 0.0f},       {{0, 0, 1}, 90.0066f}, {{0, 0, -1}, -90.0066f},
+        {{-1, 0, 0}, -179.987f}, {{1, 0, 1}, 45.0033f}, {{1, 5, 0}, 0.0f},  // height is ignored
     };
     for (const Case& c : cases)
         EXPECT_NEAR(foldedHeading(c.dir), c.degrees, 0.001f) << c.dir.x << "," << c.dir.z;

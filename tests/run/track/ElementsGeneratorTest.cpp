@@ -69,7 +69,8 @@ struct ElementWorld : track_test::TrackWorld {
         powerups->bPowerupStatus = {false};
         auto configure = [this](ElementsGenerator* g) {
             g->bSeedFromClock = false;
-            g->obstaclePrefabs = {obstacle(ElementType::SingleLaneObstacle, 2), obstacle(ElementType::MultiLaneObstacle, 1)};
+            g->obstaclePrefabs = {obstacle(ElementType::SingleLaneObstacle, 2),
+                                  obstacle(ElementType::MultiLaneObstacle, 1)};
             g->powerupPrefabs = {item(PowerUps::Magnetism, 1)};
             g->currencyPrefab = item(PowerUps::Currency, 3);
         };
@@ -88,8 +89,8 @@ struct ElementWorld : track_test::TrackWorld {
 
     static void addGround(Node* patch, float fromX = -200.0f, float toX = 3300.0f) {
         Node* g = patch->createChild("Ground");
-        auto* box = g->addComponent<platform::BoxCollider>(Vector3(toX - fromX, 2.0f, 2000.0f),
-                                                           Vector3((fromX + toX) / 2, kGroundTop - 1.0f, 0.0f));
+        auto* box = g->addComponent<platform::BoxCollider>(
+            Vector3(toX - fromX, 2.0f, 2000.0f), Vector3((fromX + toX) / 2, kGroundTop - 1.0f, 0.0f));
         box->setLayer(9);
     }
 
@@ -175,7 +176,8 @@ TEST(ElementsGenerator, EngineStartsPathStreamAndGeneratorInThatOrder) {
         ElementWorld w(reverse);
         useLargePools(w);
         w.frame();
-        EXPECT_EQ(w.log.count(platform::LogLevel::Error), 0u) << (reverse ? "added in reverse" : "added in order");
+        EXPECT_EQ(w.log.count(platform::LogLevel::Error), 0u)
+            << (reverse ? "added in reverse" : "added in order");
         EXPECT_EQ(w.path->PatchNumber, 1);
         // Both patches got elements, standing on their ground.
         bool onFirst = false, onSecond = false;
@@ -204,7 +206,9 @@ TEST(ElementsGenerator, GroupsFollowTheirPlacementRules) {
         singleCounts.insert(static_cast<int>(singles.size()));
         for (Node* n : singles) {
             const Vector3 p = n->position();
-            EXPECT_TRUE(std::fabs(p.x - 4200) < 0.1f || std::fabs(p.x - 4350) < 0.1f || std::fabs(p.x - 4500) < 0.1f) << p.x;
+            EXPECT_TRUE(std::fabs(p.x - 4200) < 0.1f || std::fabs(p.x - 4350) < 0.1f ||
+                        std::fabs(p.x - 4500) < 0.1f)
+                << p.x;
             EXPECT_TRUE(p.z == 15.0f || p.z == 0.0f || p.z == -15.0f) << p.z;
             EXPECT_FLOAT_EQ(p.y, kGroundTop);
         }
@@ -222,7 +226,7 @@ TEST(ElementsGenerator, GroupsFollowTheirPlacementRules) {
         const auto diamonds = w.placed(w.diamond());
         const int n = static_cast<int>(std::lround(length / 0.01f));
         diamondCounts.insert(n);
-        ASSERT_GE(diamonds.size(), size_t(n));  // companions may be diamonds too
+        ASSERT_GE(diamonds.size(), size_t(n));    // companions may be diamonds too
         std::map<float, std::set<float>> byLane;  // z -> x
         for (Node* d : diamonds) byLane[d->position().z].insert(std::round(d->position().x));
         bool runFound = false;
@@ -270,7 +274,8 @@ TEST(ElementsGenerator, ElementsStandOnLayerNineGroundTurnedAgainstTheHeading) {
     const float c = std::cos(10.0f * platform::kDeg2Rad), s = std::sin(10.0f * platform::kDeg2Rad);
     for (Node* p : w.pool->Patchs) {
         std::vector<Vector3> turned;
-        for (const Vector3& q : track_test::straightPoints(3000.0f)) turned.emplace_back(q.x * c, 0.0f, q.x * s);
+        for (const Vector3& q : track_test::straightPoints(3000.0f))
+            turned.emplace_back(q.x * c, 0.0f, q.x * s);
         track_test::TrackWorld::dataOf(p)->Parameterized_CPPositions = turned;
     }
     w.startByHand();
@@ -326,7 +331,8 @@ TEST(ElementsGenerator, ForcedPowerupComesOnEveryThirdPatchUnlessOneIsActive) {
                 EXPECT_TRUE(w.placed(w.magnet()).empty()) << patch;
             }
         }
-        const std::vector<int> expected = active ? std::vector<int>{1, 2, 3, 4, 5, 6, 7} : std::vector<int>{1, 2, 0, 1, 2, 0, 1};
+        const std::vector<int> expected =
+            active ? std::vector<int>{1, 2, 3, 4, 5, 6, 7} : std::vector<int>{1, 2, 0, 1, 2, 0, 1};
         EXPECT_EQ(counters, expected);
     }
 }
@@ -369,7 +375,11 @@ TEST(ElementsGenerator, PopulationEndsWhateverKindsTheDrawHandsOut) {
         {"an unknown obstacle kind", {obstacle(static_cast<ElementType>(2), 5)}, {}, 0, 0.05f},
         {"power-ups only", {}, {item(PowerUps::Magnetism, 9)}, 0, 0.05f},
         {"nothing at all", {}, {}, 0, 0.05f},
-        {"increment tuned to zero", {obstacle(ElementType::SingleLaneObstacle, 3)}, {item(PowerUps::Magnetism, 9)}, 0, 0.0f},
+        {"increment tuned to zero",
+         {obstacle(ElementType::SingleLaneObstacle, 3)},
+         {item(PowerUps::Magnetism, 9)},
+         0,
+         0.0f},
     };
     for (const Case& c : cases) {
         ElementWorld w;

@@ -17,7 +17,8 @@ std::vector<Vector3> sBend(int count) {
     std::vector<Vector3> pts;
     for (int i = 0; i < count; ++i) {
         const float u = std::pow(static_cast<float>(i) / static_cast<float>(count - 1), 1.4f);
-        pts.emplace_back(3000.0f * u, 7.0f * static_cast<float>(i), 120.0f * std::sin(2.0f * platform::kPi * u));
+        pts.emplace_back(3000.0f * u, 7.0f * static_cast<float>(i),
+                         120.0f * std::sin(2.0f * platform::kPi * u));
     }
     return pts;
 }
@@ -116,7 +117,8 @@ TEST(PathLineDrawer, RefusesTooFewOrCoincidentCheckpointsAndKeepsItsData) {
     for (const Case& c : cases) {
         Drawer d;
         for (size_t i = 0; i < c.cps.size(); ++i)
-            d.group->createChild(PathLineDrawer::checkpointName(static_cast<int>(i) + 1))->setPosition(c.cps[i]);
+            d.group->createChild(PathLineDrawer::checkpointName(static_cast<int>(i) + 1))
+                ->setPosition(c.cps[i]);
         d.drawer->SetCPValues();
         EXPECT_EQ(d.drawer->Parameterized_CPPositions, std::vector<Vector3>(53)) << c.what;
         EXPECT_EQ(d.drawer->fPathLength, 3000.0f) << c.what;
@@ -139,7 +141,7 @@ TEST(PathLineDrawer, CheckpointNamesAndPreviewFollowTheNumbering) {
     const std::vector<Vector3> pts = {{0, 1, 0}, {10, 2, 0}, {20, 3, 5}, {30, 4, 5}};
     d.addCheckpoints(pts, {2, 0, 1, 3});
     EXPECT_EQ(d.drawer->previewPositions(), pts);  // all three coordinates, in number order
-    d.group->find("CP_03")->setName("CP_07");       // a gap ends the preview
+    d.group->find("CP_03")->setName("CP_07");      // a gap ends the preview
     EXPECT_EQ(d.drawer->previewPositions(), (std::vector<Vector3>{pts[0], pts[1]}));
     d.group->find("CP_01")->setName("Start");
     EXPECT_TRUE(d.drawer->previewPositions().empty());
