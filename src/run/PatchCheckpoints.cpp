@@ -52,9 +52,14 @@ float foldedHeading(const Vector3& v) {
 
 bool PatchCheckpoints::usable(std::span<const Vector3> points, float length) {
     if (points.size() < 4 || !std::isfinite(length) || length <= 0.0f) return false;
-    for (const Vector3& p : points)
+    bool allOnOneSpot = true;
+    for (const Vector3& p : points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
-    return true;
+        allOnOneSpot = allOnOneSpot && p == points[0];
+    }
+    // E.g. a path line drawer that was never prepared: its 53 zero points would hold the runner
+    // on one spot.
+    return !allOnOneSpot;
 }
 
 namespace {

@@ -11,8 +11,9 @@
 //        { "Parameterized_CPPositions": [[x, y, z], ... 53 entries], "fPathLength": L }
 //      The extras are read once and kept as a PatchCheckpoints component on the node; a missing
 //      length is measured from the points.
-// Data with fewer than 4 points or a length that is not a positive finite number is refused
-// (logged once per node), because the run divides by the length and the spline needs 4 points.
+// Data with fewer than 4 points, a length that is not a positive finite number, or points that
+// all lie on one spot is refused (logged once per node): the run divides by the length, the
+// spline needs 4 points and a curve of one point goes nowhere.
 #include <span>
 #include <string_view>
 #include <vector>

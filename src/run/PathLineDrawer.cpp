@@ -25,11 +25,11 @@ Node* firstChildNamed(const Node* parent, const std::string& name) {
 PathLineDrawer::PathLineDrawer()
     : Parameterized_CPPositions(kPreparedCount, Vector3{}), fPathLength(3000.0f) {}
 
-void PathLineDrawer::SetCPValues() {
-    SetCurrentPatchCPs();
+bool PathLineDrawer::SetCPValues() {
+    return SetCurrentPatchCPs();
 }
 
-void PathLineDrawer::SetCurrentPatchCPs() {
+bool PathLineDrawer::SetCurrentPatchCPs() {
     Node* group = node();
     std::vector<Node*> cps;
     for (size_t i = 0; i < group->childCount(); ++i) cps.push_back(group->child(i));
@@ -49,10 +49,11 @@ void PathLineDrawer::SetCurrentPatchCPs() {
         platform::Log::error("PathLineDrawer: '" + group->path() +
                              "' needs two or more checkpoints along a path "
                              "of some length; prepared data left as it was");
-        return;
+        return false;
     }
     Parameterized_CPPositions = std::move(prepared.points);
     fPathLength = prepared.length;
+    return true;
 }
 
 bool PathLineDrawer::prepare(std::span<const Vector3> checkpoints, Prepared& out) {

@@ -29,9 +29,9 @@ class PathLineDrawer : public platform::Script {
     std::vector<platform::Vector3> Parameterized_CPPositions;  // 53 zero vectors at construction
     float fPathLength = 3000.0f;
 
-    // Prepares the data from the node's children; logs and keeps the old data when there are
-    // fewer than two checkpoints or the curve has no length.
-    void SetCPValues();
+    // Prepares the data from the node's children; logs, keeps the old data and answers false
+    // when there are fewer than two checkpoints or the curve has no length.
+    bool SetCPValues();
 
     // The same computation on plain positions, in path order (y is dropped). False, with `out`
     // untouched, when there are fewer than two points or the curve has no length.
@@ -49,7 +49,7 @@ class PathLineDrawer : public platform::Script {
     static std::string checkpointName(int k);
 
   private:
-    void SetCurrentPatchCPs();
+    bool SetCurrentPatchCPs();
     static std::vector<platform::Node*>& SortCPsbyName(std::vector<platform::Node*>& CPs, int startIndex,
                                                        int endIndex);
     static std::vector<platform::Vector3> PathControlPointGenerator(

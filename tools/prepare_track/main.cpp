@@ -148,9 +148,7 @@ int prepareGltf(const fs::path& in, fs::path out, fs::path svg) {
     bool ok = true;
     for (Node* group : groups) {
         auto* drawer = group->addComponent<run::PathLineDrawer>();
-        drawer->SetCPValues();
-        if (!run::PatchCheckpoints::usable(drawer->Parameterized_CPPositions, drawer->fPathLength) ||
-            drawer->Parameterized_CPPositions.size() != run::PathLineDrawer::kPreparedCount) {
+        if (!drawer->SetCPValues()) {
             std::fprintf(stderr, "prepare_track: %s: %zu checkpoints do not make a curve\n",
                          group->path().c_str(), group->childCount());
             ok = false;

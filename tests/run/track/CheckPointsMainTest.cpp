@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "TrackFixture.h"
+#include "run/PathLineDrawer.h"
 
 namespace {
 
@@ -167,6 +168,21 @@ TEST(CheckPointsMain, ZeroLengthDataIsRefusedSoTheRunnerNeverDividesByZero) {
     w.path->SetNextMidPointandRotation(10.0f, 10.0f);
     EXPECT_TRUE(std::isfinite(w.path->CurrentPercent));
     EXPECT_EQ(w.path->PatchNumber, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CheckPointsMain, NeverPreparedPathLineDrawerIsRefused) {
+    platform::Engine engine;
+    platform::CaptureLogSink log;
+    platform::Log::setConsoleEnabled(false);
+    platform::Node* group = engine.createNode("Patch")->createChild("CheckPoints");
+    group->addComponent<run::PathLineDrawer>();  // 53 zero points until prepared
+    run::PatchCheckpoints::View view;
+    EXPECT_FALSE(run::PatchCheckpoints::find(group, view));
+    EXPECT_TRUE(log.contains("unusable prepared checkpoints"));
 }
 
 }  // namespace
