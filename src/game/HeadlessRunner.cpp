@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "game/AutoPlayer.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/app/Engine.h"
@@ -36,7 +37,11 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         engine.random().setSeed(o.seed);
         engine.input().screenWidth = o.screenWidth;
         engine.input().screenHeight = o.screenHeight;
-        if (input) engine.setInputSource(&*input);
+        AutoPlayer bot(input ? &*input : nullptr);
+        if (o.autoplay)
+            engine.setInputSource(&bot);
+        else if (input)
+            engine.setInputSource(&*input);
         registerScenes(engine);
 
         std::vector<std::string> loaded;
@@ -60,10 +65,26 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         long long frames = o.frames ? *o.frames
                                     : static_cast<long long>(std::llround(o.duration.value_or(10.0) / o.frameTime));
         long long ran = 0;
+        std::vector<double> runEnds;  // autoplay: game time at which each run ended
+        double runStart = 0;
         while (ran < frames && !engine.quitRequested()) {
             engine.runFrame(o.frameTime);
             ++ran;
             if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes) << '\n';
+            // With nobody to answer the revive offer, the bot's run ends there and a new one starts.
+            if (o.autoplay && engine.scenes().activeSceneName() == kGameScene &&
+                engine.store().getInt("iReviveStatus", 0) != 0) {
+                double lasted = engine.time().time - runStart;
+                runEnds.push_back(lasted);
+                platform::Log::info("autoplay: run " + std::to_string(runEnds.size()) + " ended after " +
+                                    std::to_string(lasted) + " s, score " +
+                                    std::to_string(engine.store().getInt("levelScore", 0)));
+                engine.store().setInt("iReviveStatus", 0);
+                engine.store().setInt("levelScore", 0);
+                engine.store().setInt("levelCurrency", 0);
+                engine.scenes().loadScene(kGameScene);
+                runStart = engine.time().time;
+            }
         }
         if (!engine.quitRequested()) engine.sendApplicationQuit();
 
@@ -72,6 +93,13 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "ran %lld frames (%.3f s of game time), %zu scripts alive", ran,
                       engine.time().time, engine.scriptCount());
+        if (o.autoplay) {
+            std::string ends;
+            for (double t : runEnds) ends += (ends.empty() ? "" : ",") + std::to_string(static_cast<int>(t));
+            summary = std::string(buf) + "; autoplay runs ended after [" + ends + "] s";
+            clearTraceFields();
+            return 0;
+        }
         summary = std::string(buf) + "; scenes loaded: " + scenes + "; now in " +
                   engine.scenes().activeSceneName() + "; settings in " + dataDir + "/settings.db";
         clearTraceFields();

@@ -36,7 +36,7 @@ std::vector<std::string> splitList(const std::string& s) {
 const char* runnerUsage() {
     return "usage: runaway [--headless] [--scene NAME] [--seed N] [--frame-time S] [--fixed-step S]\n"
            "               [--duration S | --frames N] [--data-dir DIR] [--screen WxH]\n"
-           "               [--input FILE] [--trace FILE] [--trace-keys K1,K2,...] [--trace-nodes N1,N2,...]\n";
+           "               [--autoplay] [--input FILE] [--trace FILE] [--trace-keys K1,K2,...] [--trace-nodes N1,N2,...]\n";
 }
 
 std::string defaultDataDir() {
@@ -60,6 +60,8 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {

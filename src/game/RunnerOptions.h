@@ -21,6 +21,7 @@ struct RunnerOptions {
     std::string traceFile;
     std::vector<std::string> traceKeys;
     std::vector<std::string> traceNodes;
+    bool autoplay = false;  // the player bot plays; a finished run starts again
     bool help = false;
 };
 

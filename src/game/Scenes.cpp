@@ -1,13 +1,18 @@
 #include "game/Scenes.h"
 
+#include "game/GameContent.h"
 #include "platform/app/Engine.h"
 
 namespace game {
 
 void buildStartScene(platform::Engine& engine);
+void buildGameScene(platform::Engine& engine);
 
 void registerScenes(platform::Engine& engine) {
     engine.scenes().registerScene(kStartScene, buildStartScene);
+    std::vector<platform::SceneManager::Step> preload;
+    for (const auto& file : GameContent::allFiles()) preload.push_back([file] { GameContent::preload(file); });
+    engine.scenes().registerScene(kGameScene, buildGameScene, std::move(preload));
 }
 
 }  // namespace game

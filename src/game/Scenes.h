@@ -6,6 +6,7 @@ class Engine;
 namespace game {
 
 inline constexpr const char* kStartScene = "StartScene";
+inline constexpr const char* kGameScene = "GameScene";
 
 // Registers every scene of the game with the engine's scene manager.
 void registerScenes(platform::Engine& engine);

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/render/Material.h"
+#include "run/PatchCheckpoints.h"
 #include "run/PathLineDrawer.h"
 #include "run/RunLayers.h"
 
@@ -224,8 +225,8 @@ void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
         return;
     }
     platform::ExtrasValue extras = platform::ExtrasValue::object();
-    extras.set("checkpoints", platform::ExtrasValue::vector3List(prepared.points));
-    extras.set("curveLength", prepared.length);
+    extras.set(std::string(run::PatchCheckpoints::kPointsKey), platform::ExtrasValue::vector3List(prepared.points));
+    extras.set(std::string(run::PatchCheckpoints::kLengthKey), prepared.length);
     w.setExtras(cps, extras);
     w.save(file);
 }

@@ -1,0 +1,23 @@
+#pragma once
+// A player bot for soak tests, content checks and the demo: it looks along the runner's lane for
+// obstacles and pits and answers with the keys a person would press, through the same input
+// state. It reads the scene but never changes game state.
+#include "platform/input/Input.h"
+
+namespace game {
+
+class AutoPlayer : public platform::InputSource {
+public:
+    // `inner` (optional) is polled first, so scripted input and the bot can be combined.
+    explicit AutoPlayer(platform::InputSource* inner = nullptr) : inner_(inner) {}
+    void poll(platform::Engine& engine, platform::InputState& state) override;
+
+    // Decisions taken so far, for tests and the demo's log.
+    int jumps = 0, slides = 0, dodges = 0;
+
+private:
+    platform::InputSource* inner_;
+    double busyUntil_ = 0;  // no new decision before this time (an action under way)
+};
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+// The game scene's content files, loaded once per process and shared by every instance.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Model;
+class AudioClip;
+}  // namespace platform
+
+namespace game {
+
+struct GameContent {
+    static std::filesystem::path modelsDir();
+    static std::filesystem::path soundsDir();
+    // Null (with the loader's error in the log) when the file is missing or malformed.
+    static std::shared_ptr<const platform::Model> model(const std::string& relativePath);
+    static std::shared_ptr<const platform::AudioClip> sound(const std::string& fileName);
+
+    static const std::vector<std::string>& trackPieces();
+    static const std::vector<std::string>& obstacles();
+
+    // Loads everything, one file per step, for the scene's background load.
+    static std::vector<std::string> allFiles();
+    static void preload(const std::string& relativePath);
+};
+
+// Whether the game scene takes its random seed from the clock (a player's run) or keeps the
+// engine's seed (headless runs, tests, benchmarks: replayable).
+void setSeedFromClock(bool fromClock);
+bool seedFromClock();
+
+}  // namespace game
