@@ -1,0 +1,157 @@
+#include "platform/app/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+namespace {
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+struct Attempt {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+Attempt tryCreate(const WindowOptions& o, int samples, std::string& error) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    Attempt a;
+    a.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                o.height, flags);
+    if (!a.window) {
+        error = std::string("window: ") + SDL_GetError();
+        return a;
+    }
+    a.context = SDL_GL_CreateContext(a.window);
+    if (!a.context) {
+        error = std::string("OpenGL 3.3 context: ") + SDL_GetError();
+        SDL_DestroyWindow(a.window);
+        a.window = nullptr;
+    }
+    return a;
+}
+
+// Video with the driver SDL picks (or the one in the hint); the events subsystem comes with it.
+bool initVideo(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error = std::string("SDL video: ") + SDL_GetError();
+    return false;
+}
+
+}  // namespace
+
+bool Window::displayAvailable() {
+    return envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string& error) {
+    WindowOptions o = options;
+    if (o.width <= 0 || o.height <= 0) {
+        o.width = 540;
+        o.height = 960;
+    }
+    bool offscreen = false;
+    if (!displayAvailable()) {
+        if (!o.allowOffscreen) {
+            error = "no display";
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        offscreen = true;
+    }
+
+    std::string reason;
+    Attempt a;
+    bool videoUp = initVideo(reason);
+    if (videoUp) {
+        a = tryCreate(o, o.msaaSamples, reason);
+        if (!a.window && o.msaaSamples > 0) a = tryCreate(o, 0, reason);
+    }
+    if (!a.window && !offscreen && o.allowOffscreen) {
+        // A display that will not give us a window: render offscreen rather than not at all.
+        Log::warning("Window: " + reason + "; rendering offscreen instead");
+        if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        offscreen = true;
+        videoUp = initVideo(reason);
+        if (videoUp) {
+            a = tryCreate(o, o.msaaSamples, reason);
+            if (!a.window && o.msaaSamples > 0) a = tryCreate(o, 0, reason);
+        }
+    }
+    if (!a.window) {
+        error = reason;
+        if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+
+    std::unique_ptr<Window> w(new Window());
+    w->window_ = a.window;
+    w->context_ = a.context;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->offscreen_ = offscreen || (driver && std::string(driver) == "offscreen");
+    SDL_GL_MakeCurrent(a.window, a.context);
+    w->vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!o.vsync) SDL_GL_SetSwapInterval(0);
+    int samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    w->samples_ = samples;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    w->glDescription_ = std::string(version ? version : "?") + " / " + (renderer ? renderer : "?");
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void Window::windowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void Window::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::warning(std::string("Window: fullscreen switch failed: ") + SDL_GetError());
+}
+
+int Window::refreshRate() const {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
+uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+
+}  // namespace platform

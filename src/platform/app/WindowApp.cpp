@@ -1,0 +1,125 @@
+#include "platform/app/WindowApp.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/app/Engine.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SdlAudioDevice.h"
+#include "platform/core/Log.h"
+#include "platform/input/SdlInput.h"
+#include "platform/render/RenderWorld.h"
+
+namespace platform {
+
+namespace {
+double nowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+WindowApp::WindowApp(Engine& engine, const WindowAppOptions& options) : engine_(engine), options_(options) {}
+
+WindowApp::~WindowApp() {
+    if (engine_.findSystem<AudioMixer>()) engine_.system<AudioMixer>().setDevice(nullptr);
+    engine_.setInputSource(nullptr);
+    // Members go in reverse order: the input, then the renderer's GL objects while the window's
+    // context still exists, then the window.
+}
+
+std::unique_ptr<WindowApp> WindowApp::create(Engine& engine, const WindowAppOptions& options, std::string& error) {
+    std::unique_ptr<WindowApp> app(new WindowApp(engine, options));
+    app->window_ = Window::create(options.window, error);
+    if (!app->window_) return nullptr;
+    if (!app->renderer_.init(error)) {
+        error = "renderer: " + error;
+        return nullptr;
+    }
+    Log::info("Window: " + std::string(app->window_->offscreen() ? "offscreen, " : "") + "OpenGL " +
+              app->window_->glDescription() + ", " + std::to_string(app->window_->msaaSamples()) + "x MSAA" +
+              (app->window_->vsyncActive() ? ", vsync" : ""));
+    app->input_ = std::make_unique<SdlInput>(app->window_.get());
+    Window* w = app->window_.get();
+    app->input_->setWindowCallback([w](SdlInput::WindowRequest r) {
+        if (r == SdlInput::WindowRequest::ToggleFullscreen) w->toggleFullscreen();
+    });
+    engine.setInputSource(app->input_.get());
+    engine.system<RenderWorld>();
+    if (options.audio) engine.system<AudioMixer>().setDevice(std::make_unique<SdlAudioDevice>(options.audioDevice));
+    app->taken_.assign(options.screenshots.size(), false);
+    return app;
+}
+
+long long WindowApp::run() {
+    while (step()) {
+    }
+    return frames_;
+}
+
+bool WindowApp::step() {
+    if (finished_) return false;
+    const double start = nowSeconds();
+    double dt = 1.0 / 60.0;
+    if (options_.fixedFrameSeconds) dt = *options_.fixedFrameSeconds;
+    else if (lastFrameStart_ >= 0) dt = start - lastFrameStart_;
+    lastFrameStart_ = start;
+
+    engine_.runFrame(dt);
+    ++frames_;
+
+    int w = 0, h = 0;
+    window_->drawableSize(w, h);
+    bool minimised = (SDL_GetWindowFlags(window_->sdlWindow()) & SDL_WINDOW_MINIMIZED) != 0;
+    if (!minimised && w > 0 && h > 0) {
+        if (RenderWorld* world = engine_.findSystem<RenderWorld>()) renderer_.render(*world, w, h);
+        takeScreenshots(w, h);
+        window_->swap();
+    } else {
+        SDL_Delay(10);  // nothing to show: do not spin
+    }
+
+    bool done = engine_.quitRequested();
+    if (!done && options_.frames && frames_ >= *options_.frames) done = true;
+    if (!done && options_.durationSeconds && engine_.time().unscaledTime + 1e-9 >= *options_.durationSeconds) done = true;
+    if (done) {
+        if (!engine_.quitRequested()) engine_.sendApplicationQuit();
+        finished_ = true;
+        return false;
+    }
+    waitForFrameRate(start);
+    return true;
+}
+
+void WindowApp::takeScreenshots(int width, int height) {
+    const double t = engine_.time().unscaledTime + 1e-9;
+    Image frame;
+    for (size_t i = 0; i < options_.screenshots.size(); ++i) {
+        if (taken_[i] || t < options_.screenshots[i].seconds) continue;
+        taken_[i] = true;
+        if (frame.width == 0) frame = renderer_.readPixels(width, height);
+        const std::string& path = options_.screenshots[i].path;
+        if (Screenshot::writePng(path, frame)) {
+            written_.push_back(path);
+            Log::info("Screenshot written: " + path);
+        }
+    }
+}
+
+void WindowApp::waitForFrameRate(double frameStart) {
+    if (options_.fixedFrameSeconds) return;
+    int fps = engine_.time().targetFrameRate;
+    if (fps <= 0) {
+        if (window_->vsyncActive() && !window_->offscreen()) return;  // the swap paces us
+        fps = window_->refreshRate();
+    }
+    const double until = frameStart + 1.0 / fps;
+    double now = nowSeconds();
+    // Sleep most of the way, then yield for the last bit: sleeps overshoot by a millisecond or so.
+    if (until - now > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(until - now - 0.0015));
+    while ((now = nowSeconds()) < until) std::this_thread::yield();
+}
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+// The desktop application loop: the engine's frame (the same Engine::runFrame the headless
+// runner steps) with real elapsed time, then the renderer draws the frame into the window.
+//
+// - Input and the window's notifications come from SdlInput: focus loss and minimising are the
+//   application pause, closing the window the quit (after which the settings are saved).
+// - The scripts' target frame rate is honoured; without one the loop runs at the display's
+//   pace (vsync, or the refresh rate when vsync is refused).
+// - With a fixed frame time (offscreen runs, tests) every frame counts that long and the loop
+//   does not wait, so a slow software renderer still plays the game at its nominal speed.
+// - Screenshots are taken at the first frame at or after their time (engine time since start,
+//   unscaled) and written as PNG.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app/Window.h"
+#include "platform/render/GlRenderer.h"
+
+namespace platform {
+
+class Engine;
+class SdlInput;
+
+struct ScreenshotRequest {
+    double seconds = 0;
+    std::string path;
+};
+
+struct WindowAppOptions {
+    WindowOptions window;
+    std::optional<double> fixedFrameSeconds;
+    std::optional<double> durationSeconds;  // then the quit notification
+    std::optional<long long> frames;
+    std::vector<ScreenshotRequest> screenshots;
+    bool audio = true;
+    std::string audioDevice;  // empty: the default output
+};
+
+class WindowApp {
+public:
+    // Makes the window, the renderer and the input source and attaches them to `engine`. Null
+    // with the reason in `error` when no OpenGL context can be had.
+    static std::unique_ptr<WindowApp> create(Engine& engine, const WindowAppOptions& options, std::string& error);
+    ~WindowApp();
+    WindowApp(const WindowApp&) = delete;
+    WindowApp& operator=(const WindowApp&) = delete;
+
+    // Frames until the quit notification, the duration or the frame count; returns frames run.
+    long long run();
+    // One frame; false when the loop is over (quit, duration or frame count reached).
+    bool step();
+
+    Window& window() { return *window_; }
+    GlRenderer& renderer() { return renderer_; }
+    SdlInput& input() { return *input_; }
+    const RenderStats& lastStats() const { return renderer_.stats(); }
+    const std::vector<std::string>& screenshotsWritten() const { return written_; }
+    long long framesRun() const { return frames_; }
+
+private:
+    WindowApp(Engine& engine, const WindowAppOptions& options);
+    void takeScreenshots(int width, int height);
+    void waitForFrameRate(double frameStart);
+
+    Engine& engine_;
+    WindowAppOptions options_;
+    std::unique_ptr<Window> window_;
+    GlRenderer renderer_;
+    std::unique_ptr<SdlInput> input_;
+    std::vector<bool> taken_;
+    std::vector<std::string> written_;
+    long long frames_ = 0;
+    double lastFrameStart_ = -1;
+    bool finished_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,542 @@
+#include "platform/render/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DirectionalLight.h"
+#include "platform/render/GlOverlay.h"
+#include "platform/render/GlShader.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/scene/Node.h"
+
+namespace platform {
+
+namespace {
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv[2];
+};
+
+struct Instance {
+    float model[16];
+    float color[4];
+};
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    size_t indexSize = 2;
+    std::vector<SubMesh> subMeshes;
+    bool valid = false;
+};
+
+// What opaque draws are grouped by: one instanced call per key.
+struct BatchKey {
+    const GpuMesh* mesh;
+    uint32_t subMesh;
+    bool operator==(const BatchKey&) const = default;
+};
+struct BatchKeyHash {
+    size_t operator()(const BatchKey& k) const {
+        return std::hash<const void*>()(k.mesh) * 31u + k.subMesh;
+    }
+};
+
+struct Batch {
+    BatchKey key;
+    std::vector<Instance> instances;
+};
+
+struct Transparent {
+    const GpuMesh* mesh;
+    uint32_t subMesh;
+    float depth;  // view distance of the bounds' centre
+    Instance instance;
+};
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+glm::vec3 toGlm(const Vector3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+glm::mat4 nodeMatrix(const Node& n) {
+    Quaternion q = n.rotation();
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), toGlm(n.position()));
+    m *= glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+    return glm::scale(m, toGlm(n.lossyScale()));
+}
+
+// Smooth normals for meshes that came without any.
+std::vector<Vector3> computeNormals(const Mesh& m) {
+    std::vector<Vector3> n(m.positions.size(), Vector3{});
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vector3& a = m.positions[m.indices[i]];
+        const Vector3& b = m.positions[m.indices[i + 1]];
+        const Vector3& c = m.positions[m.indices[i + 2]];
+        // Left-handed, clockwise from the front: (b − a) × (c − a) points out.
+        Vector3 f = Vector3::cross(b - a, c - a);
+        for (int k = 0; k < 3; ++k) n[m.indices[i + k]] += f;
+    }
+    for (Vector3& v : n) {
+        v = v.normalized();
+        if (v == Vector3{}) v = Vector3::up();
+    }
+    return n;
+}
+
+struct Plane {
+    glm::vec3 n;
+    float d;
+};
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    GlShader mesh, sky;
+    GLint uViewProjection = -1, uLightDirection = -1, uLightColor = -1, uSkyAmbient = -1, uGroundAmbient = -1,
+          uCameraPosition = -1, uFogMode = -1, uFogParams = -1, uFogColor = -1, uTextured = -1, uTexture = -1;
+    GLint uInverseViewProjection = -1, uTop = -1, uHorizon = -1, uGround = -1;
+    GLuint instanceBuffer = 0;
+    size_t instanceCapacity = 0;
+    GLuint emptyVao = 0;
+    bool ready = false;
+    GlOverlay overlay;
+    RenderStats stats;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    unsigned long long frame = 0;
+
+    // Kept between frames so that a steady scene allocates nothing.
+    std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex;
+    std::vector<Batch> batches;
+    size_t batchCount = 0;
+    std::vector<Transparent> transparent;
+    std::vector<Instance> uploads;
+    std::vector<Camera*> cameras;
+
+    ~Impl() {
+        for (auto& [k, g] : meshes) release(g);
+        if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    }
+
+    static void release(GpuMesh& g) {
+        if (g.vao) glDeleteVertexArrays(1, &g.vao);
+        if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.ibo) glDeleteBuffers(1, &g.ibo);
+        g.vao = g.vbo = g.ibo = 0;
+    }
+
+    const GpuMesh* gpuMesh(const std::shared_ptr<const Mesh>& mesh) {
+        auto it = meshes.find(mesh.get());
+        if (it != meshes.end()) {
+            // The same address may belong to a new mesh once the old one is gone.
+            if (!it->second.source.expired()) return it->second.valid ? &it->second : nullptr;
+            release(it->second);
+            meshes.erase(it);
+        }
+        GpuMesh& g = meshes[mesh.get()];
+        g.source = mesh;
+        upload(*mesh, g);
+        return g.valid ? &g : nullptr;
+    }
+
+    void upload(const Mesh& m, GpuMesh& g) {
+        std::string problem = m.validate();
+        if (problem.empty() && (m.positions.empty() || m.indices.empty())) problem = "no triangles";
+        if (!problem.empty()) {
+            Log::warning("Renderer: mesh '" + m.name + "' is not drawn: " + problem);
+            return;
+        }
+        std::vector<Vector3> generated;
+        const std::vector<Vector3>* normals = &m.normals;
+        if (m.normals.empty()) {
+            generated = computeNormals(m);
+            normals = &generated;
+        }
+        std::vector<Vertex> vertices(m.positions.size());
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            Vertex& v = vertices[i];
+            const Vector3& p = m.positions[i];
+            const Vector3& n = (*normals)[i];
+            v.position[0] = p.x, v.position[1] = p.y, v.position[2] = p.z;
+            v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
+            Color c = m.colors.empty() ? Color::white() : m.colors[i];
+            v.color[0] = toByte(c.r), v.color[1] = toByte(c.g), v.color[2] = toByte(c.b), v.color[3] = toByte(c.a);
+            Vector2 uv = m.uvs.empty() ? Vector2{} : m.uvs[i];
+            v.uv[0] = uv.x, v.uv[1] = uv.y;
+        }
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        // Per-instance attributes read the shared instance buffer; their offsets are set per draw.
+        for (GLuint a = 4; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        if (m.indexFormat() == IndexFormat::UInt16) {
+            std::vector<uint16_t> idx(m.indices.begin(), m.indices.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+            g.indexType = GL_UNSIGNED_SHORT;
+            g.indexSize = 2;
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4), m.indices.data(),
+                         GL_STATIC_DRAW);
+            g.indexType = GL_UNSIGNED_INT;
+            g.indexSize = 4;
+        }
+        glBindVertexArray(0);
+        g.subMeshes = m.subMeshes;
+        if (g.subMeshes.empty()) g.subMeshes.push_back({0, static_cast<uint32_t>(m.indices.size())});
+        g.valid = true;
+    }
+
+    void sweepMeshes() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.source.expired()) {
+                release(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void drawInstances(const GpuMesh& g, uint32_t subMesh, size_t firstInstance, size_t count) {
+        const SubMesh& s = g.subMeshes[subMesh];
+        glBindVertexArray(g.vao);
+        const size_t base = firstInstance * sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), g.indexType,
+                                reinterpret_cast<void*>(static_cast<size_t>(s.firstIndex) * g.indexSize),
+                                static_cast<GLsizei>(count));
+        stats.drawCalls++;
+        stats.instances += static_cast<int>(count);
+    }
+
+    void renderCamera(RenderWorld& world, Camera& cam, int width, int height, bool first);
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::ready() const { return impl_->ready; }
+const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+GlOverlay& GlRenderer::overlay() { return impl_->overlay; }
+size_t GlRenderer::cachedMeshCount() const { return impl_->meshes.size(); }
+
+bool GlRenderer::init(std::string& error) {
+    Impl& r = *impl_;
+    const GlslDialect dialect = GlShader::contextDialect();
+    const auto& src = GlShader::builtInSources();
+    if (!r.mesh.build(src[0].name, src[0].vertex, src[0].fragment, dialect, error)) return false;
+    if (!r.sky.build(src[1].name, src[1].vertex, src[1].fragment, dialect, error)) return false;
+    if (!r.overlay.init(error)) return false;
+    r.uViewProjection = r.mesh.uniform("uViewProjection");
+    r.uLightDirection = r.mesh.uniform("uLightDirection");
+    r.uLightColor = r.mesh.uniform("uLightColor");
+    r.uSkyAmbient = r.mesh.uniform("uSkyAmbient");
+    r.uGroundAmbient = r.mesh.uniform("uGroundAmbient");
+    r.uCameraPosition = r.mesh.uniform("uCameraPosition");
+    r.uFogMode = r.mesh.uniform("uFogMode");
+    r.uFogParams = r.mesh.uniform("uFogParams");
+    r.uFogColor = r.mesh.uniform("uFogColor");
+    r.uTextured = r.mesh.uniform("uTextured");
+    r.uTexture = r.mesh.uniform("uTexture");
+    r.uInverseViewProjection = r.sky.uniform("uInverseViewProjection");
+    r.uTop = r.sky.uniform("uTop");
+    r.uHorizon = r.sky.uniform("uHorizon");
+    r.uGround = r.sky.uniform("uGround");
+    glGenBuffers(1, &r.instanceBuffer);
+    glGenVertexArrays(1, &r.emptyVao);
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(err) + " while setting up the renderer";
+        return false;
+    }
+    r.ready = true;
+    return true;
+}
+
+void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, int height, bool first) {
+    const RenderSettingsData& rs = world.settings();
+    const Node& camNode = *cam.node();
+    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+
+    // Our space is left-handed (the camera looks along +z); OpenGL's view looks along −z, so
+    // the view's z is flipped on the way. x stays right and y up, so nothing is mirrored.
+    Quaternion q = camNode.rotation();
+    glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), toGlm(camNode.position())) *
+                         glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+    glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(camWorld);
+    glm::mat4 proj = glm::perspective(glm::radians(cam.fieldOfView()), aspect, cam.nearClipPlane(), cam.farClipPlane());
+    glm::mat4 viewProj = proj * view;
+    const glm::vec3 camPos = toGlm(camNode.position());
+    const glm::vec3 camForward = toGlm(camNode.forward());
+
+    // Clear and sky.
+    CameraClear clear = cam.clearFlags();
+    if (clear == CameraClear::Nothing) {
+        // Draws over what is there.
+    } else {
+        glDepthMask(GL_TRUE);
+        glClear(first ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
+    }
+    if (clear == CameraClear::SolidColor || clear == CameraClear::Skybox) {
+        const Color& bg = cam.backgroundColor();
+        glm::vec3 top = rgb(bg);
+        glm::vec3 horizon = rs.fog ? rgb(rs.fogColor) : glm::mix(top, glm::vec3(1.0f), 0.55f);
+        glm::vec3 ground = rs.fog ? rgb(rs.fogColor) : horizon * 0.8f;
+        glm::mat4 inv = glm::inverse(viewProj);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        sky.use();
+        glUniformMatrix4fv(uInverseViewProjection, 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3fv(uTop, 1, glm::value_ptr(top));
+        glUniform3fv(uHorizon, 1, glm::value_ptr(horizon));
+        glUniform3fv(uGround, 1, glm::value_ptr(ground));
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats.drawCalls++;
+    }
+
+    // Frustum planes (inward), from the rows of the view-projection matrix.
+    Plane planes[6];
+    {
+        glm::mat4 t = glm::transpose(viewProj);
+        glm::vec4 rows[4] = {t[0], t[1], t[2], t[3]};
+        glm::vec4 p[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                          rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+        for (int i = 0; i < 6; ++i) {
+            float len = glm::length(glm::vec3(p[i]));
+            planes[i] = {glm::vec3(p[i]) / len, p[i].w / len};
+        }
+    }
+
+    // Collect.
+    for (size_t i = 0; i < batchCount; ++i) batches[i].instances.clear();
+    batchIndex.clear();
+    batchCount = 0;
+    transparent.clear();
+    for (MeshRenderer* mr : world.renderers()) {
+        if (!mr->isActiveAndEnabled() || !mr->mesh()) continue;
+        const auto& mats = mr->sharedMaterials();
+        if (mats.empty()) continue;
+        const GpuMesh* g = gpuMesh(mr->mesh());
+        if (!g) continue;
+        glm::mat4 model = nodeMatrix(*mr->node());
+        // The mesh bounds moved into the world as a box around the transformed box.
+        const Bounds& b = mr->mesh()->bounds();
+        glm::vec3 c = glm::vec3(model * glm::vec4(toGlm(b.center()), 1.0f));
+        glm::vec3 e = toGlm(b.extents());
+        glm::mat3 m3(model);
+        glm::vec3 we = glm::abs(m3[0]) * e.x + glm::abs(m3[1]) * e.y + glm::abs(m3[2]) * e.z;
+        bool visible = true;
+        for (const Plane& p : planes)
+            if (glm::dot(p.n, c) + glm::dot(glm::abs(p.n), we) + p.d < 0) {
+                visible = false;
+                break;
+            }
+        if (!visible) {
+            stats.culled++;
+            continue;
+        }
+        Instance inst;
+        std::memcpy(inst.model, glm::value_ptr(model), sizeof inst.model);
+        for (uint32_t s = 0; s < g->subMeshes.size(); ++s) {
+            const Material* mat = s < mats.size() ? mats[s].get() : nullptr;
+            if (!mat) continue;
+            const Color& col = mat->color();
+            if (mat->blendMode() == BlendMode::Alpha) {
+                if (col.a <= 0.0f) continue;
+                Transparent t{g, s, glm::dot(c - camPos, camForward), inst};
+                t.instance.color[0] = col.r, t.instance.color[1] = col.g, t.instance.color[2] = col.b,
+                t.instance.color[3] = col.a;
+                transparent.push_back(t);
+            } else {
+                BatchKey key{g, s};
+                auto [it, added] = batchIndex.try_emplace(key, batchCount);
+                if (added) {
+                    if (batches.size() <= batchCount) batches.emplace_back();
+                    batches[batchCount].key = key;
+                    ++batchCount;
+                }
+                Instance& o = batches[it->second].instances.emplace_back(inst);
+                o.color[0] = col.r, o.color[1] = col.g, o.color[2] = col.b, o.color[3] = 1.0f;
+            }
+        }
+    }
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+
+    // One upload for the frame's instances: opaque batches first, then the see-through ones.
+    uploads.clear();
+    for (size_t i = 0; i < batchCount; ++i)
+        uploads.insert(uploads.end(), batches[i].instances.begin(), batches[i].instances.end());
+    for (const Transparent& t : transparent) uploads.push_back(t.instance);
+    if (uploads.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const size_t bytes = uploads.size() * sizeof(Instance);
+    if (bytes > instanceCapacity) {
+        instanceCapacity = std::max(bytes, instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan the old storage so the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uploads.data());
+
+    // Shared uniforms.
+    mesh.use();
+    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(uCameraPosition, 1, glm::value_ptr(camPos));
+    glm::vec3 lightDir(0, -1, 0), lightColor(0.0f);
+    for (DirectionalLight* l : world.lights()) {
+        if (!l->isActiveAndEnabled()) continue;
+        lightDir = glm::normalize(toGlm(l->direction()));
+        lightColor = rgb(l->color) * l->intensity;
+        break;
+    }
+    glUniform3fv(uLightDirection, 1, glm::value_ptr(lightDir));
+    glUniform3fv(uLightColor, 1, glm::value_ptr(lightColor));
+    glm::vec3 amb = rgb(rs.ambientLight);
+    glUniform3fv(uSkyAmbient, 1, glm::value_ptr(amb * 1.2f));
+    glUniform3fv(uGroundAmbient, 1, glm::value_ptr(amb * 0.6f));
+    int fogMode = 0;
+    if (rs.fog) fogMode = rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
+    glUniform1i(uFogMode, fogMode);
+    glUniform3f(uFogParams, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity);
+    glUniform3fv(uFogColor, 1, glm::value_ptr(rgb(rs.fogColor)));
+    glUniform1f(uTextured, 0.0f);
+    glUniform1i(uTexture, 0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);  // content winding is not guaranteed; depth sorts it out
+    size_t offset = 0;
+    for (size_t i = 0; i < batchCount; ++i) {
+        const Batch& bt = batches[i];
+        drawInstances(*bt.key.mesh, bt.key.subMesh, offset, bt.instances.size());
+        offset += bt.instances.size();
+    }
+    stats.opaqueBatches += static_cast<int>(batchCount);
+
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Neighbours in the sorted order that share a mesh go in one call.
+        size_t i = 0;
+        while (i < transparent.size()) {
+            size_t j = i + 1;
+            while (j < transparent.size() && transparent[j].mesh == transparent[i].mesh &&
+                   transparent[j].subMesh == transparent[i].subMesh)
+                ++j;
+            // Depth first, then colour where that depth is: only the nearest layer of each
+            // see-through object blends, so its back faces do not darken it twice.
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_TRUE);
+            drawInstances(*transparent[i].mesh, transparent[i].subMesh, offset + i, j - i);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_FALSE);
+            drawInstances(*transparent[i].mesh, transparent[i].subMesh, offset + i, j - i);
+            stats.instances -= static_cast<int>(j - i);  // counted once
+            stats.transparentDraws++;
+            i = j;
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::render(RenderWorld& world, int width, int height) {
+    auto start = std::chrono::steady_clock::now();
+    Impl& r = *impl_;
+    r.stats = {};
+    if (!r.ready || width <= 0 || height <= 0) return;
+    if (++r.frame % 120 == 0) r.sweepMeshes();
+
+    glViewport(0, 0, width, height);
+    r.cameras.clear();
+    for (Camera* c : world.cameras())
+        if (c->isActiveAndEnabled()) r.cameras.push_back(c);
+    std::stable_sort(r.cameras.begin(), r.cameras.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+    if (r.cameras.empty()) {
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        const Color& bg = r.cameras.front()->backgroundColor();
+        glClearColor(bg.r, bg.g, bg.b, 1);
+    }
+    bool first = true;
+    for (Camera* c : r.cameras) {
+        r.renderCamera(world, *c, width, height, first);
+        first = false;
+    }
+    r.stats.drawCalls += r.overlay.draw(width, height);
+    auto end = std::chrono::steady_clock::now();
+    r.stats.submitMilliseconds = std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+Image GlRenderer::readPixels(int width, int height) const {
+    Image img;
+    if (width <= 0 || height <= 0) return img;
+    img.width = width;
+    img.height = height;
+    img.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    // OpenGL's rows start at the bottom.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = &img.rgba[static_cast<size_t>(y) * row];
+        uint8_t* b = &img.rgba[static_cast<size_t>(height - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // a screenshot is opaque
+    return img;
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+// The forward renderer for OpenGL 3.3 core / OpenGL ES 3.0: draws what a RenderWorld holds.
+//
+// Per camera (ascending depth): the sky (a vertical gradient from the camera's background colour
+// down to the horizon, which is the fog colour when fog is on, so fogged distance melts into
+// it), then opaque sub-meshes, batched by mesh and sub-mesh and drawn instanced with a
+// model matrix and the material colour per instance, then alpha-blended ones back to front (each
+// with a depth pass first, so only its nearest surface blends).
+// Renderers whose world bounds lie outside the view are skipped. After the cameras, the overlay
+// (screen pixels, origin top left) is drawn on top.
+//
+// Lighting: vertex colour × material colour × (hemisphere ambient + the first active directional
+// light). Needs a current OpenGL context for init, render and destruction.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Screenshot.h"
+
+namespace platform {
+
+class RenderWorld;
+class GlOverlay;
+
+struct RenderStats {
+    int drawCalls = 0;        // glDraw* calls in the last frame
+    int instances = 0;        // sub-mesh instances drawn
+    int culled = 0;           // renderers outside the view
+    int opaqueBatches = 0;
+    int transparentDraws = 0;
+    double submitMilliseconds = 0;  // CPU time of render(), not waiting for the GPU
+};
+
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Builds the shaders and buffers. False, with the reason in `error`, when the context cannot
+    // run them.
+    bool init(std::string& error);
+    bool ready() const;
+
+    // Draws a frame of `world` into the current framebuffer of `width` × `height` pixels.
+    void render(RenderWorld& world, int width, int height);
+    const RenderStats& stats() const;
+
+    GlOverlay& overlay();
+
+    // The frame just rendered, read back from the framebuffer (call before swapping).
+    Image readPixels(int width, int height) const;
+
+    // GPU copies of meshes that are gone are dropped at the next frame; this many are held.
+    size_t cachedMeshCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform
