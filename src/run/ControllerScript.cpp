@@ -201,7 +201,9 @@ void ControllerScript::SetTransform() {
         fContactPointY = -10000;
         if (!bInAir) {
             if (!bInJump && reConfirmPitFalling(p, d)) {
-                fPitFallGroundY = tPlayer->position().y - 0.6f;
+                // The death scene puts a falling runner "on the ground" every frame, so this
+                // repeats; the track's height is the one from the first time.
+                if (!fallingInPit()) fPitFallGroundY = tPlayer->position().y - 0.6f;
                 if (hPitsMainController) hPitsMainController->setPitValues();
             }
             bInAir = true;

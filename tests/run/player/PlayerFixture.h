@@ -20,6 +20,7 @@
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "run/ControllerScript.h"
+#include "run/EnemyController.h"
 #include "run/InGameScript.h"
 #include "run/PitsMainController.h"
 #include "run/PlayerFrontColliderScript.h"
@@ -57,6 +58,7 @@ struct Options {
     bool powerups = true;
     bool sensorScripts = true;
     bool ground = true;  // one long ground box from x = -100 to 100000
+    bool enemy = false;  // an "Enemy" node with the enemy controller (no model)
 };
 
 // Hands a frame's input edit to the engine once, at the start of that frame.
@@ -88,6 +90,7 @@ struct RunWorld {
     run::SwipeControls* swipe = nullptr;
     run::PitsMainController* pits = nullptr;
     run::PowerupsMainController* powerups = nullptr;
+    run::EnemyController* enemy = nullptr;
 
     explicit RunWorld(Options o = {}) {
         platform::Log::setConsoleEnabled(false);
@@ -114,7 +117,8 @@ struct RunWorld {
         front = engine.createNode("PlayerFrontCollider");
         front->setPosition({57, 5.6f, 0});
         front->setLocalScale({2, 2, 2});
-        frontBox = front->addComponent<platform::BoxCollider>(Vector3{2, 3, 3});
+        // Narrower than the sides box, so a contact beside the runner reaches the sides only.
+        frontBox = front->addComponent<platform::BoxCollider>(Vector3{2, 3, 1});
         frontBox->setLayer(run::RunLayers::kPlayerSensor);
         sides = engine.createNode("PlayerSidesCollider");
         sides->setPosition({50, 5.6f, 0});
@@ -131,11 +135,12 @@ struct RunWorld {
         if (o.pits) pits = player->addComponent<run::PitsMainController>();
         if (o.powerups) powerups = player->addComponent<run::PowerupsMainController>();
 
+        if (o.enemy) enemy = engine.createNode("Enemy")->addComponent<run::EnemyController>();
         if (o.ground) addGround(-100, 100000);
     }
 
     // An obstacle box centred at (x, 5, z).
-    Node* addObstacle(float x, float z, Vector3 size = {2, 6, 6}) {
+    Node* addObstacle(float x, float z, Vector3 size = {2, 6, 1}) {
         Node* n = engine.createNode("Obstacle");
         n->setPosition({x, 5, z});
         auto* box = n->addComponent<platform::BoxCollider>(size);
