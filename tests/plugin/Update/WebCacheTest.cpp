@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/app/Engine.h"
+#include "platform/net/LocalHttpServer.h"
+#include "platform/net/WebRequest.h"
+#include "plugin/Update/ResManager.h"
+#include "plugin/Update/UResources.h"
+#include "plugin/Update/UpdateTestUtil.h"
+
+namespace {
+
+using VelmoPlugin::Update::RequestPtr;
+using VelmoPlugin::Update::ResManager;
+using VelmoPlugin::Update::UResources;
+namespace fs = std::filesystem;
+
+TEST(WebCache, UrlHashIsFnv1aInDecimal) {
+    const struct {
+        const char* url;
+        std::uint32_t hash;
+    } cases[] = {
+        {"", 2166136261u},
+        {"a", 0xe40c292cu},
+        {"foobar", 0xbf9cf968u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResManager::UrlHash(c.url), c.hash) << c.url;
+    EXPECT_EQ(ResManager::CacheFile("/cache/img_", "a"), "/cache/img_3826002220");
+}
+
+TEST(WebCache, LoadsFromTheWebUntilSavedThenFromTheCacheFile) {
+    update_test::LoaderRoot root("runaway_webcache");
+    testing_net::LocalHttpServer server;
+    server.on("/pic.png", {200, "OK", "PICTURE", false});
+    server.on("/gone.png", {404, "Not Found", "error page", false});
+    platform::CaptureLogSink log;
+    platform::Engine engine;
+    const std::string dir = (root.data() / "webcache/").string();
+    const std::string url = server.url("/pic.png");
+    const fs::path cacheFile = ResManager::CacheFile(dir, url);
+
+    RequestPtr first = UResources::LoadAsset(dir, url);
+    EXPECT_EQ(first->text(), "PICTURE");
+    EXPECT_FALSE(fs::exists(cacheFile));  // loading stores nothing
+    EXPECT_TRUE(UResources::SaveAsset(dir, url, *first));
+    EXPECT_TRUE(fs::exists(cacheFile));
+
+    server.on("/pic.png", {200, "OK", "CHANGED", false});
+    EXPECT_EQ(UResources::LoadAsset(dir, url)->text(), "PICTURE");  // from the file
+    EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_TRUE(UResources::SaveAsset(dir, url, *UResources::LoadAsset(dir, url)));  // exists: kept
+
+    // An error answer never becomes the cached copy.
+    RequestPtr gone = UResources::LoadAsset(dir, server.url("/gone.png"));
+    EXPECT_EQ(gone->error(), "HTTP/1.1 404 Not Found");
+    EXPECT_FALSE(UResources::SaveAsset(dir, server.url("/gone.png"), *gone));
+    EXPECT_FALSE(fs::exists(ResManager::CacheFile(dir, server.url("/gone.png"))));
+    EXPECT_TRUE(log.contains("[UPDATER_LOG] not caching"));
+
+    EXPECT_TRUE(UResources::RemoveAsset(dir, url));
+    EXPECT_FALSE(fs::exists(cacheFile));
+    EXPECT_TRUE(UResources::RemoveAsset(dir, url));  // nothing to remove is fine
+
+    std::string asyncText;
+    UResources::LoadAssetAsync(dir, url, [&](RequestPtr r) { asyncText = r->text(); });
+    for (int i = 0; i < 3000 && asyncText.empty(); ++i) {
+        engine.runFrame(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(asyncText, "CHANGED");
+}
+
+}  // namespace
