@@ -4,25 +4,24 @@
 
 #include "game/HeadlessRunner.h"
 #include "game/RunnerOptions.h"
+#include "game/WindowRunner.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto options = game::parseRunnerOptions(args, error);
+    auto window = game::takeWindowOptions(args, error);
+    auto options = window ? game::parseRunnerOptions(args, error) : std::nullopt;
     if (!options) {
-        std::fprintf(stderr, "runaway: %s\n%s", error.c_str(), game::runnerUsage());
+        std::fprintf(stderr, "runaway: %s\n%s%s", error.c_str(), game::runnerUsage(), game::windowUsage());
         return 2;
     }
     if (options->help) {
         std::fputs(game::runnerUsage(), stdout);
+        std::fputs(game::windowUsage(), stdout);
         return 0;
     }
-    if (!options->headless) {
-        // The window arrives with the renderer; until then the game runs headless.
-        std::fprintf(stderr, "runaway: no window yet, running headless\n");
-    }
     std::string summary;
-    int code = game::runHeadless(*options, summary);
+    int code = options->headless ? game::runHeadless(*options, summary) : game::runWindow(*options, *window, summary);
     std::fprintf(code == 0 ? stdout : stderr, "runaway: %s\n", summary.c_str());
     return code;
 }

@@ -93,6 +93,11 @@ bool WindowApp::step() {
     return true;
 }
 
+void WindowApp::addScreenshot(const ScreenshotRequest& request) {
+    options_.screenshots.push_back(request);
+    taken_.push_back(false);
+}
+
 void WindowApp::takeScreenshots(int width, int height) {
     const double t = engine_.time().unscaledTime + 1e-9;
     Image frame;

@@ -52,6 +52,8 @@ public:
     // One frame; false when the loop is over (quit, duration or frame count reached).
     bool step();
 
+    void addScreenshot(const ScreenshotRequest& request);
+
     Window& window() { return *window_; }
     GlRenderer& renderer() { return renderer_; }
     SdlInput& input() { return *input_; }

@@ -1,0 +1,177 @@
+#include "game/WindowRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "game/HeadlessRunner.h"
+#include "game/Scenes.h"
+#include "platform/app/Engine.h"
+#include "platform/app/WindowApp.h"
+#include "platform/core/Log.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/input/SdlInput.h"
+#include "platform/store/SettingsStore.h"
+
+namespace game {
+namespace {
+
+// The window's input first (keys, pointer, window notifications), then a scripted timeline.
+class ChainedInput : public platform::InputSource {
+public:
+    ChainedInput(platform::InputSource* first, platform::InputSource* second) : first_(first), second_(second) {}
+    void poll(platform::Engine& engine, platform::InputState& state) override {
+        if (first_) first_->poll(engine, state);
+        if (second_) second_->poll(engine, state);
+    }
+
+private:
+    platform::InputSource* first_;
+    platform::InputSource* second_;
+};
+
+// Shots of an offscreen run that asked for none, so that it leaves something to look at.
+constexpr double kDefaultShots[] = {1.0, 4.0, 8.0};
+constexpr double kOffscreenDefaultSeconds = 10.0;
+
+}  // namespace
+
+const char* windowUsage() {
+    return "window: [--screenshot SECONDS:FILE]... [--fullscreen] [--mute]  (F11 toggles fullscreen)\n";
+}
+
+std::optional<WindowRunnerOptions> takeWindowOptions(std::vector<std::string>& args, std::string& error) {
+    WindowRunnerOptions w;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--screenshot") {
+            if (i + 1 >= args.size()) {
+                error = "--screenshot needs SECONDS:FILE";
+                return std::nullopt;
+            }
+            const std::string& v = args[++i];
+            size_t colon = v.find(':');
+            double s = 0;
+            auto [p, ec] = colon == std::string::npos ? std::from_chars(v.data(), v.data(), s)
+                                                      : std::from_chars(v.data(), v.data() + colon, s);
+            if (colon == std::string::npos || ec != std::errc() || p != v.data() + colon || !std::isfinite(s) ||
+                s < 0 || colon + 1 >= v.size()) {
+                error = "bad --screenshot '" + v + "' (expected SECONDS:FILE)";
+                return std::nullopt;
+            }
+            w.screenshots.push_back({s, v.substr(colon + 1)});
+        } else if (a == "--fullscreen") {
+            w.fullscreen = true;
+        } else if (a == "--mute") {
+            w.mute = true;
+        } else {
+            if (a == "--screen") w.screenGiven = true;
+            rest.push_back(a);
+        }
+    }
+    args = std::move(rest);
+    return w;
+}
+
+int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string& summary) {
+    std::optional<platform::ScriptedInput> scripted;
+    if (!o.inputFile.empty()) {
+        std::string error;
+        scripted = platform::ScriptedInput::load(o.inputFile, error);
+        if (!scripted) {
+            summary = "bad input script: " + error;
+            return 2;
+        }
+    }
+    if (!o.traceFile.empty()) platform::Log::warning("--trace is for headless runs; ignored in the window");
+
+    const bool display = platform::Window::displayAvailable();
+    if (!display) std::fprintf(stderr, "runaway: no display found; rendering offscreen\n");
+
+    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+
+    try {
+        platform::Engine engine(std::make_unique<platform::SettingsStore>(dataDir + "/settings.db"));
+        engine.time().fixedDeltaTime = static_cast<float>(o.fixedStep);
+        engine.random().setSeed(o.seed);
+        registerScenes(engine);
+        std::vector<std::string> loaded;
+        engine.scenes().addSceneLoadedListener([&](const std::string& name) { loaded.push_back(name); });
+        std::string scene = o.scene.empty() ? kStartScene : o.scene;
+        if (!engine.scenes().hasScene(scene)) {
+            summary = "unknown scene '" + scene + "'";
+            return 2;
+        }
+
+        platform::WindowAppOptions a;
+        a.window.width = w.screenGiven ? o.screenWidth : 540;
+        a.window.height = w.screenGiven ? o.screenHeight : 960;
+        a.window.fullscreen = w.fullscreen;
+        a.audio = !w.mute;
+        if (o.duration) a.durationSeconds = *o.duration;
+        if (o.frames) a.frames = *o.frames;
+        for (const auto& s : w.screenshots) a.screenshots.push_back({s.seconds, s.path});
+        if (!display) {
+            // Nobody watches: count game time, not wall time, and stop by ourselves.
+            a.fixedFrameSeconds = o.frameTime;
+            if (!o.duration && !o.frames) a.durationSeconds = kOffscreenDefaultSeconds;
+        }
+
+        std::string error;
+        auto app = platform::WindowApp::create(engine, a, error);
+        if (!app) {
+            std::fprintf(stderr, "runaway: no OpenGL (%s); running headless\n", error.c_str());
+            return runHeadless(o, summary);
+        }
+        if (app->window().offscreen() && !a.fixedFrameSeconds) {
+            // A display that refused us a window: same as having none.
+            std::fprintf(stderr, "runaway: no window could be opened; rendering offscreen\n");
+        }
+        std::string shotDir;
+        if (app->window().offscreen() && w.screenshots.empty()) {
+            shotDir = (std::filesystem::path(dataDir) / "screenshots").string();
+            double end = a.durationSeconds.value_or(kOffscreenDefaultSeconds);
+            if (a.frames) end = static_cast<double>(*a.frames) * a.fixedFrameSeconds.value_or(o.frameTime);
+            for (double t : kDefaultShots)
+                if (t < end) {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "frame-%04.1fs.png", t);
+                    app->addScreenshot({t, shotDir + "/" + name});
+                }
+            std::fprintf(stderr, "runaway: writing screenshots to %s\n", shotDir.c_str());
+        }
+
+        ChainedInput chained(&app->input(), scripted ? &*scripted : nullptr);
+        if (scripted) engine.setInputSource(&chained);
+
+        engine.scenes().loadSceneNow(scene);
+        long long ran = app->run();
+        engine.setInputSource(&app->input());
+
+        std::string scenes;
+        for (auto& s : loaded) scenes += (scenes.empty() ? "" : ", ") + s;
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "ran %lld frames (%.3f s of game time) %s, %zu scripts alive", ran,
+                      engine.time().time, app->window().offscreen() ? "offscreen" : "in a window",
+                      engine.scriptCount());
+        summary = std::string(buf) + "; scenes loaded: " + scenes + "; now in " + engine.scenes().activeSceneName();
+        if (!app->screenshotsWritten().empty()) {
+            summary += "; screenshots:";
+            for (const auto& s : app->screenshotsWritten()) summary += " " + s;
+        }
+        summary += "; settings in " + dataDir + "/settings.db";
+        return 0;
+    } catch (const std::exception& e) {
+        platform::Log::exception(std::string("Window run failed: ") + e.what());
+        summary = std::string("failed: ") + e.what();
+        return 1;
+    }
+}
+
+}  // namespace game
