@@ -9,17 +9,6 @@ namespace run {
 
 using platform::Input;
 
-const char* swipeDirectionName(SwipeDirection d) {
-    switch (d) {
-        case SwipeDirection::Null: return "Null";
-        case SwipeDirection::Duck: return "Duck";
-        case SwipeDirection::Jump: return "Jump";
-        case SwipeDirection::Right: return "Right";
-        case SwipeDirection::Left: return "Left";
-    }
-    return "?";
-}
-
 void SwipeControls::start() {
     iTouchStateFlag = 0;
     sSwipeDirection = SwipeDirection::Null;

@@ -13,8 +13,6 @@ enum class SwipeDirection : int {
     Left = 4,   // one lane to the left
 };
 
-const char* swipeDirectionName(SwipeDirection d);
-
 class SwipeControls : public platform::Script {
 public:
     // A swipe must be longer than screen width ÷ fSensitivity pixels.

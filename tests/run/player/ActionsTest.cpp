@@ -206,4 +206,32 @@ TEST(RunnerActions, PaidReviveAfterAPitFallRunsOnBeyondThePit) {
     EXPECT_GT(w.player->position().x, x + 100);
 }
 
+TEST(RunnerActions, CopesWithABarePlayerNode) {
+    platform::Engine engine;
+    platform::CaptureLogSink log;
+    platform::Log::setConsoleEnabled(false);
+    platform::Node* player = engine.createNode("Player");
+    auto* session = player->addComponent<run::InGameScript>();
+    auto* runner = player->addComponent<run::ControllerScript>();
+    for (int i = 0; i < 200; ++i) engine.runFrame(0.02);
+    EXPECT_FALSE(session->isGamePaused());
+    EXPECT_TRUE(log.contains("PlayerRotation"));
+    EXPECT_TRUE(log.contains("PlayerFrontCollider"));
+    EXPECT_GT(runner->fCurrentDistance, 50.0f);
+    EXPECT_TRUE(runner->bInAir);  // no ground anywhere
+    runner->duckPlayer();
+    runner->strafePlayer(run::StrafeDirection::left);
+    runner->processStumble();
+    runner->setColliderTrigger(true);
+    runner->togglePlayerAnimation(false);
+    EXPECT_EQ(session->getCurrentEnergy(), 100);  // no enemy: a stumble is never a catch
+    session->collidedWithObstacle();
+    for (int i = 0; i < 300 && Store::getInt("iReviveStatus") != 2; ++i) engine.runFrame(0.02);
+    ASSERT_EQ(Store::getInt("iReviveStatus"), 2);
+    Store::setInt("iReviveStatus", 4);
+    engine.runFrame(0.02);
+    EXPECT_EQ(session->getCurrentEnergy(), 100);
+    EXPECT_TRUE(runner->bControlsEnabled);
+}
+
 }  // namespace
