@@ -1,6 +1,7 @@
 #include "game/AutoPlayer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -26,14 +27,16 @@ struct Threat {
     float farEnd;  // x distance to its far side
     float zMin, zMax;
     Answer answer;
+    bool jumpable;
 };
 
 constexpr float kLaneSpacing = 16;
 constexpr float kBodyHalfWidth = 4.5f;
 
-Answer answerFor(Node* obstacle) {
+Answer answerFor(Node* obstacle, bool& jumpable) {
     auto* extras = obstacle->getComponent<platform::NodeExtras>();
     std::string avoid = extras ? extras->data["avoid"].asString("dodge") : "dodge";
+    jumpable = extras && extras->data["jumpable"].asBool(false);
     if (avoid == "jump") return Answer::Jump;
     if (avoid == "slide") return Answer::Slide;
     return Answer::Dodge;
@@ -50,7 +53,9 @@ void collectThreats(platform::Engine& engine, const Vector3& at, std::vector<Thr
         auto b = box->worldBounds();
         float ahead = b.min.x - at.x, farEnd = b.max.x - at.x;
         if (farEnd < -12 || ahead > 260) continue;
-        out.push_back({ahead, farEnd, b.min.z, b.max.z, answerFor(n)});
+        bool jumpable = false;
+        Answer answer = answerFor(n, jumpable);
+        out.push_back({ahead, farEnd, b.min.z, b.max.z, answer, jumpable || answer == Answer::Jump});
     }
 }
 
@@ -59,7 +64,12 @@ float laneZ(const run::ControllerScript& c, const Vector3& at, int lane) {
     return at.z - (lane - c.fCurrentStrafePosition) * kLaneSpacing * (c.CurrentDirection.x >= 0 ? 1.0f : -1.0f);
 }
 
-bool inLane(const Threat& t, float z) { return t.zMax > z - kBodyHalfWidth && t.zMin < z + kBodyHalfWidth; }
+// Whether a threat lies in the lane whose z at the runner is `z`; on a curve the lane drifts
+// sideways by `slope` per unit ahead.
+bool inLane(const Threat& t, float z, float slope) {
+    float at = z + slope * std::max(0.0f, t.ahead);
+    return t.zMax > at - kBodyHalfWidth && t.zMin < at + kBodyHalfWidth;
+}
 
 // Distance ahead to the first gap in the ground along the lane, or infinity.
 float pitAhead(const run::ControllerScript& c, const Vector3& at, float z, float range) {
@@ -73,6 +83,29 @@ float pitAhead(const run::ControllerScript& c, const Vector3& at, float z, float
 }
 
 }  // namespace
+
+std::string AutoPlayer::describe(platform::Engine& engine) {
+    Node* player = engine.find("Player");
+    auto* c = player ? player->getComponent<run::ControllerScript>() : nullptr;
+    if (!c) return "no runner";
+    Vector3 at = player->position();
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "runner at (%.0f, %.1f, %.1f) lane %d strafe %.2f air %d duck %d", at.x, at.y, at.z,
+                  c->iLanePosition, c->fCurrentStrafePosition, c->bInAir, c->bInDuck);
+    std::string out = buf;
+    Node* pool = engine.find("PFHandlesGroup");
+    for (size_t i = 0; pool && i < pool->childCount(); ++i) {
+        Node* n = pool->child(i);
+        auto* box = n->getComponent<platform::BoxCollider>();
+        if (!n->activeInHierarchy() || !box || box->layer() != run::RunLayers::kObstacle) continue;
+        auto b = box->worldBounds();
+        if (b.max.x < at.x - 15 || b.min.x > at.x + 30) continue;
+        std::snprintf(buf, sizeof buf, "; %s x %.0f..%.0f y %.0f..%.0f z %.0f..%.0f", n->name().c_str(), b.min.x - at.x,
+                      b.max.x - at.x, b.min.y, b.max.y, b.min.z, b.max.z);
+        out += buf;
+    }
+    return out;
+}
 
 void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     if (inner_) inner_->poll(engine, state);
@@ -91,10 +124,11 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     collectThreats(engine, at, threats);
     int lane = c->iLanePosition;
     float z = laneZ(*c, at, lane);
+    float slope = std::fabs(c->CurrentDirection.x) > 1e-3f ? c->CurrentDirection.z / c->CurrentDirection.x : 0;
 
     const Threat* next = nullptr;
     for (auto& t : threats)
-        if (t.farEnd > -6 && inLane(t, z) && (!next || t.ahead < next->ahead)) next = &t;
+        if (t.farEnd > -6 && inLane(t, z, slope) && (!next || t.ahead < next->ahead)) next = &t;
     float pit = c->bInAir ? std::numeric_limits<float>::infinity() : pitAhead(*c, at, z, 0.5f * speed);
 
     auto press = [&](platform::Key k) { state.pressKey(k); };
@@ -119,7 +153,7 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
             float cz = laneZ(*c, at, candidate);
             float room = std::numeric_limits<float>::infinity();
             for (auto& t : threats)
-                if (t.farEnd > -12 && inLane(t, cz)) room = std::min(room, t.ahead);
+                if (t.farEnd > -12 && inLane(t, cz, slope)) room = std::min(room, t.ahead);
             if (pitAhead(*c, at, cz, 0.3f * speed) < 0.3f * speed) room = std::min(room, 1.0f);
             if (room > bestRoom + 20) {
                 best = candidate;
@@ -132,9 +166,10 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
             busyUntil_ = now + 0.25;
             return;
         }
-        if (next->answer == Answer::Dodge) return;  // nowhere to go
+        if (next->answer == Answer::Dodge && !next->jumpable) return;  // nowhere to go
     }
-    if (next->answer == Answer::Jump && next->ahead < jumpAt && !c->bInAir) {
+    bool jump = next->answer == Answer::Jump || (next->answer == Answer::Dodge && next->jumpable);
+    if (jump && next->ahead < jumpAt && !c->bInAir) {
         press(platform::Key::Up);
         ++jumps;
         busyUntil_ = now + 0.3;

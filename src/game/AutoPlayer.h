@@ -2,6 +2,8 @@
 // A player bot for soak tests, content checks and the demo: it looks along the runner's lane for
 // obstacles and pits and answers with the keys a person would press, through the same input
 // state. It reads the scene but never changes game state.
+#include <string>
+
 #include "platform/input/Input.h"
 
 namespace game {
@@ -11,6 +13,9 @@ public:
     // `inner` (optional) is polled first, so scripted input and the bot can be combined.
     explicit AutoPlayer(platform::InputSource* inner = nullptr) : inner_(inner) {}
     void poll(platform::Engine& engine, platform::InputState& state) override;
+
+    // What lies around the runner (nearest obstacles, the ground), for the log when a run ends.
+    static std::string describe(platform::Engine& engine);
 
     // Decisions taken so far, for tests and the demo's log.
     int jumps = 0, slides = 0, dodges = 0;

@@ -48,9 +48,10 @@ using platform::Node;
 using platform::Vector3;
 
 // Runner sensor boxes. The front box covers 0 to 10 above the runner's root (0.6 above the
-// ground) and shrinks to 2.5 to 7.5 while sliding; the sides box is as wide as a body.
+// ground) and shrinks to 3.1 to 8.1 while sliding; the sides box is as wide as a body and
+// as tall as a sliding one (3.1 to 8.1), so a bar slid under touches neither.
 const Vector3 kFrontSensorSize{6, 10, 6};
-const Vector3 kSidesSensorSize{8, 10, 8};
+const Vector3 kSidesSensorSize{8, 5, 8};
 
 Node* instantiate(platform::Engine& engine, const std::string& file, Node* parent) {
     auto model = GameContent::model(file);

@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/store/SettingsStore.h"
+#include "run/InGameScript.h"
 
 namespace game {
 
@@ -67,9 +68,17 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         long long ran = 0;
         std::vector<double> runEnds;  // autoplay: game time at which each run ended
         double runStart = 0;
+        bool alive = true;
         while (ran < frames && !engine.quitRequested()) {
             engine.runFrame(o.frameTime);
             ++ran;
+            if (o.autoplay) {
+                platform::Node* player = engine.find("Player");
+                auto* session = player ? player->getComponent<run::InGameScript>() : nullptr;
+                bool nowAlive = session && !session->isEnergyZero();
+                if (alive && !nowAlive) platform::Log::info("autoplay: hit; " + AutoPlayer::describe(engine));
+                alive = nowAlive;
+            }
             if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes) << '\n';
             // With nobody to answer the revive offer, the bot's run ends there and a new one starts.
             if (o.autoplay && engine.scenes().activeSceneName() == kGameScene &&
@@ -82,7 +91,8 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
                 engine.store().setInt("iReviveStatus", 0);
                 engine.store().setInt("levelScore", 0);
                 engine.store().setInt("levelCurrency", 0);
-                engine.scenes().loadScene(kGameScene);
+                // Between frames, as the menu's start button would, so no script writes in between.
+                engine.scenes().loadSceneNow(kGameScene);
                 runStart = engine.time().time;
             }
         }

@@ -69,15 +69,17 @@ TEST_F(HeadlessRunnerTest, BadArgumentsAreRefused) {
 }
 
 TEST_F(HeadlessRunnerTest, WritesOneTraceLinePerFrame) {
+    // The start-up scene hands over to the game scene at the end of the first frame.
     auto o = parse({"--headless", "--frames", "3", "--data-dir", dir.string(), "--trace", (dir / "t.jsonl").string(),
-                    "--trace-nodes", "Boot,NoSuchNode", "--trace-keys", "neverWritten"});
+                    "--trace-nodes", "Player,NoSuchNode", "--trace-keys", "iPauseStatus,neverWritten"});
     std::string summary;
     ASSERT_EQ(game::runHeadless(o, summary), 0) << summary;
     auto l = lines(dir / "t.jsonl");
     ASSERT_EQ(l.size(), 3u);
-    EXPECT_EQ(l[0],
-              "{\"frame\":1,\"time\":0.0166666667,\"scene\":\"StartScene\",\"keys\":{},"
-              "\"nodes\":{\"Boot\":{\"position\":[0,0,0],\"euler\":[0,0,0]}}}");
+    EXPECT_EQ(l[0].substr(0, 148),
+              "{\"frame\":1,\"time\":0.0166666667,\"scene\":\"GameScene\",\"keys\":{},"
+              "\"nodes\":{\"Player\":{\"position\":[50,0.600000024,0],\"euler\":[0,0,0]}},\"run\":{\"energy\":100,");
+    EXPECT_NE(l[1].find("\"keys\":{\"iPauseStatus\":0}"), std::string::npos) << l[1];
     EXPECT_NE(l[2].find("\"frame\":3"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "settings.db"));
 }

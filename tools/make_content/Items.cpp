@@ -38,8 +38,9 @@ void writeObstacle(const Obstacle& o, const std::filesystem::path& file) {
     int root = w.addNode(o.name);
     MeshBuilder m(o.name);
     platform::ModelBoxCollider box;
-    // Sizes agree with the runner: the front sensor covers 0.6 to about 10.6 above the ground
-    // (2.5 to 7.5 while sliding); a jump peaks about 23 above it.
+    // Sizes agree with the runner: the front sensor covers 0.6 to 10.6 above the ground (3.1 to
+    // 8.1 while sliding), the sides sensor 3.1 to 8.1; a jump peaks about 23 above it, so
+    // anything up to 12 high is cleared.
     if (o.name == "Hurdle") {
         striped(m, {0, 4.5f, 0}, {2.5f, 3, 11}, kHazardYellow, kHazardBlack, 6);
         for (float z : {-5.0f, 5.0f}) m.box({0, 1.5f, z}, {3, 3, 1}, kPost);
@@ -49,10 +50,12 @@ void writeObstacle(const Obstacle& o, const std::filesystem::path& file) {
         for (float z : {-6.6f, 6.6f}) m.box({0, 7, z}, {1.5f, 14, 1.5f}, kPost);
         box = {{0, 10.8f, 0}, {2, 4, 12}, false};  // only the bar: the posts stand outside the lane
     } else if (o.name == "Crate") {
-        m.box({0, 9, 0}, {12, 18, 12}, Color{0.72f, 0.5f, 0.28f});
-        m.box({0, 9, 0}, {12.4f, 2, 12.4f}, Color{0.5f, 0.33f, 0.18f});
-        m.box({0, 18.5f, 0}, {11, 1, 11}, Color{0.6f, 0.42f, 0.24f});
-        box = {{0, 9, 0}, {12, 18, 12}, false};
+        // Stacked crates: too wide to pass beside in their lane, low enough to clear in a jump.
+        m.box({0, 5.5f, 0}, {12, 11, 12}, Color{0.72f, 0.5f, 0.28f});
+        m.box({0, 5.5f, 0}, {12.4f, 1.6f, 12.4f}, Color{0.5f, 0.33f, 0.18f});
+        for (float z : {-6.05f, 6.05f}) m.box({0, 5.5f, z}, {1.2f, 11, 0.2f}, Color{0.5f, 0.33f, 0.18f});
+        m.box({0, 11.3f, 0}, {11, 0.6f, 11}, Color{0.6f, 0.42f, 0.24f});
+        box = {{0, 5.5f, 0}, {12, 11, 12}, false};
     } else if (o.name == "PoliceCar") {
         m.box({0, 3.5f, 0}, {24, 5, 11}, Color{0.12f, 0.16f, 0.4f});
         m.box({-2, 8, 0}, {12, 4, 10}, Color{0.92f, 0.92f, 0.95f});
@@ -77,6 +80,8 @@ void writeObstacle(const Obstacle& o, const std::filesystem::path& file) {
     extras.set("obstacleAreaType", static_cast<int>(o.type));
     extras.set("frequency", o.frequency);
     extras.set("avoid", o.avoid);
+    // Everything that stands in one lane can also be jumped: a group may fill all three lanes.
+    extras.set("jumpable", o.type == run::ElementType::SingleLaneObstacle || std::string(o.avoid) == "jump");
     w.setExtras(root, extras);
     w.save(file);
 }
@@ -140,8 +145,8 @@ int writeItems(const std::filesystem::path& dir) {
     const Obstacle obstacles[] = {
         {"Hurdle", run::ElementType::SingleLaneObstacle, 3, "jump"},
         {"SlideBar", run::ElementType::SingleLaneObstacle, 2, "slide"},
-        {"Crate", run::ElementType::SingleLaneObstacle, 2, "dodge"},
-        {"PoliceCar", run::ElementType::SingleLaneObstacle, 1, "dodge"},
+        {"Crate", run::ElementType::SingleLaneObstacle, 2, "dodge"},  // or jump
+        {"PoliceCar", run::ElementType::SingleLaneObstacle, 1, "dodge"},  // or jump
         {"RoadBlock", run::ElementType::MultiLaneObstacle, 1, "jump"},
         {"Gate", run::ElementType::MultiLaneObstacle, 1, "slide"},
     };
