@@ -317,13 +317,17 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
         glDepthMask(GL_TRUE);
         glClear(first ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
     }
-    if (clear == CameraClear::SolidColor || clear == CameraClear::Skybox) {
+    // The sky goes after the opaque pass, at the far plane, so only the pixels that nothing
+    // covers pay for it.
+    auto drawSky = [&] {
+        if (clear != CameraClear::SolidColor && clear != CameraClear::Skybox) return;
         const Color& bg = cam.backgroundColor();
         glm::vec3 top = rgb(bg);
         glm::vec3 horizon = rs.fog ? rgb(rs.fogColor) : glm::mix(top, glm::vec3(1.0f), 0.55f);
         glm::vec3 ground = rs.fog ? rgb(rs.fogColor) : horizon * 0.8f;
         glm::mat4 inv = glm::inverse(viewProj);
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         sky.use();
@@ -334,7 +338,7 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         stats.drawCalls++;
-    }
+    };
 
     // Frustum planes (inward), from the rows of the view-projection matrix.
     Plane planes[6];
@@ -350,6 +354,7 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
     }
 
     // Collect.
+    const auto prepareStart = std::chrono::steady_clock::now();
     for (size_t i = 0; i < batchCount; ++i) batches[i].instances.clear();
     batchIndex.clear();
     batchCount = 0;
@@ -404,13 +409,29 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
     }
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+    // Near instances first, so the depth test spares the pixels behind them.
+    auto ahead = [&](const Instance& i) {
+        return (i.model[12] - camPos.x) * camForward.x + (i.model[13] - camPos.y) * camForward.y +
+               (i.model[14] - camPos.z) * camForward.z;
+    };
+    for (size_t i = 0; i < batchCount; ++i) {
+        auto& v = batches[i].instances;
+        if (v.size() > 1)
+            std::sort(v.begin(), v.end(), [&](const Instance& a, const Instance& b) { return ahead(a) < ahead(b); });
+    }
 
     // One upload for the frame's instances: opaque batches first, then the see-through ones.
     uploads.clear();
     for (size_t i = 0; i < batchCount; ++i)
         uploads.insert(uploads.end(), batches[i].instances.begin(), batches[i].instances.end());
     for (const Transparent& t : transparent) uploads.push_back(t.instance);
-    if (uploads.empty()) return;
+    stats.prepareMilliseconds +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepareStart).count();
+    if (uploads.empty()) {
+        drawSky();
+        glBindVertexArray(0);
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     const size_t bytes = uploads.size() * sizeof(Instance);
     if (bytes > instanceCapacity) {
@@ -458,6 +479,8 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
         offset += bt.instances.size();
     }
     stats.opaqueBatches += static_cast<int>(batchCount);
+    drawSky();
+    mesh.use();
 
     if (!transparent.empty()) {
         glEnable(GL_BLEND);

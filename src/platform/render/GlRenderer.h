@@ -29,7 +29,8 @@ struct RenderStats {
     int culled = 0;           // renderers outside the view
     int opaqueBatches = 0;
     int transparentDraws = 0;
-    double submitMilliseconds = 0;  // CPU time of render(), not waiting for the GPU
+    double submitMilliseconds = 0;   // CPU time of render(), driver calls included, not the GPU's work
+    double prepareMilliseconds = 0;  // of which our own: culling, batching, sorting, packing
 };
 
 class GlRenderer {

@@ -20,7 +20,11 @@ layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
+uniform vec3 uLightDirection;   // the way the light travels
+uniform vec3 uLightColor;       // colour × intensity
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+out vec3 vLight;
 out vec4 vColor;
 out vec3 vWorld;
 out vec2 vUv;
@@ -31,7 +35,11 @@ void main() {
     // Inverse-transpose for a rotation times a scale: divide by the squared axis lengths.
     vec3 inv = vec3(1.0 / max(dot(m[0], m[0]), 1e-12), 1.0 / max(dot(m[1], m[1]), 1e-12),
                     1.0 / max(dot(m[2], m[2]), 1e-12));
-    vNormal = m * (aNormal * inv);
+    vec3 n = m * (aNormal * inv);
+    float len = length(n);
+    n = len > 1e-6 ? n / len : vec3(0.0, 1.0, 0.0);
+    // Lit per vertex: low-poly faces are flat, and a software renderer pays per pixel.
+    vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uLightColor * max(dot(n, -uLightDirection), 0.0);
     vColor = aColor * iColor;
     vWorld = world.xyz;
     vUv = aUv;
@@ -41,14 +49,10 @@ void main() {
 
 const char* kMeshFragment = R"(
 precision highp float;
-in vec3 vNormal;
+in vec3 vLight;
 in vec4 vColor;
 in vec3 vWorld;
 in vec2 vUv;
-uniform vec3 uLightDirection;   // the way the light travels
-uniform vec3 uLightColor;       // colour × intensity
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 uniform int uFogMode;           // 0 none, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 uFogParams;        // start, end, density
@@ -57,20 +61,17 @@ uniform sampler2D uTexture;
 uniform float uTextured;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 n = vNormal;
-    float len = length(n);
-    n = len > 1e-6 ? n / len : vec3(0.0, 1.0, 0.0);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
     vec4 base = vColor;
     if (uTextured > 0.5) base *= texture(uTexture, vUv);
-    vec3 c = base.rgb * (ambient + uLightColor * diffuse);
-    float d = length(vWorld - uCameraPosition);
-    float f = 1.0;
-    if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);
-    else if (uFogMode == 2) f = exp(-uFogParams.z * d);
-    else if (uFogMode == 3) { float k = uFogParams.z * d; f = exp(-k * k); }
-    c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
+    vec3 c = base.rgb * vLight;
+    if (uFogMode != 0) {
+        float d = length(vWorld - uCameraPosition);
+        float f;
+        if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);
+        else if (uFogMode == 2) f = exp(-uFogParams.z * d);
+        else { float k = uFogParams.z * d; f = exp(-k * k); }
+        c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
+    }
     fragColor = vec4(c, base.a);
 }
 )";
