@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <set>
 
 #include "platform/app/Engine.h"
@@ -15,7 +16,13 @@
 using namespace platform;
 
 namespace {
+// RUNAWAY_KEEP_SHOTS=DIR keeps the test's pictures there, to look at.
+const char* keepDir() {
+    const char* d = std::getenv("RUNAWAY_KEEP_SHOTS");
+    return d && *d ? d : nullptr;
+}
 std::filesystem::path tempDir() {
+    if (keepDir()) return keepDir();
     auto d = std::filesystem::temp_directory_path() / ("runaway-shots-" + std::to_string(::getpid()));
     std::filesystem::remove_all(d);
     return d;
@@ -53,7 +60,7 @@ TEST(Screenshot, LoopWritesEachRequestedFrameAsANonBlankPngWithTheSceneInIt) {
         // Rows come top first: the sky is at the top of the file, the ground at the bottom.
         EXPECT_GT(img.pixel(270, 5)[2], img.pixel(270, 950)[2]) << name;
     }
-    std::filesystem::remove_all(dir);
+    if (!keepDir()) std::filesystem::remove_all(dir);
 }
 
 TEST(Screenshot, UnwritablePathOrEmptyImageIsAWarningNotAFailure) {
