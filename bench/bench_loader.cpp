@@ -35,7 +35,8 @@ struct LoaderFixture {
         const std::string payload(4096, 'x');
         std::ofstream(root / "assets/Resources/ui/panel.txt") << payload;
         std::ofstream(root / "raw.txt") << payload;
-        platform::BundleWriter::write(root / "data/Update/ui_!_atlas", {platform::BundleWriter::text("atlas.txt", payload)});
+        platform::BundleWriter::write(root / "data/Update/ui_!_atlas",
+                                      {platform::BundleWriter::text("atlas.txt", payload)});
         ::setenv("RUNAWAY_ASSETS", (root / "assets").c_str(), 1);
         platform::Paths::setPersistentDataPath(root / "data");
         engine = std::make_unique<platform::Engine>();
@@ -113,13 +114,15 @@ BENCHMARK(BM_LookupPlain);
 void BM_LookupFormatted(benchmark::State& state) {
     fillTable();
     const VelmoPlugin::Localization::LocalizedArgs args{400, 3.5};
-    for (auto _ : state) benchmark::DoNotOptimize(VelmoPlugin::Localization::LocalizedUtil::t("revive.message", args));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VelmoPlugin::Localization::LocalizedUtil::t("revive.message", args));
 }
 BENCHMARK(BM_LookupFormatted);
 
 void BM_FmtFormatReference(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(fmt::format("Spend {0} diamonds to keep running.\r\nTime left: {1} s", 400, 3.5));
+        benchmark::DoNotOptimize(
+            fmt::format("Spend {0} diamonds to keep running.\r\nTime left: {1} s", 400, 3.5));
 }
 BENCHMARK(BM_FmtFormatReference);
 

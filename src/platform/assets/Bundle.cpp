@@ -67,8 +67,7 @@ std::shared_ptr<Bundle> Bundle::loadFromMemory(std::vector<std::uint8_t> bytes, 
     zip_error_t error;
     zip_error_init(&error);
     // The source reads the bundle's own copy of the bytes; the bundle frees them on unload.
-    zip_source_t* source =
-        zip_source_buffer_create(bundle->bytes_.data(), bundle->bytes_.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(bundle->bytes_.data(), bundle->bytes_.size(), 0, &error);
     zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
     if (zip == nullptr) {
         Log::error("Bundle: [" + bundle->label_ + "] is not a bundle: " + zip_error_strerror(&error));
@@ -103,13 +102,16 @@ std::shared_ptr<Bundle> Bundle::loadFromFile(const fs::path& file) {
     return loadFromMemory(std::move(bytes), file.string());
 }
 
-std::shared_ptr<BundleCreateRequest> Bundle::loadFromMemoryAsync(std::vector<std::uint8_t> bytes, std::string label) {
+std::shared_ptr<BundleCreateRequest> Bundle::loadFromMemoryAsync(std::vector<std::uint8_t> bytes,
+                                                                 std::string label) {
     auto request = std::make_shared<BundleCreateRequest>(std::move(bytes), std::move(label));
     request->schedule();
     return request;
 }
 
-Bundle::~Bundle() { unload(); }
+Bundle::~Bundle() {
+    unload();
+}
 
 void Bundle::unload() {
     if (archive_ == nullptr) return;
@@ -128,7 +130,9 @@ const std::string* Bundle::match(std::string_view name, ResourceType type) const
     return nullptr;
 }
 
-bool Bundle::contains(std::string_view name) const { return match(name, ResourceType::Any) != nullptr; }
+bool Bundle::contains(std::string_view name) const {
+    return match(name, ResourceType::Any) != nullptr;
+}
 
 std::shared_ptr<Asset> Bundle::loadAsset(std::string_view name, ResourceType type) {
     if (archive_ == nullptr || type == ResourceType::KeyAsset) return nullptr;
@@ -171,7 +175,9 @@ std::shared_ptr<BundleAssetRequest> Bundle::loadAssetAsync(std::string_view name
     return request;
 }
 
-void BundleCreateRequest::run() { bundle_ = Bundle::loadFromMemory(std::move(bytes_), label_); }
+void BundleCreateRequest::run() {
+    bundle_ = Bundle::loadFromMemory(std::move(bytes_), label_);
+}
 
 void BundleAssetRequest::run() {
     if (bundle_) asset_ = bundle_->loadAsset(name_, type_);

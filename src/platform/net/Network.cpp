@@ -40,7 +40,9 @@ NetworkReachability Network::reachability() {
     return NetworkReachability::NotReachable;
 }
 
-void Network::setReachabilityOverride(std::optional<NetworkReachability> value) { overrideValue() = value; }
+void Network::setReachabilityOverride(std::optional<NetworkReachability> value) {
+    overrideValue() = value;
+}
 
 const char* networkReachabilityName(NetworkReachability value) {
     switch (value) {

@@ -9,7 +9,9 @@
 namespace VelmoPlugin::Localization {
 namespace {
 
-[[noreturn]] void invalid() { throw FormatException("Input string was not in a correct format."); }
+[[noreturn]] void invalid() {
+    throw FormatException("Input string was not in a correct format.");
+}
 
 std::string groupThousands(std::string digits) {
     // digits: optional '-', integer part, optional fraction
@@ -38,8 +40,10 @@ std::string formatInteger(Int v, std::string_view spec) {
     switch (spec[0]) {
         case 'D':
         case 'd': {
-            std::string digits = fmt::format("{}", v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
-            if (p > 0 && static_cast<int>(digits.size()) < p) digits.insert(0, static_cast<std::size_t>(p) - digits.size(), '0');
+            std::string digits =
+                fmt::format("{}", v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+            if (p > 0 && static_cast<int>(digits.size()) < p)
+                digits.insert(0, static_cast<std::size_t>(p) - digits.size(), '0');
             return (v < 0 ? "-" : "") + digits;
         }
         case 'X':
@@ -47,7 +51,8 @@ std::string formatInteger(Int v, std::string_view spec) {
             // Negative values show their two's complement, as 64-bit hexadecimal.
             const auto bits = static_cast<std::uint64_t>(v);
             std::string digits = spec[0] == 'X' ? fmt::format("{:X}", bits) : fmt::format("{:x}", bits);
-            if (p > 0 && static_cast<int>(digits.size()) < p) digits.insert(0, static_cast<std::size_t>(p) - digits.size(), '0');
+            if (p > 0 && static_cast<int>(digits.size()) < p)
+                digits.insert(0, static_cast<std::size_t>(p) - digits.size(), '0');
             return digits;
         }
         case 'F':
@@ -84,15 +89,21 @@ std::string render(const LocalizedArg& arg, std::string_view spec) {
     return std::visit(
         [&](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) return v;
-            else if constexpr (std::is_same_v<T, bool>) return v ? "True" : "False";
-            else if constexpr (std::is_same_v<T, double>) return formatReal(v, spec);
-            else return formatInteger(v, spec);
+            if constexpr (std::is_same_v<T, std::string>)
+                return v;
+            else if constexpr (std::is_same_v<T, bool>)
+                return v ? "True" : "False";
+            else if constexpr (std::is_same_v<T, double>)
+                return formatReal(v, spec);
+            else
+                return formatInteger(v, spec);
         },
         arg.value());
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // UTF-8 code points, so alignment pads by characters rather than bytes.
 std::size_t characters(std::string_view s) {
@@ -168,10 +179,12 @@ std::string CompositeFormat(std::string_view format, const LocalizedArgs& args) 
         ++i;
         if (index >= args.size())
             throw FormatException(
-                "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+                "Index (zero based) must be greater than or equal to zero and less than the size of the "
+                "argument list.");
         std::string text = render(args[index], spec);
         const std::size_t len = characters(text);
-        const std::size_t pad = static_cast<std::size_t>(width) > len ? static_cast<std::size_t>(width) - len : 0;
+        const std::size_t pad =
+            static_cast<std::size_t>(width) > len ? static_cast<std::size_t>(width) - len : 0;
         if (!left) out.append(pad, ' ');
         out += text;
         if (left) out.append(pad, ' ');

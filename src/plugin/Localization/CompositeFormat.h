@@ -15,12 +15,12 @@
 namespace VelmoPlugin::Localization {
 
 class FormatException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class LocalizedArg {
-public:
+  public:
     using Value = std::variant<std::string, std::int64_t, std::uint64_t, double, bool>;
 
     LocalizedArg(const char* text) : value_(std::string(text ? text : "")) {}
@@ -28,18 +28,18 @@ public:
     LocalizedArg(std::string_view text) : value_(std::string(text)) {}
     LocalizedArg(bool b) : value_(b) {}
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    LocalizedArg(T v) {
-        if constexpr (std::is_signed_v<T>) value_ = static_cast<std::int64_t>(v);
-        else value_ = static_cast<std::uint64_t>(v);
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) LocalizedArg(T v) {
+        if constexpr (std::is_signed_v<T>)
+            value_ = static_cast<std::int64_t>(v);
+        else
+            value_ = static_cast<std::uint64_t>(v);
     }
     template <class T>
-        requires std::is_floating_point_v<T>
-    LocalizedArg(T v) : value_(static_cast<double>(v)) {}
+    requires std::is_floating_point_v<T> LocalizedArg(T v) : value_(static_cast<double>(v)) {}
 
     const Value& value() const { return value_; }
 
-private:
+  private:
     Value value_;
 };
 

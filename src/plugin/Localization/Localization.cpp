@@ -19,8 +19,9 @@ int LanguageChangedEvent::Add(LanguageChange handler) {
 }
 
 void LanguageChangedEvent::Remove(int token) {
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [&](auto& h) { return h.first == token; }),
-                    handlers_.end());
+    handlers_.erase(
+        std::remove_if(handlers_.begin(), handlers_.end(), [&](auto& h) { return h.first == token; }),
+        handlers_.end());
 }
 
 void LanguageChangedEvent::Invoke(LanguageEnum old, LanguageEnum newer) const {
@@ -53,7 +54,9 @@ const std::string& Localization::CurrentPath() {
     return it == paths.end() ? none : it->second;
 }
 
-std::string Localization::ConvertAssetPath(std::string_view path) { return CurrentPath() + std::string(path); }
+std::string Localization::ConvertAssetPath(std::string_view path) {
+    return CurrentPath() + std::string(path);
+}
 
 namespace {
 
@@ -84,8 +87,8 @@ LanguageEnum Localization::SystemLang() {
     }
     const platform::SystemLanguage device = platform::Device::systemLanguage();
     const LanguageEnum language = fromDevice(device);
-    platform::Log::info(std::string("没有找到StreamingAsset中的语言,使用系统语言:") + platform::systemLanguageName(device) +
-                        " => " + LanguageName(language));
+    platform::Log::info(std::string("没有找到StreamingAsset中的语言,使用系统语言:") +
+                        platform::systemLanguageName(device) + " => " + LanguageName(language));
     return language;
 }
 

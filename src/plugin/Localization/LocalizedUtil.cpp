@@ -50,7 +50,9 @@ std::wstring codePoints(std::string_view text) {
 
 }  // namespace
 
-std::string LocalizedUtil::ToLocalized(std::string_view str) { return LocalizedDict::Ins().Localized(str, {}); }
+std::string LocalizedUtil::ToLocalized(std::string_view str) {
+    return LocalizedDict::Ins().Localized(str, {});
+}
 
 std::string LocalizedUtil::ToLocalized(std::string_view str, const LocalizedArgs& p) {
     return LocalizedDict::Ins().Localized(str, p);
@@ -62,7 +64,9 @@ std::string LocalizedUtil::ReplaceNewLine(std::string_view text) {
     return replaceAll(s, "\n", NEWLINE_PLACEHOLDER);
 }
 
-std::string LocalizedUtil::RecoverNewLine(std::string_view text) { return replaceAll(text, NEWLINE_PLACEHOLDER, "\r\n"); }
+std::string LocalizedUtil::RecoverNewLine(std::string_view text) {
+    return replaceAll(text, NEWLINE_PLACEHOLDER, "\r\n");
+}
 
 bool LocalizedUtil::ContainChinese(std::string_view text) {
     static const std::wregex chinese{std::wstring(RegexChineseStr)};

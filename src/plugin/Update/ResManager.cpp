@@ -105,7 +105,9 @@ void ResManager::ReadDownloadDir() {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
-        if (ec) UpdaterLog::LogError("cannot create the download directory " + dir.string() + ": " + ec.message());
+        if (ec)
+            UpdaterLog::LogError("cannot create the download directory " + dir.string() + ": " +
+                                 ec.message());
         return;
     }
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -125,8 +127,10 @@ std::string ResManager::BundleKey(std::string_view path) {
     std::string key;
     key.reserve(path.size());
     for (char c : path) {
-        if (c == '/') key.append(DIR_SPLIT);
-        else key.push_back(c);
+        if (c == '/')
+            key.append(DIR_SPLIT);
+        else
+            key.push_back(c);
     }
     return key;
 }
@@ -207,7 +211,8 @@ platform::Routine ResManager::LoadRoutine(std::string path, platform::ResourceTy
         callbacks = std::move(it->second);
         AsyncLoadingQueue.erase(it);
     }
-    for (const LoadCallback& callback : callbacks) invokeSafely(callback, "LoadAsync callback for " + path, asset);
+    for (const LoadCallback& callback : callbacks)
+        invokeSafely(callback, "LoadAsync callback for " + path, asset);
 }
 
 // --- scenes ---
@@ -261,8 +266,10 @@ platform::Routine ResManager::SceneRoutine(std::string sceneName, fs::path file)
         co_await platform::WaitFor{open};
         if (std::shared_ptr<Bundle> bundle = open->bundle()) {
             // A synchronous request may have cached one meanwhile; keep that one.
-            if (CachedSceneBundles.contains(sceneName)) bundle->unload();
-            else AdoptSceneBundle(sceneName, bundle);
+            if (CachedSceneBundles.contains(sceneName))
+                bundle->unload();
+            else
+                AdoptSceneBundle(sceneName, bundle);
         }
     }
     std::deque<SceneCallback> callbacks;
@@ -290,7 +297,8 @@ platform::Routine ResManager::ClearCachesNextFrame() {
 // --- streaming assets and web resources ---
 
 std::string ResManager::GetUpdatedStreamingAssetPath(std::string_view relativePath) const {
-    if (const FileInfo* file = ReqFile(fileNameWithoutExtension(relativePath))) return "file://" + file->FullName.string();
+    if (const FileInfo* file = ReqFile(fileNameWithoutExtension(relativePath)))
+        return "file://" + file->FullName.string();
     return platform::StreamingAssets::url(relativePath);
 }
 
@@ -301,7 +309,8 @@ RequestPtr ResManager::LoadStreamingAsset(std::string_view relativePath) {
 }
 
 void ResManager::LoadStreamingAssetAsync(std::string_view relativePath, RequestCallback callback) {
-    startRoutine(RequestRoutine(WebRequest::get(GetUpdatedStreamingAssetPath(relativePath)), std::move(callback)));
+    startRoutine(
+        RequestRoutine(WebRequest::get(GetUpdatedStreamingAssetPath(relativePath)), std::move(callback)));
 }
 
 platform::Routine ResManager::RequestRoutine(RequestPtr request, RequestCallback callback) {
@@ -335,8 +344,9 @@ void ResManager::LoadAssetAsync(std::string_view cacheDir, std::string_view url,
 
 bool ResManager::SaveAsset(std::string_view cacheDir, std::string_view url, const WebRequest& request) {
     if (!request.isDone() || !request.succeeded()) {
-        UpdaterLog::LogWaring("not caching " + std::string(url) + ": " +
-                              (request.isDone() ? request.error() : std::string("the request has not finished")));
+        UpdaterLog::LogWaring(
+            "not caching " + std::string(url) + ": " +
+            (request.isDone() ? request.error() : std::string("the request has not finished")));
         return false;
     }
     const fs::path file = CacheFile(cacheDir, url);

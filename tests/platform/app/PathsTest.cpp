@@ -1,9 +1,8 @@
-#include "platform/app/Paths.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/app/Paths.h"
 #include "platform/assets/StreamingAssets.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 // A private assets root for loader tests: RUNAWAY_ASSETS points at it while the fixture lives.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace assets_test {
 
@@ -20,7 +19,7 @@ inline void writeFile(const std::filesystem::path& path, std::string_view conten
 
 // A fresh folder named after the running test, removed afterwards.
 class TempRoot {
-public:
+  public:
     explicit TempRoot(std::string_view tag) {
         path_ = std::filesystem::temp_directory_path() /
                 (std::string(tag) + "_" + std::to_string(::getpid()) + "_" +
@@ -31,22 +30,24 @@ public:
     ~TempRoot() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 class ScopedAssetsRoot {
-public:
+  public:
     explicit ScopedAssetsRoot(const std::filesystem::path& root) {
         if (const char* old = std::getenv("RUNAWAY_ASSETS")) old_ = old;
         ::setenv("RUNAWAY_ASSETS", root.c_str(), 1);
     }
     ~ScopedAssetsRoot() {
-        if (old_) ::setenv("RUNAWAY_ASSETS", old_->c_str(), 1);
-        else ::unsetenv("RUNAWAY_ASSETS");
+        if (old_)
+            ::setenv("RUNAWAY_ASSETS", old_->c_str(), 1);
+        else
+            ::unsetenv("RUNAWAY_ASSETS");
     }
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 

@@ -1,5 +1,3 @@
-#include "platform/assets/Bundle.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,7 @@
 
 #include "platform/app/Engine.h"
 #include "platform/assets/AssetsTestUtil.h"
+#include "platform/assets/Bundle.h"
 #include "platform/assets/BundleWriter.h"
 #include "platform/core/Log.h"
 
@@ -29,14 +28,15 @@ std::string textOf(const std::shared_ptr<platform::Asset>& a) {
 }
 
 class BundleTest : public ::testing::Test {
-protected:
+  protected:
     BundleTest() : root("runaway_bundle") {
         file = root.path() / "ui_!_atlas";
-        EXPECT_TRUE(BundleWriter::write(file, {BundleWriter::text("ui/atlas.png", "PNG"),
-                                               BundleWriter::text("texts/atlas.json", "{\"a\":1}"),
-                                               BundleWriter::text("Scenes/GameScene.scene", ""),
-                                               BundleWriter::text("Scenes/MenuScene.scene", ""),
-                                               BundleWriter::text("texts/long.txt", std::string(5000, 'x'))}));
+        EXPECT_TRUE(BundleWriter::write(
+            file,
+            {BundleWriter::text("ui/atlas.png", "PNG"), BundleWriter::text("texts/atlas.json", "{\"a\":1}"),
+             BundleWriter::text("Scenes/GameScene.scene", ""),
+             BundleWriter::text("Scenes/MenuScene.scene", ""),
+             BundleWriter::text("texts/long.txt", std::string(5000, 'x'))}));
     }
     assets_test::TempRoot root;
     fs::path file;
@@ -46,7 +46,8 @@ protected:
 TEST_F(BundleTest, FindsAssetsByPathStemOrNameAndListsScenes) {
     auto bundle = Bundle::loadFromFile(file);
     ASSERT_NE(bundle, nullptr);
-    EXPECT_EQ(bundle->allScenePaths(), (std::vector<std::string>{"Scenes/GameScene.scene", "Scenes/MenuScene.scene"}));
+    EXPECT_EQ(bundle->allScenePaths(),
+              (std::vector<std::string>{"Scenes/GameScene.scene", "Scenes/MenuScene.scene"}));
     EXPECT_TRUE(bundle->isStreamedSceneBundle());
     const struct {
         const char* name;
@@ -96,7 +97,8 @@ TEST_F(BundleTest, CorruptArchivesAndDamagedEntriesAreLoggedNulls) {
     auto bundle = Bundle::loadFromMemory(damaged, "damaged");
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->loadAsset("long"), nullptr);
-    EXPECT_TRUE(log.contains("Bundle: [damaged] entry texts/long.txt is damaged")) << (log.entries.empty() ? "" : log.entries.back().text);
+    EXPECT_TRUE(log.contains("Bundle: [damaged] entry texts/long.txt is damaged"))
+        << (log.entries.empty() ? "" : log.entries.back().text);
     EXPECT_EQ(textOf(bundle->loadAsset("ui/atlas.png")), "PNG");
 }
 

@@ -14,7 +14,7 @@ using platform::ResourceType;
 using platform::TextAsset;
 
 class ResourcesAsync : public ::testing::Test {
-protected:
+  protected:
     ResourcesAsync() : root("runaway_res_async"), scoped(root.path()) {
         writeFile(root.path() / "Resources/Texts/hello.txt", "hello");
         writeFile(root.path() / "Resources/ui/atlas.png", "PNG");
@@ -37,10 +37,9 @@ TEST_F(ResourcesAsync, TypedLoadsFindTheirFilesAndMissingOnesAreQuietNulls) {
         ResourceType type;
         const char* text;
     } cases[] = {
-        {"Texts/hello", ResourceType::Text, "hello"},
-        {"Texts/hello", ResourceType::Any, "hello"},
-        {"ui/atlas", ResourceType::Any, "PNG"},       // any extension for the generic type
-        {"ui/atlas", ResourceType::Text, "<null>"},   // but not for text
+        {"Texts/hello", ResourceType::Text, "hello"},  {"Texts/hello", ResourceType::Any, "hello"},
+        {"ui/atlas", ResourceType::Any, "PNG"},      // any extension for the generic type
+        {"ui/atlas", ResourceType::Text, "<null>"},  // but not for text
         {"Texts/absent", ResourceType::Any, "<null>"},
     };
     for (const auto& c : cases) {
@@ -50,7 +49,8 @@ TEST_F(ResourcesAsync, TypedLoadsFindTheirFilesAndMissingOnesAreQuietNulls) {
     EXPECT_EQ(Resources::load("ui/atlas")->name(), "atlas");
     EXPECT_EQ(log.count(platform::LogLevel::Error), 0u);
     // Names that leave the folder and key assets are refused, and say so.
-    for (const char* bad : {"../outside", "/etc/passwd", "Texts/../../x"}) EXPECT_EQ(Resources::load(bad), nullptr);
+    for (const char* bad : {"../outside", "/etc/passwd", "Texts/../../x"})
+        EXPECT_EQ(Resources::load(bad), nullptr);
     EXPECT_EQ(Resources::load("AESKey", ResourceType::KeyAsset), nullptr);
     EXPECT_EQ(log.count(platform::LogLevel::Error), 4u);
 }

@@ -1,5 +1,3 @@
-#include "platform/device/Device.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include "platform/app/Paths.h"
 #include "platform/assets/AssetsTestUtil.h"
 #include "platform/core/Log.h"
+#include "platform/device/Device.h"
 
 namespace {
 
@@ -56,8 +55,10 @@ TEST(Device, LocaleVariablesApplyInPosixOrder) {
     ::setenv("LC_ALL", "zh_TW", 1);
     EXPECT_EQ(Device::systemLanguage(), SystemLanguage::ChineseTraditional);
     for (int i = 0; i < 3; ++i) {
-        if (saved[i]) ::setenv(names[i], saved[i]->c_str(), 1);
-        else ::unsetenv(names[i]);
+        if (saved[i])
+            ::setenv(names[i], saved[i]->c_str(), 1);
+        else
+            ::unsetenv(names[i]);
     }
 }
 

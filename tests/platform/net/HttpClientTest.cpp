@@ -1,5 +1,3 @@
-#include "platform/net/HttpClient.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,8 +5,9 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/net/LocalHttpServer.h"
 #include "platform/app/Engine.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/LocalHttpServer.h"
 #include "platform/net/WWWForm.h"
 #include "platform/net/WebRequest.h"
 
@@ -91,7 +90,8 @@ TEST(HttpClient, TransportFailuresGiveTheTransportsErrorText) {
     LocalHttpServer server;
     server.on("/slow", {200, "OK", "", true});
     Engine engine;
-    auto refused = WebRequest::get("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/x");
+    auto refused =
+        WebRequest::get("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/x");
     auto slow = WebRequest::get(server.url("/slow"));
     slow->setTimeouts(1000, 300);
     auto unsupported = WebRequest::get("ftp://127.0.0.1/file");
@@ -131,9 +131,7 @@ TEST(HttpClient, RoutineWaitsForTheRequest) {
 TEST(HttpClient, BlockingWaitServesFilesAndHttpAndLeavesOthersForTheFrame) {
     const fs::path dir = fs::temp_directory_path() / "runaway_http_file_test";
     fs::create_directories(dir);
-    {
-        std::ofstream(dir / "a b.txt", std::ios::binary) << "file text";
-    }
+    { std::ofstream(dir / "a b.txt", std::ios::binary) << "file text"; }
     LocalHttpServer server;
     server.on("/ok", {200, "OK", "hello", false});
     Engine engine;
@@ -148,8 +146,10 @@ TEST(HttpClient, BlockingWaitServesFilesAndHttpAndLeavesOthersForTheFrame) {
         std::string error;
     } cases[] = {
         {"file://" + (dir / "a b.txt").string(), "file text", ""},
-        {"file:///" + (dir / "a%20b.txt").string(), "file text", ""},  // decoded when the literal name is absent
-        {"file://" + (dir / "absent.txt").string(), "", "Cannot read file " + (dir / "absent.txt").string() + ": not found"},
+        {"file:///" + (dir / "a%20b.txt").string(), "file text",
+         ""},  // decoded when the literal name is absent
+        {"file://" + (dir / "absent.txt").string(), "",
+         "Cannot read file " + (dir / "absent.txt").string() + ": not found"},
         {"file://" + dir.string(), "", "Cannot read file " + dir.string() + ": not a file"},
         {server.url("/ok"), "hello", ""},
     };

@@ -1,6 +1,6 @@
-#include "platform/net/Network.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/net/Network.h"
 
 namespace {
 
@@ -9,8 +9,9 @@ using platform::NetworkReachability;
 
 TEST(Network, OverrideFixesTheAnswerUntilCleared) {
     const NetworkReachability real = Network::reachability();
-    for (NetworkReachability v : {NetworkReachability::NotReachable, NetworkReachability::ReachableViaCarrierDataNetwork,
-                                  NetworkReachability::ReachableViaLocalAreaNetwork}) {
+    for (NetworkReachability v :
+         {NetworkReachability::NotReachable, NetworkReachability::ReachableViaCarrierDataNetwork,
+          NetworkReachability::ReachableViaLocalAreaNetwork}) {
         Network::setReachabilityOverride(v);
         EXPECT_EQ(Network::reachability(), v);
         EXPECT_EQ(Network::reachable(), v != NetworkReachability::NotReachable);

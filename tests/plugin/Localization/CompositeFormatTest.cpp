@@ -1,6 +1,6 @@
-#include "plugin/Localization/CompositeFormat.h"
-
 #include <gtest/gtest.h>
+
+#include "plugin/Localization/CompositeFormat.h"
 
 namespace {
 
@@ -35,8 +35,10 @@ TEST(CompositeFormat, PlaceholdersAlignmentsAndSpecifiers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        if (c.expected) EXPECT_EQ(CompositeFormat(c.format, c.args), c.expected);
-        else EXPECT_THROW(CompositeFormat(c.format, c.args), FormatException);
+        if (c.expected)
+            EXPECT_EQ(CompositeFormat(c.format, c.args), c.expected);
+        else
+            EXPECT_THROW(CompositeFormat(c.format, c.args), FormatException);
     }
 }
 

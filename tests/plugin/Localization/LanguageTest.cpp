@@ -18,7 +18,9 @@ TEST(LanguageEnum, ParsesMemberNamesAndValuesExactly) {
     } cases[] = {
         {"zht", LanguageEnum::zht},
         {"  zht\r\n", LanguageEnum::zht},
-        {"\xEF\xBB\xBF" "en\n", LanguageEnum::en},
+        {"\xEF\xBB\xBF"
+         "en\n",
+         LanguageEnum::en},
         {"unkonwn", LanguageEnum::unkonwn},
         {"1000", LanguageEnum::zh},
         {"4000", LanguageEnum::vi},
@@ -30,8 +32,10 @@ TEST(LanguageEnum, ParsesMemberNamesAndValuesExactly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        if (c.expected) EXPECT_EQ(ParseLanguage(c.text), *c.expected);
-        else EXPECT_THROW(ParseLanguage(c.text), LanguageParseException);
+        if (c.expected)
+            EXPECT_EQ(ParseLanguage(c.text), *c.expected);
+        else
+            EXPECT_THROW(ParseLanguage(c.text), LanguageParseException);
     }
     EXPECT_EQ(LanguageName(LanguageEnum::zht), "zht");
     EXPECT_EQ(LanguageName(static_cast<LanguageEnum>(7)), "7");
@@ -48,14 +52,15 @@ TEST(Localization, LanguageSetsPathsAndNotifiesEveryAssignment) {
     EXPECT_EQ(paths.at(LanguageEnum::unkonwn), "");
 
     std::vector<std::pair<LanguageEnum, LanguageEnum>> changes;
-    const int token = Localization::OnLanguageChanged.Add([&](LanguageEnum o, LanguageEnum n) { changes.emplace_back(o, n); });
+    const int token = Localization::OnLanguageChanged.Add(
+        [&](LanguageEnum o, LanguageEnum n) { changes.emplace_back(o, n); });
     Localization::Init(LanguageEnum::en);
     EXPECT_EQ(Localization::ConvertAssetPath("ui/title"), "en/ui/title");
     Localization::SetLanguage(LanguageEnum::en);  // unchanged, still notified
     Localization::OnLanguageChanged.Remove(token);
     Localization::SetLanguage(LanguageEnum::fr);
-    EXPECT_EQ(changes, (std::vector<std::pair<LanguageEnum, LanguageEnum>>{{LanguageEnum::unkonwn, LanguageEnum::en},
-                                                                         {LanguageEnum::en, LanguageEnum::en}}));
+    EXPECT_EQ(changes, (std::vector<std::pair<LanguageEnum, LanguageEnum>>{
+                           {LanguageEnum::unkonwn, LanguageEnum::en}, {LanguageEnum::en, LanguageEnum::en}}));
     EXPECT_EQ(Localization::Language(), LanguageEnum::fr);
     EXPECT_TRUE(log.containsExactly(platform::LogLevel::Info, "设置语言:en"));
     EXPECT_TRUE(log.containsExactly(platform::LogLevel::Info, "设置语言:fr"));
@@ -69,17 +74,22 @@ TEST(Localization, SystemLangPrefersLanguageTxtThenTheDevice) {
         std::optional<LanguageEnum> expected;  // none: raises
         const char* logged;
     } cases[] = {
-        {nullptr, nullptr, "en_US.UTF-8", LanguageEnum::en, "没有找到StreamingAsset中的语言,使用系统语言:English => en"},
-        {nullptr, nullptr, "fr_FR.UTF-8", LanguageEnum::unkonwn, "没有找到StreamingAsset中的语言,使用系统语言:French => unkonwn"},
-        {nullptr, nullptr, "zh_CN.UTF-8", LanguageEnum::zh, "没有找到StreamingAsset中的语言,使用系统语言:ChineseSimplified => zh"},
-        {nullptr, nullptr, "zh_TW.UTF-8", LanguageEnum::zht, "没有找到StreamingAsset中的语言,使用系统语言:ChineseTraditional => zht"},
+        {nullptr, nullptr, "en_US.UTF-8", LanguageEnum::en,
+         "没有找到StreamingAsset中的语言,使用系统语言:English => en"},
+        {nullptr, nullptr, "fr_FR.UTF-8", LanguageEnum::unkonwn,
+         "没有找到StreamingAsset中的语言,使用系统语言:French => unkonwn"},
+        {nullptr, nullptr, "zh_CN.UTF-8", LanguageEnum::zh,
+         "没有找到StreamingAsset中的语言,使用系统语言:ChineseSimplified => zh"},
+        {nullptr, nullptr, "zh_TW.UTF-8", LanguageEnum::zht,
+         "没有找到StreamingAsset中的语言,使用系统语言:ChineseTraditional => zht"},
         {"zht", nullptr, "en_US.UTF-8", LanguageEnum::zht, "使用StreamingAsset中的语言:zht => zht"},
         {"vi\n", nullptr, "zh_CN", LanguageEnum::vi, "使用StreamingAsset中的语言:vi\n => vi"},
         {"en", "fr", "zh_CN", LanguageEnum::fr, "使用StreamingAsset中的语言:fr => fr"},
         {"ZH", nullptr, "en_US", std::nullopt, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.packaged ? c.packaged : "-") + "/" + (c.downloaded ? c.downloaded : "-") + "/" + c.locale);
+        SCOPED_TRACE(std::string(c.packaged ? c.packaged : "-") + "/" + (c.downloaded ? c.downloaded : "-") +
+                     "/" + c.locale);
         update_test::LoaderRoot root("runaway_systemlang");
         if (c.packaged) writeFile(root.streaming() / "language.txt", c.packaged);
         if (c.downloaded) writeFile(root.update() / "language", c.downloaded);

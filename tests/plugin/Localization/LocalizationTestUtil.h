@@ -4,17 +4,17 @@
 #include <optional>
 #include <string>
 
-#include "plugin/Localization/LocalizedDict.h"
 #include "plugin/Localization/Localization.h"
+#include "plugin/Localization/LocalizedDict.h"
 
 namespace localization_test {
 
 class ScopedLocalization {
-public:
+  public:
     ScopedLocalization() { reset(); }
     ~ScopedLocalization() { reset(); }
 
-private:
+  private:
     static void reset() {
         using namespace VelmoPlugin::Localization;
         Localization::OnLanguageChanged.Clear();
@@ -25,23 +25,27 @@ private:
 
 // Sets the locale variables so that `locale` decides, and restores them afterwards.
 class ScopedLocale {
-public:
+  public:
     explicit ScopedLocale(const char* locale) {
         for (int i = 0; i < 3; ++i)
             if (const char* v = std::getenv(kNames[i])) saved_[i] = v;
         ::unsetenv("LC_MESSAGES");
         ::unsetenv("LANG");
-        if (locale) ::setenv("LC_ALL", locale, 1);
-        else ::unsetenv("LC_ALL");
+        if (locale)
+            ::setenv("LC_ALL", locale, 1);
+        else
+            ::unsetenv("LC_ALL");
     }
     ~ScopedLocale() {
         for (int i = 0; i < 3; ++i) {
-            if (saved_[i]) ::setenv(kNames[i], saved_[i]->c_str(), 1);
-            else ::unsetenv(kNames[i]);
+            if (saved_[i])
+                ::setenv(kNames[i], saved_[i]->c_str(), 1);
+            else
+                ::unsetenv(kNames[i]);
         }
     }
 
-private:
+  private:
     static constexpr const char* kNames[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     std::optional<std::string> saved_[3];
 };

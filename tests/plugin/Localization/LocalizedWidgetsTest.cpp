@@ -33,8 +33,10 @@ TEST(TextLocalizedHelper, FillsItsTextOnceWhenItWakes) {
         platform::Text* text = c.withText ? node->addComponent<platform::Text>("before") : nullptr;
         node->addComponent<TextLocalizedHelper>()->Key = c.key;
         engine.runFrame(1.0 / 60);
-        if (text) EXPECT_EQ(text->text(), c.shown);
-        else EXPECT_TRUE(log.containsExactly(LogLevel::Error, "没有找到Text组件"));
+        if (text)
+            EXPECT_EQ(text->text(), c.shown);
+        else
+            EXPECT_TRUE(log.containsExactly(LogLevel::Error, "没有找到Text组件"));
     }
     // A later change of the table is not followed.
     platform::Node* node = engine.createNode("Label");
@@ -54,17 +56,15 @@ TEST(ShowByLang, SwitchesItsNodeOrTargetsByTheLanguage) {
         bool show;
         bool visible;
     } cases[] = {
-        {L::zh, {L::zh, L::zht}, false, false},
-        {L::zht, {L::zh, L::zht}, false, false},
-        {L::en, {L::zh, L::zht}, false, true},
-        {L::en, {L::en}, true, true},
-        {L::fr, {L::en}, true, false},
-        {L::en, {}, true, false},  // an empty list matches nothing
+        {L::zh, {L::zh, L::zht}, false, false}, {L::zht, {L::zh, L::zht}, false, false},
+        {L::en, {L::zh, L::zht}, false, true},  {L::en, {L::en}, true, true},
+        {L::fr, {L::en}, true, false},          {L::en, {}, true, false},  // an empty list matches nothing
         {L::unkonwn, {}, false, true},
     };
     for (bool withTargets : {false, true}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(c.language)) + (withTargets ? " targets" : " own node"));
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.language)) +
+                         (withTargets ? " targets" : " own node"));
             localization_test::ScopedLocalization scoped;
             Localization::Init(c.language);
             platform::Engine engine;

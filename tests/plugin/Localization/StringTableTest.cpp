@@ -20,10 +20,11 @@ using platform::LogLevel;
 namespace fs = std::filesystem;
 
 class StringTable : public ::testing::Test {
-protected:
+  protected:
     StringTable() : root("runaway_strings") {
-        writeFile(root.resources() / "en/Localization/Main.json",
-                  R"({"greeting":"Hi {0}$$$there","plain":"Count {0}","empty":"","number":5,"twice":"first","twice":"second"})");
+        writeFile(
+            root.resources() / "en/Localization/Main.json",
+            R"({"greeting":"Hi {0}$$$there","plain":"Count {0}","empty":"","number":5,"twice":"first","twice":"second"})");
         writeFile(root.resources() / "en/Localization/Extra.json", R"({"plain":"Replaced","extra":"More"})");
         writeFile(root.resources() / "en/Localization/Array.json", R"(["not", "an", "object"])");
         writeFile(root.resources() / "en/Localization/Broken.json", R"({"a":)");
@@ -51,7 +52,7 @@ TEST_F(StringTable, LookupsFormatRestoreLineBreaksAndFallBackToTheKey) {
     } cases[] = {
         {"greeting", {"Ann"}, "Hi Ann\r\nthere", false},
         {"greeting", {"a$$$b"}, "Hi a\r\nb\r\nthere", false},  // formatting comes first
-        {"plain", {}, "Count {0}", false},                    // no arguments: unformatted
+        {"plain", {}, "Count {0}", false},                     // no arguments: unformatted
         {"number", {}, "5", false},
         {"twice", {}, "second", false},
         {"absent", {"x"}, "absent", true},
@@ -61,7 +62,8 @@ TEST_F(StringTable, LookupsFormatRestoreLineBreaksAndFallBackToTheKey) {
         SCOPED_TRACE(c.key);
         log.clear();
         EXPECT_EQ(LocalizedUtil::t(c.key, c.args), c.expected);
-        EXPECT_EQ(log.containsExactly(LogLevel::Error, std::string("没有找到相应的本地化字符串:") + c.key), c.logsMissing);
+        EXPECT_EQ(log.containsExactly(LogLevel::Error, std::string("没有找到相应的本地化字符串:") + c.key),
+                  c.logsMissing);
     }
     EXPECT_EQ(LocalizedUtil::ToLocalized("plain"), "Count {0}");
 }
@@ -108,9 +110,9 @@ TEST(LocalizedUtil, LineBreaksAndChineseText) {
         const char* text;
         bool chinese;
     } scripts[] = {
-        {"hello", false},   {"开始", true},       {"abc中def", true},
-        {"\u4e00", true},   {"\u9fa5", true},     {"\u9fa6", false},  // just past the block
-        {"\u3400", false},  {"カタカナ", false},   {"\xE4\xB8", false},  // a cut-off sequence
+        {"hello", false},  {"开始", true},      {"abc中def", true},
+        {"\u4e00", true},  {"\u9fa5", true},    {"\u9fa6", false},    // just past the block
+        {"\u3400", false}, {"カタカナ", false}, {"\xE4\xB8", false},  // a cut-off sequence
     };
     for (const auto& c : scripts) EXPECT_EQ(LocalizedUtil::ContainChinese(c.text), c.chinese) << c.text;
 }
