@@ -35,28 +35,11 @@ constexpr float kBodyHalfWidth = 4.5f;
 
 Answer answerFor(Node* obstacle, bool& jumpable) {
     auto* extras = obstacle->getComponent<platform::NodeExtras>();
-    std::string avoid = extras ? extras->data["avoid"].asString("dodge") : "dodge";
+    const std::string& avoid = extras ? extras->data["avoid"].asString() : std::string();
     jumpable = extras && extras->data["jumpable"].asBool(false);
     if (avoid == "jump") return Answer::Jump;
     if (avoid == "slide") return Answer::Slide;
     return Answer::Dodge;
-}
-
-void collectThreats(platform::Engine& engine, const Vector3& at, std::vector<Threat>& out) {
-    Node* pool = engine.find("PFHandlesGroup");
-    if (!pool) return;
-    for (size_t i = 0; i < pool->childCount(); ++i) {
-        Node* n = pool->child(i);
-        if (!n->activeInHierarchy()) continue;
-        auto* box = n->getComponent<platform::BoxCollider>();
-        if (!box || box->layer() != run::RunLayers::kObstacle) continue;
-        auto b = box->worldBounds();
-        float ahead = b.min.x - at.x, farEnd = b.max.x - at.x;
-        if (farEnd < -12 || ahead > 260) continue;
-        bool jumpable = false;
-        Answer answer = answerFor(n, jumpable);
-        out.push_back({ahead, farEnd, b.min.z, b.max.z, answer, jumpable || answer == Answer::Jump});
-    }
 }
 
 // z of lane `lane` at the runner's x, from its current sideways position.
@@ -84,6 +67,25 @@ float pitAhead(const run::ControllerScript& c, const Vector3& at, float z, float
 
 }  // namespace
 
+void AutoPlayer::refresh(platform::Engine& engine) {
+    if (!listening_) {
+        engine.scenes().addSceneLoadedListener([this](const std::string&) { stale_ = true; });
+        listening_ = true;
+    }
+    stale_ = false;
+    obstacles_.clear();
+    player_ = engine.find("Player");
+    Node* pool = engine.find("PFHandlesGroup");
+    for (size_t i = 0; pool && i < pool->childCount(); ++i) {
+        Node* n = pool->child(i);
+        auto* box = n->getComponent<platform::BoxCollider>();
+        if (!box || box->layer() != run::RunLayers::kObstacle) continue;
+        bool jumpable = false;
+        Answer answer = answerFor(n, jumpable);
+        obstacles_.push_back({n, box, static_cast<int>(answer), jumpable || answer == Answer::Jump});
+    }
+}
+
 std::string AutoPlayer::describe(platform::Engine& engine) {
     Node* player = engine.find("Player");
     auto* c = player ? player->getComponent<run::ControllerScript>() : nullptr;
@@ -109,7 +111,8 @@ std::string AutoPlayer::describe(platform::Engine& engine) {
 
 void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     if (inner_) inner_->poll(engine, state);
-    Node* player = engine.find("Player");
+    if (stale_) refresh(engine);
+    Node* player = player_;
     if (!player) return;
     auto* c = player->getComponent<run::ControllerScript>();
     auto* s = player->getComponent<run::InGameScript>();
@@ -120,8 +123,23 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     Vector3 at = player->position();
     // Look ahead as far as the next second and a half takes the runner.
     float speed = std::max(150.0f, c->fCurrentWalkSpeed);
-    std::vector<Threat> threats;
-    collectThreats(engine, at, threats);
+    // Threats within reach this frame; the buffer is kept between frames.
+    scratch_.resize(obstacles_.size() * sizeof(Threat));
+    Threat* begin = reinterpret_cast<Threat*>(scratch_.data());
+    size_t count = 0;
+    for (const Obstacle& o : obstacles_) {
+        if (!o.node->activeInHierarchy()) continue;
+        auto b = o.box->worldBounds();
+        float ahead = b.min.x - at.x, farEnd = b.max.x - at.x;
+        if (farEnd < -12 || ahead > 260) continue;
+        begin[count++] = {ahead, farEnd, b.min.z, b.max.z, static_cast<Answer>(o.answer), o.jumpable};
+    }
+    struct Span {
+        Threat* b;
+        Threat* e;
+        Threat* begin() const { return b; }
+        Threat* end() const { return e; }
+    } threats{begin, begin + count};
     int lane = c->iLanePosition;
     float z = laneZ(*c, at, lane);
     float slope = std::fabs(c->CurrentDirection.x) > 1e-3f ? c->CurrentDirection.z / c->CurrentDirection.x : 0;

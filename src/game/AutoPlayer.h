@@ -3,8 +3,14 @@
 // obstacles and pits and answers with the keys a person would press, through the same input
 // state. It reads the scene but never changes game state.
 #include <string>
+#include <vector>
 
 #include "platform/input/Input.h"
+
+namespace platform {
+class Node;
+class BoxCollider;
+}  // namespace platform
 
 namespace game {
 
@@ -20,8 +26,23 @@ public:
     // Decisions taken so far, for tests and the demo's log.
     int jumps = 0, slides = 0, dodges = 0;
 
+    // A pool instance the bot watches, and what it does about it.
+    struct Obstacle {
+        platform::Node* node;
+        platform::BoxCollider* box;
+        int answer;
+        bool jumpable;
+    };
+
 private:
+    void refresh(platform::Engine& engine);
+
     platform::InputSource* inner_;
+    bool listening_ = false;
+    bool stale_ = true;  // the scene changed: look the runner and the pools up again
+    platform::Node* player_ = nullptr;
+    std::vector<Obstacle> obstacles_;
+    std::vector<char> scratch_;  // threats of this frame (kept to avoid allocating)
     double busyUntil_ = 0;  // no new decision before this time (an action under way)
 };
 

@@ -11,6 +11,7 @@
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/app/Engine.h"
+#include "platform/app/Paths.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/store/SettingsStore.h"
@@ -31,6 +32,7 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
     std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
+    platform::Paths::setPersistentDataPath(dataDir);
 
     try {
         platform::Engine engine(std::make_unique<platform::SettingsStore>(dataDir + "/settings.db"));
