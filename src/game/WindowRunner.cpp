@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "game/AutoPlayer.h"
 #include "game/HeadlessRunner.h"
 #include "game/Scenes.h"
 #include "platform/app/Engine.h"
@@ -147,11 +148,30 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
             std::fprintf(stderr, "runaway: writing screenshots to %s\n", shotDir.c_str());
         }
 
+        // Nobody at the keys offscreen: the bot plays the demo.
+        const bool autoplay = o.autoplay || app->window().offscreen();
         ChainedInput chained(&app->input(), scripted ? &*scripted : nullptr);
-        if (scripted) engine.setInputSource(&chained);
+        AutoPlayer bot(&chained);
+        engine.setInputSource(autoplay ? static_cast<platform::InputSource*>(&bot) : &chained);
 
         engine.scenes().loadSceneNow(scene);
-        long long ran = app->run();
+        long long ran = 0;
+        int runs = 0;
+        while (app->step()) {
+            ++ran;
+            // With nobody to answer the revive offer, the bot's run ends there and a new one starts.
+            if (autoplay && engine.scenes().activeSceneName() == kGameScene &&
+                engine.store().getInt("iReviveStatus", 0) != 0) {
+                ++runs;
+                platform::Log::info("autoplay: run " + std::to_string(runs) + " ended, score " +
+                                    std::to_string(engine.store().getInt("levelScore", 0)));
+                engine.store().setInt("iReviveStatus", 0);
+                engine.store().setInt("levelScore", 0);
+                engine.store().setInt("levelCurrency", 0);
+                engine.scenes().loadSceneNow(kGameScene);
+            }
+        }
+        ran = app->framesRun();
         engine.setInputSource(&app->input());
 
         std::string scenes;
