@@ -75,7 +75,9 @@ void AutoPlayer::refresh(platform::Engine& engine) {
     stale_ = false;
     obstacles_.clear();
     player_ = engine.find("Player");
-    Node* pool = engine.find("PFHandlesGroup");
+    pool_ = engine.find("PFHandlesGroup");
+    Node* pool = pool_;
+    poolSize_ = pool ? pool->childCount() : 0;
     for (size_t i = 0; pool && i < pool->childCount(); ++i) {
         Node* n = pool->child(i);
         auto* box = n->getComponent<platform::BoxCollider>();
@@ -111,7 +113,8 @@ std::string AutoPlayer::describe(platform::Engine& engine) {
 
 void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     if (inner_) inner_->poll(engine, state);
-    if (stale_) refresh(engine);
+    // The pools are built when the generator starts, after the scene loads.
+    if (stale_ || (pool_ && pool_->childCount() != poolSize_)) refresh(engine);
     Node* player = player_;
     if (!player) return;
     auto* c = player->getComponent<run::ControllerScript>();

@@ -41,6 +41,8 @@ private:
     bool listening_ = false;
     bool stale_ = true;  // the scene changed: look the runner and the pools up again
     platform::Node* player_ = nullptr;
+    platform::Node* pool_ = nullptr;
+    size_t poolSize_ = 0;
     std::vector<Obstacle> obstacles_;
     std::vector<char> scratch_;  // threats of this frame (kept to avoid allocating)
     double busyUntil_ = 0;  // no new decision before this time (an action under way)

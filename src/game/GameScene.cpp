@@ -172,8 +172,9 @@ void buildGameScene(platform::Engine& engine) {
 
     // Light, fog colour, camera.
     platform::RenderSettings::setFogColor({0.72f, 0.84f, 0.95f});
-    platform::RenderSettings::setFogStartDistance(250);
-    platform::RenderSettings::setFogEndDistance(1400);
+    platform::RenderSettings::setFogMode(platform::FogMode::Linear);
+    platform::RenderSettings::setFogStartDistance(300);
+    platform::RenderSettings::setFogEndDistance(2000);
     platform::RenderSettings::setAmbientLight({0.55f, 0.58f, 0.65f});
     Node* sun = engine.createNode("Directional Light");
     sun->setLocalEulerAngles({50, 60, 0});
@@ -246,6 +247,9 @@ void buildGameScene(platform::Engine& engine) {
     Node* enemy = engine.createNode("Enemy");
     enemy->setPosition({20, 0.6f, 0});
     if (Node* bear = instantiate(engine, "characters/BEAR.glb", enemy)) {
+        // The chase offset keeps the enemy's node within a few units of the runner; the bear
+        // itself runs a little behind that point, so it is seen behind the runner, not in it.
+        bear->setLocalPosition({-12, 0, 0});
         if (auto* clips = bear->getComponent<platform::ClipPlayer>()) {
             for (const char* loop : {"idle4Legs", "run"})
                 if (auto* st = clips->state(loop)) st->wrapMode = platform::WrapMode::Loop;

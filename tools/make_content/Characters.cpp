@@ -144,6 +144,7 @@ void writeRunner(const std::filesystem::path& file) {
 const Color kFur{0.45f, 0.28f, 0.15f};
 const Color kFurDark{0.32f, 0.19f, 0.1f};
 const Color kSnout{0.8f, 0.65f, 0.45f};
+constexpr float kBodyX = -14;
 
 void writeBear(const std::filesystem::path& file) {
     platform::GltfWriter w;
@@ -154,7 +155,10 @@ void writeBear(const std::filesystem::path& file) {
     body.box({0, 0, 0}, {20, 9, 11}, kFur);
     body.box({-1, 4.6f, 0}, {14, 1.2f, 9}, kFurDark);
     body.box({-10.5f, 1.5f, 0}, {2, 2, 2}, kFurDark);  // tail
-    int bodyN = rig.add("Body", root, {0, 9.5f, 0}, &body);
+    // The bear stands behind its origin, so at the chase distance it is behind the runner, not
+    // on top of it.
+    int bodyN = rig.add("Body", root, {kBodyX, 9.5f, 0}, &body);
+    w.setTransform(root, {0, 0, 0}, {}, {0.75f, 0.75f, 0.75f});
 
     MeshBuilder head("Head");
     head.box({2.5f, 0, 0}, {7, 7, 7.5f}, kFur);
@@ -182,7 +186,7 @@ void writeBear(const std::filesystem::path& file) {
     }
 
     AnimationClip idle = clip("idle4Legs", WrapMode::Loop);
-    translations(idle, "Body", {0, 0.6f, 1.2f}, {{0, 9.5f, 0}, {0, 9.9f, 0}, {0, 9.5f, 0}});
+    translations(idle, "Body", {0, 0.6f, 1.2f}, {{kBodyX, 9.5f, 0}, {kBodyX, 9.9f, 0}, {kBodyX, 9.5f, 0}});
     rotations(idle, "Body/Head", {0, 0.6f, 1.2f}, {E(0, 0, 0), E(0, 8, -6), E(0, 0, 0)});
     finish(idle);
 
@@ -194,12 +198,12 @@ void writeBear(const std::filesystem::path& file) {
     rotations(run, "Body/LegBR", t, {E(0, 0, -30), E(0, 0, 40), E(0, 0, -30)});
     rotations(run, "Body", t, {E(0, 0, 6), E(0, 0, -6), E(0, 0, 6)});
     translations(run, "Body", {0, 0.1f, 0.2f, 0.3f, 0.4f},
-                 {{0, 9.5f, 0}, {0, 11, 0}, {0, 9.5f, 0}, {0, 11, 0}, {0, 9.5f, 0}});
+                 {{kBodyX, 9.5f, 0}, {kBodyX, 11, 0}, {kBodyX, 9.5f, 0}, {kBodyX, 11, 0}, {kBodyX, 9.5f, 0}});
     finish(run);
 
     AnimationClip attack = clip("4LegsClawsAttackL", WrapMode::Once);
     rotations(attack, "Body", {0, 0.3f, 0.6f, 0.9f}, {E(0, 0, 0), E(0, 0, 40), E(0, 0, 40), E(0, 0, 0)});
-    translations(attack, "Body", {0, 0.3f, 0.9f}, {{0, 9.5f, 0}, {0, 13, 0}, {0, 9.5f, 0}});
+    translations(attack, "Body", {0, 0.3f, 0.9f}, {{kBodyX, 9.5f, 0}, {kBodyX, 13, 0}, {kBodyX, 9.5f, 0}});
     rotations(attack, "Body/LegFL", {0, 0.3f, 0.45f, 0.6f, 0.9f},
               {E(0, 0, 0), E(0, 0, 110), E(-30, 0, 40), E(0, 0, 100), E(0, 0, 0)});
     rotations(attack, "Body/LegFR", {0, 0.3f, 0.9f}, {E(0, 0, 0), E(0, 0, 60), E(0, 0, 0)});
