@@ -181,7 +181,9 @@ void buildGameScene(platform::Engine& engine) {
     sun->addComponent<platform::DirectionalLight>()->intensity = 1.0f;
 
     Node* cameraNode = engine.createNode("Main Camera");
-    cameraNode->setPosition({20, 35, 0});
+    cameraNode->setPosition({10, 35, 0});
+    // The pitch the camera controller keeps: looking down on the runner from behind and above.
+    cameraNode->setLocalEulerAngles({24, 90, 0});
     auto* cam = cameraNode->addComponent<platform::Camera>();
     cam->setFieldOfView(60);
     cam->setClipPlanes(1, 2500);
