@@ -11,17 +11,17 @@ namespace {
 
 using Kind = TweenSystem::Kind;
 
-TweenHandle startOn(Node* node, TweenSystem::Spec spec, TweenParams&& params, const char* what) {
+TweenHandle startOn(Node* node, TweenSystem::Setup setup, TweenParams&& params, const char* what) {
     if (!node || !node->engine()) {
         Log::warning(std::string("Tween: ") + what + " without a node");
         return {};
     }
-    spec.node = node;
-    return node->engine()->system<TweenSystem>().start(std::move(spec), std::move(params));
+    setup.node = node;
+    return node->engine()->system<TweenSystem>().start(std::move(setup), std::move(params));
 }
 
-TweenSystem::Spec spec(Kind kind, const Vector3& value, uint8_t axes = 7) {
-    TweenSystem::Spec s;
+TweenSystem::Setup setup(Kind kind, const Vector3& value, uint8_t axes = 7) {
+    TweenSystem::Setup s;
     s.kind = kind;
     s.value = value;
     s.axes = axes;
@@ -44,36 +44,36 @@ TweenSystem* currentSystem() {
 }  // namespace
 
 TweenHandle Tween::rotateBy(Node* node, const Vector3& turns, TweenParams params) {
-    return startOn(node, spec(Kind::RotateBy, turns), std::move(params), "rotateBy");
+    return startOn(node, setup(Kind::RotateBy, turns), std::move(params), "rotateBy");
 }
 
 TweenHandle Tween::scaleBy(Node* node, const Vector3& factor, TweenParams params) {
-    return startOn(node, spec(Kind::ScaleBy, factor), std::move(params), "scaleBy");
+    return startOn(node, setup(Kind::ScaleBy, factor), std::move(params), "scaleBy");
 }
 
 TweenHandle Tween::scaleTo(Node* node, const Vector3& scale, TweenParams params) {
-    return startOn(node, spec(Kind::ScaleTo, scale), std::move(params), "scaleTo");
+    return startOn(node, setup(Kind::ScaleTo, scale), std::move(params), "scaleTo");
 }
 
 TweenHandle Tween::moveTo(Node* node, const Vector3& position, TweenParams params) {
-    return startOn(node, spec(Kind::MoveTo, position), std::move(params), "moveTo");
+    return startOn(node, setup(Kind::MoveTo, position), std::move(params), "moveTo");
 }
 
 TweenHandle Tween::moveTo(Node* node, Axis axis, float value, TweenParams params) {
-    return startOn(node, spec(Kind::MoveTo, onAxis(axis, value), bit(axis)), std::move(params), "moveTo");
+    return startOn(node, setup(Kind::MoveTo, onAxis(axis, value), bit(axis)), std::move(params), "moveTo");
 }
 
 TweenHandle Tween::moveToLocal(Node* node, const Vector3& position, TweenParams params) {
-    return startOn(node, spec(Kind::MoveToLocal, position), std::move(params), "moveToLocal");
+    return startOn(node, setup(Kind::MoveToLocal, position), std::move(params), "moveToLocal");
 }
 
 TweenHandle Tween::moveToLocal(Node* node, Axis axis, float value, TweenParams params) {
-    return startOn(node, spec(Kind::MoveToLocal, onAxis(axis, value), bit(axis)), std::move(params),
+    return startOn(node, setup(Kind::MoveToLocal, onAxis(axis, value), bit(axis)), std::move(params),
                    "moveToLocal");
 }
 
 TweenHandle Tween::punchScale(Node* node, const Vector3& amount, TweenParams params) {
-    return startOn(node, spec(Kind::PunchScale, amount), std::move(params), "punchScale");
+    return startOn(node, setup(Kind::PunchScale, amount), std::move(params), "punchScale");
 }
 
 TweenHandle Tween::fadeTo(Node* node, float alpha, TweenParams params) {
@@ -90,7 +90,7 @@ TweenHandle Tween::fadeTo(Node* owner, std::shared_ptr<Fadeable> target, float a
         Log::warning("Tween: fadeTo without a target");
         return {};
     }
-    auto s = spec(Kind::Fade, {alpha, 0, 0});
+    auto s = setup(Kind::Fade, {alpha, 0, 0});
     s.sharedFadeTarget = target;
     s.fadeShared = true;
     return startOn(owner, std::move(s), std::move(params), "fadeTo");
@@ -101,7 +101,7 @@ TweenHandle Tween::fadeTo(Node* owner, Fadeable* target, float alpha, TweenParam
         Log::warning("Tween: fadeTo without a target");
         return {};
     }
-    auto s = spec(Kind::Fade, {alpha, 0, 0});
+    auto s = setup(Kind::Fade, {alpha, 0, 0});
     s.fadeTarget = target;
     return startOn(owner, std::move(s), std::move(params), "fadeTo");
 }

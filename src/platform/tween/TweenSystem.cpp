@@ -29,7 +29,7 @@ struct TweenSystem::Record {
     bool started = false;    // the delay is over and the start values are read
     bool backward = false;   // on the way back of a ping-pong
     bool inCallback = false;
-    Spec spec;
+    Setup setup;
     TweenParams params;
     float delayLeft = 0;
     float duration = 0;
@@ -40,8 +40,8 @@ struct TweenSystem::Record {
 TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {}
 TweenSystem::~TweenSystem() = default;
 
-TweenHandle TweenSystem::start(Spec spec, TweenParams params) {
-    Node* node = spec.node;
+TweenHandle TweenSystem::start(Setup setup, TweenParams params) {
+    Node* node = setup.node;
     if (!node) return {};
     if (!node->getComponent<TweenOwnerGuard>()) node->addComponent<TweenOwnerGuard>(this);
     uint32_t slot;
@@ -58,7 +58,7 @@ TweenHandle TweenSystem::start(Spec spec, TweenParams params) {
     r.fresh = updating_;
     r.started = false;
     r.backward = false;
-    r.spec = std::move(spec);
+    r.setup = std::move(setup);
     r.params = std::move(params);
     r.delayLeft = std::max(0.0f, r.params.delay);
     r.duration = 0;
@@ -74,7 +74,7 @@ void TweenSystem::finish(Record& r) {
     // A tween ended from its own callback is released once the callback has returned.
     if (r.inCallback) return;
     r.params.onComplete = nullptr;
-    r.spec.sharedFadeTarget.reset();
+    r.setup.sharedFadeTarget.reset();
     if (++r.generation == 0) r.generation = 1;
     free_.push_back(r.slot);
 }
@@ -90,7 +90,7 @@ bool TweenSystem::stop(TweenHandle handle) {
 int TweenSystem::stopAll(const Node* node) {
     int n = 0;
     for (auto& r : slots_)
-        if (r->live && r->spec.node == node) {
+        if (r->live && r->setup.node == node) {
             finish(*r);
             ++n;
         }
@@ -106,7 +106,7 @@ bool TweenSystem::isRunning(TweenHandle handle) const {
 int TweenSystem::count(const Node* node) const {
     int n = 0;
     for (auto& r : slots_)
-        if (r->live && r->spec.node == node) ++n;
+        if (r->live && r->setup.node == node) ++n;
     return n;
 }
 
@@ -117,7 +117,7 @@ void TweenSystem::advance(float scaledDt, float unscaledDt) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         Record& r = *slots_[i];
         if (!r.live || r.fresh) continue;
-        if (!r.spec.node->activeInHierarchy()) continue;
+        if (!r.setup.node->activeInHierarchy()) continue;
         advanceOne(r, r.params.ignoreTimeScale ? unscaledDt : scaledDt);
     }
     for (auto& r : slots_) r->fresh = false;
@@ -126,10 +126,10 @@ void TweenSystem::advance(float scaledDt, float unscaledDt) {
 
 // Reads the start values and the length of the run.
 void TweenSystem::beginRun(Record& r) {
-    Node& n = *r.spec.node;
-    const Vector3& v = r.spec.value;
+    Node& n = *r.setup.node;
+    const Vector3& v = r.setup.value;
     float distance = 0;
-    switch (r.spec.kind) {
+    switch (r.setup.kind) {
         case Kind::RotateBy:
             r.from = n.localEulerAngles();
             r.to = r.from + v * 360.0f;
@@ -144,10 +144,10 @@ void TweenSystem::beginRun(Record& r) {
             break;
         case Kind::MoveTo:
         case Kind::MoveToLocal:
-            r.from = r.spec.kind == Kind::MoveTo ? n.position() : n.localPosition();
+            r.from = r.setup.kind == Kind::MoveTo ? n.position() : n.localPosition();
             r.to = r.from;
             for (int a = 0; a < 3; ++a)
-                if (r.spec.axes & (1u << a)) r.to[a] = v[a];
+                if (r.setup.axes & (1u << a)) r.to[a] = v[a];
             break;
         case Kind::PunchScale:
             r.from = n.localScale();
@@ -155,13 +155,13 @@ void TweenSystem::beginRun(Record& r) {
             distance = v.magnitude();
             break;
         case Kind::Fade: {
-            Fadeable* f = r.spec.fadeShared ? r.spec.sharedFadeTarget.lock().get() : r.spec.fadeTarget;
+            Fadeable* f = r.setup.fadeShared ? r.setup.sharedFadeTarget.lock().get() : r.setup.fadeTarget;
             r.from = {f ? f->alpha() : 0.0f, 0, 0};
             r.to = {v.x, 0, 0};
             break;
         }
     }
-    if (r.spec.kind != Kind::PunchScale) distance = (r.to - r.from).magnitude();
+    if (r.setup.kind != Kind::PunchScale) distance = (r.to - r.from).magnitude();
     if (r.params.speed > 0) r.duration = distance / r.params.speed;
     else r.duration = std::max(0.0f, r.params.time);
     if (!std::isfinite(r.duration)) r.duration = 0;
@@ -171,31 +171,31 @@ void TweenSystem::beginRun(Record& r) {
 // Writes the value at `linear` (share of the run's time); false when the target has gone.
 bool TweenSystem::apply(Record& r, float linear) {
     float s = r.backward ? 1.0f - linear : linear;
-    float p = r.spec.kind == Kind::PunchScale ? punch(s) : ease(r.params.ease, s);
-    Node& n = *r.spec.node;
-    switch (r.spec.kind) {
+    float p = r.setup.kind == Kind::PunchScale ? punch(s) : ease(r.params.ease, s);
+    Node& n = *r.setup.node;
+    switch (r.setup.kind) {
         case Kind::RotateBy: n.setLocalEulerAngles(r.from + (r.to - r.from) * p); break;
         case Kind::ScaleBy:
         case Kind::ScaleTo: n.setLocalScale(r.from + (r.to - r.from) * p); break;
-        case Kind::PunchScale: n.setLocalScale(r.from + r.spec.value * p); break;
+        case Kind::PunchScale: n.setLocalScale(r.from + r.setup.value * p); break;
         case Kind::MoveTo:
         case Kind::MoveToLocal: {
             // Only the moved axes are written, so other motion of the node goes on.
-            bool world = r.spec.kind == Kind::MoveTo;
+            bool world = r.setup.kind == Kind::MoveTo;
             Vector3 pos = world ? n.position() : n.localPosition();
             for (int a = 0; a < 3; ++a)
-                if (r.spec.axes & (1u << a)) pos[a] = r.from[a] + (r.to[a] - r.from[a]) * p;
+                if (r.setup.axes & (1u << a)) pos[a] = r.from[a] + (r.to[a] - r.from[a]) * p;
             if (world) n.setPosition(pos);
             else n.setLocalPosition(pos);
             break;
         }
         case Kind::Fade: {
-            if (r.spec.fadeShared) {
-                auto f = r.spec.sharedFadeTarget.lock();
+            if (r.setup.fadeShared) {
+                auto f = r.setup.sharedFadeTarget.lock();
                 if (!f) return false;
                 f->setAlpha(r.from.x + (r.to.x - r.from.x) * p);
             } else {
-                r.spec.fadeTarget->setAlpha(r.from.x + (r.to.x - r.from.x) * p);
+                r.setup.fadeTarget->setAlpha(r.from.x + (r.to.x - r.from.x) * p);
             }
             break;
         }

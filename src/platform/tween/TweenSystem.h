@@ -16,7 +16,7 @@ public:
 
     // What to start: the kind, the node, the amount (turns, factor, target, punch amount or,
     // for a fade, the target alpha in x) and, for moves, the axes moved (bits 1 x, 2 y, 4 z).
-    struct Spec {
+    struct Setup {
         Kind kind = Kind::MoveTo;
         Node* node = nullptr;
         Vector3 value;
@@ -32,7 +32,7 @@ public:
     int order() const override { return 10; }
     void frameUpdate(float dt) override;
 
-    TweenHandle start(Spec spec, TweenParams params);
+    TweenHandle start(Setup setup, TweenParams params);
     bool stop(TweenHandle handle);
     int stopAll(const Node* node);
     bool isRunning(TweenHandle handle) const;

@@ -23,10 +23,10 @@ std::string groupThousands(std::string digits) {
 }
 
 // Digit count after the specifier letter; -1 when absent.
-int precisionOf(std::string_view spec) {
-    if (spec.size() == 1) return -1;
+int precisionOf(std::string_view specifier) {
+    if (specifier.size() == 1) return -1;
     int n = 0;
-    for (char c : spec.substr(1)) {
+    for (char c : specifier.substr(1)) {
         if (c < '0' || c > '9' || n > 99) throw FormatException("Format specifier was invalid.");
         n = n * 10 + (c - '0');
     }
@@ -34,10 +34,10 @@ int precisionOf(std::string_view spec) {
 }
 
 template <class Int>
-std::string formatInteger(Int v, std::string_view spec) {
-    if (spec.empty()) return fmt::format("{}", v);
-    const int p = precisionOf(spec);
-    switch (spec[0]) {
+std::string formatInteger(Int v, std::string_view specifier) {
+    if (specifier.empty()) return fmt::format("{}", v);
+    const int p = precisionOf(specifier);
+    switch (specifier[0]) {
         case 'D':
         case 'd': {
             std::string digits =
@@ -50,7 +50,7 @@ std::string formatInteger(Int v, std::string_view spec) {
         case 'x': {
             // Negative values show their two's complement, as 64-bit hexadecimal.
             const auto bits = static_cast<std::uint64_t>(v);
-            std::string digits = spec[0] == 'X' ? fmt::format("{:X}", bits) : fmt::format("{:x}", bits);
+            std::string digits = specifier[0] == 'X' ? fmt::format("{:X}", bits) : fmt::format("{:x}", bits);
             if (p > 0 && static_cast<int>(digits.size()) < p)
                 digits.insert(0, static_cast<std::size_t>(p) - digits.size(), '0');
             return digits;
@@ -66,14 +66,14 @@ std::string formatInteger(Int v, std::string_view spec) {
     }
 }
 
-std::string formatReal(double v, std::string_view spec) {
-    if (spec.empty() || !std::isfinite(v)) {
+std::string formatReal(double v, std::string_view specifier) {
+    if (specifier.empty() || !std::isfinite(v)) {
         char buf[Data::Json::detail::kNumberBufferSize];
         const int n = Data::Json::detail::FormatDouble(v, buf);
         return std::string(buf, static_cast<std::size_t>(n));
     }
-    const int p = precisionOf(spec);
-    switch (spec[0]) {
+    const int p = precisionOf(specifier);
+    switch (specifier[0]) {
         case 'F':
         case 'f':
             return fmt::format("{:.{}f}", v, p < 0 ? 2 : p);
@@ -85,7 +85,7 @@ std::string formatReal(double v, std::string_view spec) {
     }
 }
 
-std::string render(const LocalizedArg& arg, std::string_view spec) {
+std::string render(const LocalizedArg& arg, std::string_view specifier) {
     return std::visit(
         [&](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
@@ -94,9 +94,9 @@ std::string render(const LocalizedArg& arg, std::string_view spec) {
             else if constexpr (std::is_same_v<T, bool>)
                 return v ? "True" : "False";
             else if constexpr (std::is_same_v<T, double>)
-                return formatReal(v, spec);
+                return formatReal(v, specifier);
             else
-                return formatInteger(v, spec);
+                return formatInteger(v, specifier);
         },
         arg.value());
 }
@@ -167,12 +167,12 @@ std::string CompositeFormat(std::string_view format, const LocalizedArgs& args) 
             }
             while (i < n && format[i] == ' ') ++i;
         }
-        std::string spec;
+        std::string specifier;
         if (i < n && format[i] == ':') {
             ++i;
             while (i < n && format[i] != '}') {
                 if (format[i] == '{') invalid();
-                spec.push_back(format[i++]);
+                specifier.push_back(format[i++]);
             }
         }
         if (i >= n || format[i] != '}') invalid();
@@ -181,7 +181,7 @@ std::string CompositeFormat(std::string_view format, const LocalizedArgs& args) 
             throw FormatException(
                 "Index (zero based) must be greater than or equal to zero and less than the size of the "
                 "argument list.");
-        std::string text = render(args[index], spec);
+        std::string text = render(args[index], specifier);
         const std::size_t len = characters(text);
         const std::size_t pad =
             static_cast<std::size_t>(width) > len ? static_cast<std::size_t>(width) - len : 0;
