@@ -55,7 +55,10 @@ Attempt tryCreate(const WindowOptions& o, int samples, std::string& error) {
 }
 
 // Video with the driver SDL picks (or the one in the hint); the events subsystem comes with it.
+// Once up it stays up for the process, with the GL driver held loaded: unloading Mesa's driver
+// strands its allocations (leak reports in every test run), and the next window comes faster.
 bool initVideo(std::string& error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     error = std::string("SDL video: ") + SDL_GetError();
     return false;
@@ -104,9 +107,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     }
     if (!a.window) {
         error = reason;
-        if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+
+    static bool driverHeld = false;
+    if (!driverHeld) driverHeld = SDL_GL_LoadLibrary(nullptr) == 0;
 
     std::unique_ptr<Window> w(new Window());
     w->window_ = a.window;
@@ -128,7 +133,6 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void Window::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }

@@ -18,6 +18,10 @@
 
 using namespace platform;
 
+// Mesa's software driver keeps about a megabyte per destroyed context that it never frees; that
+// is the driver's, not ours, and would fail every sanitizer run of this program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
 namespace {
 
 struct Rgb {

@@ -76,6 +76,9 @@ inline void buildScene(platform::Engine& engine) {
 inline platform::WindowAppOptions offscreenOptions(int width = 540, int height = 960) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Mesa's software renderer rasterises on the test's own thread: the leak checker's
+    // stop-the-world at exit trips over its worker threads otherwise.
+    setenv("LP_NUM_THREADS", "0", 0);
     platform::WindowAppOptions o;
     o.window.width = width;
     o.window.height = height;
