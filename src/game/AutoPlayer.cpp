@@ -26,6 +26,7 @@ struct Threat {
     float ahead;   // x distance from the runner to the threat's near side
     float farEnd;  // x distance to its far side
     float zMin, zMax;
+    float top;  // world height of its top
     Answer answer;
     bool jumpable;
 };
@@ -63,6 +64,13 @@ float pitAhead(const run::ControllerScript& c, const Vector3& at, float z, float
             return d;
     }
     return std::numeric_limits<float>::infinity();
+}
+
+// Seconds after take-off until a jump is `height` above the ground: the jump rises as
+// (185 t - 250 t²) / 1.4, peaking near 24.4.
+float riseTime(float height) {
+    float disc = 185.0f * 185.0f - 4.0f * 250.0f * 1.4f * std::max(0.0f, height);
+    return disc <= 0 ? 0.37f : (185.0f - std::sqrt(disc)) / 500.0f;
 }
 
 }  // namespace
@@ -135,7 +143,7 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
         auto b = o.box->worldBounds();
         float ahead = b.min.x - at.x, farEnd = b.max.x - at.x;
         if (farEnd < -12 || ahead > 260) continue;
-        begin[count++] = {ahead, farEnd, b.min.z, b.max.z, static_cast<Answer>(o.answer), o.jumpable};
+        begin[count++] = {ahead, farEnd, b.min.z, b.max.z, b.max.y, static_cast<Answer>(o.answer), o.jumpable};
     }
     struct Span {
         Threat* b;
@@ -143,61 +151,74 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
         Threat* begin() const { return b; }
         Threat* end() const { return e; }
     } threats{begin, begin + count};
-    int lane = c->iLanePosition;
-    float z = laneZ(*c, at, lane);
-    float slope = std::fabs(c->CurrentDirection.x) > 1e-3f ? c->CurrentDirection.z / c->CurrentDirection.x : 0;
+    const int lane = c->iLanePosition;
+    const float slope = std::fabs(c->CurrentDirection.x) > 1e-3f ? c->CurrentDirection.z / c->CurrentDirection.x : 0;
+    constexpr float kNone = std::numeric_limits<float>::infinity();
 
-    const Threat* next = nullptr;
-    for (auto& t : threats)
-        if (t.farEnd > -6 && inLane(t, z, slope) && (!next || t.ahead < next->ahead)) next = &t;
-    float pit = c->bInAir ? std::numeric_limits<float>::infinity() : pitAhead(*c, at, z, 0.5f * speed);
-
-    auto press = [&](platform::Key k) { state.pressKey(k); };
-    // A pit comes first if it is nearer than the next obstacle.
-    if (pit < 40 && (!next || pit < next->ahead)) {
-        if (!c->bInAir && !c->bInDuck) {
-            press(platform::Key::Up);
-            ++jumps;
-            busyUntil_ = now + 0.2;
+    // What each lane holds: its first threat ahead, the first gap in its ground, and whether
+    // something stands right beside the runner there (moving in would touch it).
+    struct LaneView {
+        const Threat* first = nullptr;
+        float firstAhead = kNone;
+        float pit = kNone;
+        bool besideBlocked = false;
+    } lanes[3];
+    for (int l = -1; l <= 1; ++l) {
+        LaneView& v = lanes[l + 1];
+        float lz = laneZ(*c, at, l);
+        for (const Threat& t : threats) {
+            if (!inLane(t, lz, slope)) continue;
+            if (l != lane && t.ahead < 14 && t.farEnd > -12) v.besideBlocked = true;
+            if (t.farEnd > -6 && t.ahead < v.firstAhead) {
+                v.first = &t;
+                v.firstAhead = t.ahead;
+            }
         }
+        // Only near gaps count: farther out, on a curve, the straight look-ahead leaves the road.
+        v.pit = pitAhead(*c, at, lz, 56);
+    }
+    const LaneView& here = lanes[lane + 1];
+    auto press = [&](platform::Key k, int& counter, double busy) {
+        state.pressKey(k);
+        ++counter;
+        busyUntil_ = now + busy;
+    };
+
+    // A gap in the ground comes first when it is nearer than the next obstacle.
+    if (!c->bInAir && here.pit < 40 && here.pit < here.firstAhead) {
+        press(platform::Key::Up, jumps, 0.2);
         return;
     }
-    if (!next) return;
-    float jumpAt = 0.22f * speed, slideAt = 0.16f * speed, dodgeAt = 0.75f * speed;
-    if (next->answer == Answer::Dodge || (next->ahead > dodgeAt * 0.6f && next->ahead < dodgeAt)) {
-        if (next->ahead > dodgeAt) return;
-        // Move to the free lane with the most room ahead.
+    // Head for a lane with clearly more room once the present one gets crowded.
+    if (std::min(here.firstAhead, here.pit) < 0.9f * speed) {
         int best = lane;
-        float bestRoom = next->ahead;
+        float bestRoom = std::min(here.firstAhead, here.pit);
         for (int candidate : {lane - 1, lane + 1}) {
             if (candidate < -1 || candidate > 1) continue;
-            float cz = laneZ(*c, at, candidate);
-            float room = std::numeric_limits<float>::infinity();
-            for (auto& t : threats)
-                if (t.farEnd > -12 && inLane(t, cz, slope)) room = std::min(room, t.ahead);
-            if (pitAhead(*c, at, cz, 0.3f * speed) < 0.3f * speed) room = std::min(room, 1.0f);
-            if (room > bestRoom + 20) {
+            const LaneView& v = lanes[candidate + 1];
+            float room = std::min(v.firstAhead, v.pit);
+            if (!v.besideBlocked && room > bestRoom + 60) {
                 best = candidate;
                 bestRoom = room;
             }
         }
         if (best != lane) {
-            press(best > lane ? platform::Key::Right : platform::Key::Left);
-            ++dodges;
-            busyUntil_ = now + 0.25;
+            press(best > lane ? platform::Key::Right : platform::Key::Left, dodges, 0.1);
             return;
         }
-        if (next->answer == Answer::Dodge && !next->jumpable) return;  // nowhere to go
     }
+    const Threat* next = here.first;
+    if (!next || c->bInAir) return;
+    // Otherwise answer in place, as late as is safe, so the landing comes early. A jump is timed
+    // by the obstacle's height: the front of the runner must be above its top when it gets there.
+    const float ground = at.y - 0.6f;
+    const float jumpAt = 12 + speed * (riseTime(next->top - ground + 1.0f) + 0.06f);
+    const float slideAt = 0.16f * speed;
     bool jump = next->answer == Answer::Jump || (next->answer == Answer::Dodge && next->jumpable);
-    if (jump && next->ahead < jumpAt && !c->bInAir) {
-        press(platform::Key::Up);
-        ++jumps;
-        busyUntil_ = now + 0.3;
-    } else if (next->answer == Answer::Slide && next->ahead < slideAt && !c->bInDuck && !c->bInAir) {
-        press(platform::Key::Down);
-        ++slides;
-        busyUntil_ = now + 0.3;
+    if (jump && next->ahead < jumpAt) {
+        press(platform::Key::Up, jumps, 0.3);
+    } else if (next->answer == Answer::Slide && next->ahead < slideAt && !c->bInDuck) {
+        press(platform::Key::Down, slides, 0.1);
     }
 }
 
