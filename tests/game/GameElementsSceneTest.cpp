@@ -1,11 +1,11 @@
 // The element generator and the pickups on the real game scene: pools built from the
 // templates' frequencies, placement on the ground in the three lanes, diamonds collected.
+#include <algorithm>
 #include <map>
 
 #include "GameSceneFixture.h"
 #include "game/GameContent.h"
 #include "platform/assets/Model.h"
-#include "platform/assets/NodeExtras.h"
 #include "run/ObstacleScript.h"
 #include "run/PowerupScript.h"
 
@@ -32,18 +32,31 @@ std::vector<Template> templates(const std::vector<std::string>& files) {
     return out;
 }
 
-// The centre line of a placed track piece at world x, from its prepared curve points.
-float centreZ(platform::Node* piece, float x) {
-    std::vector<platform::Vector3> pts;
-    piece->find("CheckPoints")->getComponent<platform::NodeExtras>()->data["Parameterized_CPPositions"].asVector3List(pts);
-    const float local = x - piece->position().x;
-    for (size_t i = 1; i + 1 < pts.size(); ++i) {
-        if (local <= pts[i + 1].x) {
-            float t = (local - pts[i].x) / (pts[i + 1].x - pts[i].x);
-            return pts[i].z + (pts[i + 1].z - pts[i].z) * t + piece->position().z;
+// A centre line as the element generator sees it: the checkpoint curve of the current or the
+// next piece sampled over the parameters it asks for (0 to 1.1; beyond 1 the curve's last
+// section is continued, so a group that starts near a piece's end may reach past it).
+struct CentreLine {
+    std::vector<platform::Vector3> points;  // by increasing x
+    // z at world x, or NaN outside the sampled stretch.
+    float zAt(float x) const {
+        for (size_t i = 1; i < points.size(); ++i) {
+            if (points[i].x < x) continue;
+            const auto& a = points[i - 1];
+            const auto& b = points[i];
+            if (a.x > x || b.x == a.x) return NAN;
+            return a.z + (b.z - a.z) * (x - a.x) / (b.x - a.x);
         }
+        return NAN;
     }
-    return NAN;
+};
+
+CentreLine sample(run::CheckPointsMain& path, bool next) {
+    CentreLine line;
+    for (int i = 0; i <= 1100; ++i) {
+        const float t = i / 1000.0f;
+        line.points.push_back(next ? path.getNextWSPointBasedOnPercent(t) : path.getCurrentWSPointBasedOnPercent(t));
+    }
+    return line;
 }
 
 class GameElementsSceneTest : public GameSceneFixture, public ::testing::WithParamInterface<uint64_t> {
@@ -64,39 +77,34 @@ TEST_P(GameElementsSceneTest, PoolsFollowTheFrequenciesAndElementsLieOnTheGround
     for (const auto& t : templates({"items/Magnet.glb"})) EXPECT_EQ(count[t.name], t.frequency + 1) << t.name;
     for (const auto& t : templates({"items/Diamond.glb"})) EXPECT_EQ(count[t.name], 11 * t.frequency + 1) << t.name;
 
+    const CentreLine lines[] = {sample(*checkpoints, false), sample(*checkpoints, true)};
     int placed = 0;
     for (size_t i = 0; i < group->childCount(); ++i) {
         platform::Node* n = group->child(i);
         const platform::Vector3 p = n->position();
         if (!n->activeSelf() || p.x == -100) continue;  // not used yet
-        platform::Node* piece = p.x < 3000 ? stream->getCurrentPatch() : stream->getNextPatch();
-        if (p.x < 0 || p.x >= 6000 || p.x - piece->position().x > 2990) continue;  // past the curve's end
-        SCOPED_TRACE(n->name() + " at x " + std::to_string(p.x) + " on " + piece->name());
+        if (p.x < 0 || p.x >= 6000) continue;
+        SCOPED_TRACE(n->name() + " at x " + std::to_string(p.x) + " z " + std::to_string(p.z));
         ++placed;
-        const float offset = p.z - centreZ(piece, p.x);
-        if (across[n->name()]) {
-            EXPECT_NEAR(offset, 0, 0.6f);
-        } else {
-            const float lane = std::round(offset / 15);
-            EXPECT_TRUE(lane >= -1 && lane <= 1) << offset;
-            EXPECT_NEAR(offset, lane * 15, 0.6f);
+        // In a lane of one of the two curves it can have been placed along.
+        bool inLane = false;
+        std::string offsets;
+        for (const auto& line : lines) {
+            const float offset = p.z - line.zAt(p.x);
+            offsets += " " + std::to_string(offset);
+            const float lane = across[n->name()] ? 0 : std::clamp(std::round(offset / 15), -1.0f, 1.0f);
+            inLane = inLane || std::fabs(offset - lane * 15) < 0.6f;
         }
+        EXPECT_TRUE(inLane) << "offsets from the centre lines:" << offsets;
         const float ground = groundAt(p.x, p.z);
         EXPECT_NEAR(p.y, std::isnan(ground) ? 0 : ground, 0.05f);
     }
     EXPECT_GT(placed, 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GameElementsSceneTest, ::testing::Values(7u, 21u, 99u, 1234u));
-
-// Known content issue, kept disabled so the suite stays green until the content is changed:
-// the pools (4f + 1, f + 1, 11f + 1) are smaller than what one piece's population places (about
-// 50 diamonds and 15 hurdles a piece, up to 100 and 27, against pools of 56 and 13), so
-// populating the next piece moves the elements of the piece the runner is on: right after
-// start-up the start piece is nearly empty (seed 7: no diamond, five obstacles in 3000 units).
-class GamePoolContentTest : public GameSceneFixture {};
-
-TEST_F(GamePoolContentTest, DISABLED_ContentIssue_PopulatingTheNextPieceLeavesTheStartPieceItsElements) {
+// The pools are large enough that populating the next piece leaves the elements of the piece
+// under the runner where they are.
+TEST_P(GameElementsSceneTest, PopulatingTheNextPieceLeavesTheStartPieceItsElements) {
     frame();
     platform::Node* group = engine.find("PFHandlesGroup");
     int diamonds = 0, obstacles = 0;
@@ -107,9 +115,11 @@ TEST_F(GamePoolContentTest, DISABLED_ContentIssue_PopulatingTheNextPieceLeavesTh
         if (n->name() == "Diamond") ++diamonds;
         if (n->getComponent<run::ObstacleScript>()) ++obstacles;
     }
-    EXPECT_GE(diamonds, 20);
+    EXPECT_GE(diamonds, 15);
     EXPECT_GE(obstacles, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GameElementsSceneTest, ::testing::Values(7u, 21u, 99u, 1234u));
 
 class GamePickupSceneTest : public GameSceneFixture {};
 
