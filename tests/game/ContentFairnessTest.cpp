@@ -40,7 +40,7 @@ float answerDistance(const std::string& answer, const Kind& k) {
 }
 
 class ObstacleFairnessTest : public GameSceneFixture, public ::testing::WithParamInterface<std::string> {
-protected:
+  protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         kind = readKind(GetParam());
@@ -101,7 +101,7 @@ struct Gap {
 };
 
 class PitFairnessTest : public GameSceneFixture, public ::testing::WithParamInterface<std::string> {
-protected:
+  protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         startOn(GetParam());
@@ -109,8 +109,10 @@ protected:
         clearTrack();
         platform::Node* piece = stream->getCurrentPatch();
         std::vector<platform::Vector3> pts;
-        piece->find("CheckPoints")->getComponent<platform::NodeExtras>()->data["Parameterized_CPPositions"].asVector3List(
-            pts);
+        piece->find("CheckPoints")
+            ->getComponent<platform::NodeExtras>()
+            ->data["Parameterized_CPPositions"]
+            .asVector3List(pts);
         ASSERT_EQ(pts.size(), 53u);
         bool inGap = false;
         for (size_t i = 1; i + 2 < pts.size(); ++i) {

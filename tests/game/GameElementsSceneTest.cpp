@@ -27,7 +27,8 @@ std::vector<Template> templates(const std::vector<std::string>& files) {
         if (!model) continue;
         const auto& root = model->nodes[model->roots.front()];
         out.push_back({root.name, root.extras["frequency"].asInt(0),
-                       root.extras["obstacleAreaType"].asInt(0) == static_cast<int>(run::ElementType::MultiLaneObstacle)});
+                       root.extras["obstacleAreaType"].asInt(0) ==
+                           static_cast<int>(run::ElementType::MultiLaneObstacle)});
     }
     return out;
 }
@@ -54,13 +55,14 @@ CentreLine sample(run::CheckPointsMain& path, bool next) {
     CentreLine line;
     for (int i = 0; i <= 1100; ++i) {
         const float t = i / 1000.0f;
-        line.points.push_back(next ? path.getNextWSPointBasedOnPercent(t) : path.getCurrentWSPointBasedOnPercent(t));
+        line.points.push_back(next ? path.getNextWSPointBasedOnPercent(t)
+                                   : path.getCurrentWSPointBasedOnPercent(t));
     }
     return line;
 }
 
 class GameElementsSceneTest : public GameSceneFixture, public ::testing::WithParamInterface<uint64_t> {
-protected:
+  protected:
     GameElementsSceneTest() : GameSceneFixture(GetParam()) {}
 };
 
@@ -75,7 +77,8 @@ TEST_P(GameElementsSceneTest, PoolsFollowTheFrequenciesAndElementsLieOnTheGround
         across[t.name] = t.acrossTheTrack;
     }
     for (const auto& t : templates({"items/Magnet.glb"})) EXPECT_EQ(count[t.name], t.frequency + 1) << t.name;
-    for (const auto& t : templates({"items/Diamond.glb"})) EXPECT_EQ(count[t.name], 11 * t.frequency + 1) << t.name;
+    for (const auto& t : templates({"items/Diamond.glb"}))
+        EXPECT_EQ(count[t.name], 11 * t.frequency + 1) << t.name;
 
     const CentreLine lines[] = {sample(*checkpoints, false), sample(*checkpoints, true)};
     int placed = 0;
@@ -128,7 +131,8 @@ TEST_F(GamePickupSceneTest, DiamondsInTheRunnersLaneAreCollectedAndCounted) {
     firstFrame();
     clearTrack();
     std::vector<run::PowerupScript*> inLane, besideLane;
-    for (float ahead : {300.0f, 330.0f, 360.0f}) inLane.push_back(place("Diamond", ahead)->getComponent<run::PowerupScript>());
+    for (float ahead : {300.0f, 330.0f, 360.0f})
+        inLane.push_back(place("Diamond", ahead)->getComponent<run::PowerupScript>());
     for (float ahead : {315.0f, 345.0f})
         besideLane.push_back(place("Diamond", ahead, -15)->getComponent<run::PowerupScript>());
     for (auto* d : inLane) d->initPowerupScript();

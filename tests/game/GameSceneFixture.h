@@ -31,7 +31,7 @@ namespace gametest {
 
 // Presses the queued keys in the next frame, as a keyboard would.
 class KeyFeed : public platform::InputSource {
-public:
+  public:
     std::vector<platform::Key> pending;
     void poll(platform::Engine&, platform::InputState& state) override {
         for (auto k : pending) state.pressKey(k);
@@ -41,7 +41,7 @@ public:
 };
 
 class GameSceneFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr double kFrame = 1.0 / 60;
 
     // The seed every scene test starts from unless it asks for another one.
@@ -66,7 +66,8 @@ protected:
         enemy = enemyNode ? enemyNode->getComponent<run::EnemyController>() : nullptr;
         auto* soundNode = engine.find("SoundManager");
         sound = soundNode ? soundNode->getComponent<run::SoundManager>() : nullptr;
-        ASSERT_TRUE(session && runner && stream && checkpoints && generator && pits && powerups && enemy && sound);
+        ASSERT_TRUE(session && runner && stream && checkpoints && generator && pits && powerups && enemy &&
+                    sound);
     }
     void TearDown() override { platform::Log::setConsoleEnabled(true); }
 
@@ -88,7 +89,9 @@ protected:
         frame();
     }
     // The first countdown: frozen until it completes, then running.
-    void launch() { ASSERT_TRUE(runUntil([&] { return !session->isGamePaused(); }, 4.0)); }
+    void launch() {
+        ASSERT_TRUE(runUntil([&] { return !session->isGamePaused(); }, 4.0));
+    }
     bool over() const { return session->isEnergyZero(); }
     platform::Vector3 at() const { return playerNode->position(); }
     int key(const char* name, int fallback = 0) const { return platform::Store::getInt(name, fallback); }
@@ -164,7 +167,7 @@ protected:
     run::EnemyController* enemy = nullptr;
     run::SoundManager* sound = nullptr;
 
-private:
+  private:
     uint64_t seed_;
     std::string wantedStart_;
 };
