@@ -124,6 +124,30 @@ TEST_P(GameElementsSceneTest, PopulatingTheNextPieceLeavesTheStartPieceItsElemen
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GameElementsSceneTest, ::testing::Values(7u, 21u, 99u, 1234u));
 
+// Known content issue, kept disabled so the suite stays green until the pieces change: a group
+// that starts near a piece's end is laid up to 0.1 past it, along the continuation of the
+// curve's last section. On the curved pieces that continuation bends away (at 1.1 it is about
+// 50 units to the side on the curves left and right, 36 on the curve with pits, 23 on the S),
+// so those elements land beside the road instead of in a lane of the next piece. Straight last
+// stretches (the last few checkpoints in line) would keep it on the road.
+class GameCurveEndContentTest : public GameSceneFixture, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GameCurveEndContentTest, DISABLED_ContentIssue_CurveContinuesAlongTheRoadPastThePieceEnd) {
+    const std::string file = GetParam();
+    startOn(file.substr(file.find('/') + 1, file.find('.') - file.find('/') - 1));
+    ASSERT_NO_FATAL_FAILURE(firstFrame());
+    for (float t : {1.02f, 1.05f, 1.1f}) {
+        const platform::Vector3 p = checkpoints->getCurrentWSPointBasedOnPercent(t);
+        EXPECT_NEAR(p.z, 0, 5.0f) << "at " << t << " (x " << p.x << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, GameCurveEndContentTest,
+                         ::testing::ValuesIn(game::GameContent::trackPieces()), [](const auto& info) {
+                             std::string n = info.param.substr(info.param.find('/') + 1);
+                             return n.substr(0, n.find('.'));
+                         });
+
 class GamePickupSceneTest : public GameSceneFixture {};
 
 TEST_F(GamePickupSceneTest, DiamondsInTheRunnersLaneAreCollectedAndCounted) {
