@@ -119,6 +119,7 @@ void report(benchmark::State& state, WindowApp& app, double submitTotal, double 
     state.counters["submit_ms"] = submitTotal / static_cast<double>(state.iterations());
     state.counters["prepare_ms"] = prepareTotal / static_cast<double>(state.iterations());
     state.counters["msaa"] = app.window().msaaSamples();
+    state.counters["meshes_on_gpu"] = static_cast<double>(app.renderer().cachedMeshCount());
 }
 
 void renderLoop(benchmark::State& state, Engine& engine, WindowApp& app, bool withFrame) {

@@ -1,6 +1,7 @@
 #include "platform/app/WindowApp.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <chrono>
 #include <thread>
@@ -26,6 +27,8 @@ WindowApp::WindowApp(Engine& engine, const WindowAppOptions& options) : engine_(
 WindowApp::~WindowApp() {
     if (engine_.findSystem<AudioMixer>()) engine_.system<AudioMixer>().setDevice(nullptr);
     engine_.setInputSource(nullptr);
+    for (void*& f : fences_)
+        if (f) glDeleteSync(reinterpret_cast<GLsync>(f));
     // Members go in reverse order: the input, then the renderer's GL objects while the window's
     // context still exists, then the window.
 }
@@ -77,6 +80,7 @@ bool WindowApp::step() {
         if (RenderWorld* world = engine_.findSystem<RenderWorld>()) renderer_.render(*world, w, h);
         takeScreenshots(w, h);
         window_->swap();
+        pace();
     } else {
         SDL_Delay(10);  // nothing to show: do not spin
     }
@@ -111,6 +115,18 @@ void WindowApp::takeScreenshots(int width, int height) {
             Log::info("Screenshot written: " + path);
         }
     }
+}
+
+void WindowApp::pace() {
+    // At most two frames in flight: a driver that does not block in the swap (a software
+    // renderer offscreen, some compositors) would otherwise queue frames, and memory, without end.
+    GLsync& slot = reinterpret_cast<GLsync&>(fences_[fenceIndex_]);
+    if (slot) {
+        glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(slot);
+    }
+    slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    fenceIndex_ = (fenceIndex_ + 1) % 2;
 }
 
 void WindowApp::waitForFrameRate(double frameStart) {

@@ -65,6 +65,7 @@ private:
     WindowApp(Engine& engine, const WindowAppOptions& options);
     void takeScreenshots(int width, int height);
     void waitForFrameRate(double frameStart);
+    void pace();
 
     Engine& engine_;
     WindowAppOptions options_;
@@ -76,6 +77,8 @@ private:
     long long frames_ = 0;
     double lastFrameStart_ = -1;
     bool finished_ = false;
+    void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two frames
+    int fenceIndex_ = 0;
 };
 
 }  // namespace platform
