@@ -168,7 +168,8 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
         float lz = laneZ(*c, at, l);
         for (const Threat& t : threats) {
             if (!inLane(t, lz, slope)) continue;
-            if (l != lane && t.ahead < 14 && t.farEnd > -12) v.besideBlocked = true;
+            // Moving in takes a fifth of a second: the new lane must be clear for that long.
+            if (l != lane && t.ahead < 0.35f * speed && t.farEnd > -12) v.besideBlocked = true;
             if (t.farEnd > -6 && t.ahead < v.firstAhead) {
                 v.first = &t;
                 v.firstAhead = t.ahead;
@@ -190,14 +191,16 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
         return;
     }
     // Head for a lane with clearly more room once the present one gets crowded.
-    if (std::min(here.firstAhead, here.pit) < 0.9f * speed) {
+    // Too late to leave the lane once the obstacle is this near: answer it in place then.
+    const float roomHere = std::min(here.firstAhead, here.pit);
+    if (roomHere < 0.9f * speed && roomHere > 0.3f * speed) {
         int best = lane;
-        float bestRoom = std::min(here.firstAhead, here.pit);
+        float bestRoom = roomHere;
         for (int candidate : {lane - 1, lane + 1}) {
             if (candidate < -1 || candidate > 1) continue;
             const LaneView& v = lanes[candidate + 1];
             float room = std::min(v.firstAhead, v.pit);
-            if (!v.besideBlocked && room > bestRoom + 60) {
+            if (!v.besideBlocked && room > bestRoom + 30) {
                 best = candidate;
                 bestRoom = room;
             }

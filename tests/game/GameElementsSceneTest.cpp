@@ -106,33 +106,29 @@ TEST_P(GameElementsSceneTest, PoolsFollowTheFrequenciesAndElementsLieOnTheGround
 }
 
 // The pools are large enough that populating the next piece leaves the elements of the piece
-// under the runner where they are.
+// under the runner where they are: after both pieces are populated every kind still has an
+// instance that was never placed (the pools are used in rotation, so none was taken back).
 TEST_P(GameElementsSceneTest, PopulatingTheNextPieceLeavesTheStartPieceItsElements) {
     frame();
     platform::Node* group = engine.find("PFHandlesGroup");
-    int diamonds = 0, obstacles = 0;
+    std::map<std::string, int> unused, total;
     for (size_t i = 0; i < group->childCount(); ++i) {
         platform::Node* n = group->child(i);
-        const float x = n->position().x;
-        if (!n->activeSelf() || x < 600 || x >= 3000) continue;
-        if (n->name() == "Diamond") ++diamonds;
-        if (n->getComponent<run::ObstacleScript>()) ++obstacles;
+        ++total[n->name()];
+        if (n->position().x < -50) ++unused[n->name()];
     }
-    EXPECT_GE(diamonds, 15);
-    EXPECT_GE(obstacles, 10);
+    EXPECT_GE(total.size(), 8u);
+    for (const auto& [name, count] : total) EXPECT_GT(unused[name], 0) << name << " pool of " << count << " ran out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GameElementsSceneTest, ::testing::Values(7u, 21u, 99u, 1234u));
 
-// Known content issue, kept disabled so the suite stays green until the pieces change: a group
-// that starts near a piece's end is laid up to 0.1 past it, along the continuation of the
-// curve's last section. On the curved pieces that continuation bends away (at 1.1 it is about
-// 50 units to the side on the curves left and right, 36 on the curve with pits, 23 on the S),
-// so those elements land beside the road instead of in a lane of the next piece. Straight last
-// stretches (the last few checkpoints in line) would keep it on the road.
+// A group that starts near a piece's end is laid up to 0.1 past it, along the continuation of
+// the curve's last section; the curved pieces end on a straight stretch, so that continuation
+// stays on the road and those elements land in a lane of the next piece, not beside it.
 class GameCurveEndContentTest : public GameSceneFixture, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(GameCurveEndContentTest, DISABLED_ContentIssue_CurveContinuesAlongTheRoadPastThePieceEnd) {
+TEST_P(GameCurveEndContentTest, CurveContinuesAlongTheRoadPastThePieceEnd) {
     const std::string file = GetParam();
     startOn(file.substr(file.find('/') + 1, file.find('.') - file.find('/') - 1));
     ASSERT_NO_FATAL_FAILURE(firstFrame());

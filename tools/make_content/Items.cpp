@@ -104,7 +104,7 @@ void writeDiamond(const std::filesystem::path& file) {
     w.setRenderer(shadow, w.addMesh(disc.finish()), {dark});
     platform::ExtrasValue extras = platform::ExtrasValue::object();
     extras.set("powerupType", "Currency");
-    extras.set("frequency", 20);
+    extras.set("frequency", 9);
     w.setExtras(root, extras);
     w.save(file);
 }
@@ -143,15 +143,17 @@ void writeMagnet(const std::filesystem::path& file) {
 int writeItems(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     // Frequencies are weights and pool sizes at once (4f + 1 instances of an obstacle, 11f + 1
-    // diamonds, f + 1 power-ups): they are large enough that populating the next piece never
-    // takes back elements still lying on the piece under the runner.
+    // diamonds, f + 1 power-ups). The kind with the highest frequency x random draw wins, which
+    // favours the largest weight strongly, so they sit close together (every kind shows up), and
+    // they are large enough that populating the next piece never takes back elements still
+    // lying on the piece under the runner.
     const Obstacle obstacles[] = {
-        {"Hurdle", run::ElementType::SingleLaneObstacle, 12, "jump"},
-        {"SlideBar", run::ElementType::SingleLaneObstacle, 8, "slide"},
-        {"Crate", run::ElementType::SingleLaneObstacle, 8, "dodge"},  // or jump
-        {"PoliceCar", run::ElementType::SingleLaneObstacle, 4, "dodge"},  // or jump
-        {"RoadBlock", run::ElementType::MultiLaneObstacle, 4, "jump"},
-        {"Gate", run::ElementType::MultiLaneObstacle, 4, "slide"},
+        {"Hurdle", run::ElementType::SingleLaneObstacle, 8, "jump"},
+        {"SlideBar", run::ElementType::SingleLaneObstacle, 7, "slide"},
+        {"Crate", run::ElementType::SingleLaneObstacle, 7, "dodge"},  // or jump
+        {"PoliceCar", run::ElementType::SingleLaneObstacle, 6, "dodge"},  // or jump
+        {"RoadBlock", run::ElementType::MultiLaneObstacle, 6, "jump"},
+        {"Gate", run::ElementType::MultiLaneObstacle, 6, "slide"},
     };
     int n = 0;
     for (auto& o : obstacles) {

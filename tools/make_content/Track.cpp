@@ -53,14 +53,15 @@ std::function<float(float)> flat() {
     return [](float) { return 0.0f; };
 }
 
+// Bends that leave and rejoin the centre line with straight ends, so the curve also runs on
+// straight a little past the piece's end (elements of a late group are laid there).
 std::function<float(float)> arc(float amplitude) {
-    return [=](float x) { return amplitude * 0.5f * (1 - std::cos(2 * platform::kPi * x / kLength)); };
+    return [=](float x) { return amplitude * (bump(x, 250, 1500) - bump(x, 1500, 2750)); };
 }
 
 std::function<float(float)> sCurve(float amplitude) {
     return [=](float x) {
-        float u = 2 * platform::kPi * x / kLength;
-        return amplitude * std::sin(u) * 0.5f * (1 - std::cos(u));
+        return amplitude * (bump(x, 250, 1000) - 2 * bump(x, 1000, 2000) + bump(x, 2000, 2750));
     };
 }
 
