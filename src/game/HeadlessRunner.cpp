@@ -8,14 +8,13 @@
 #include <memory>
 
 #include "game/AutoPlayer.h"
+#include "game/GameEngine.h"
+#include "game/RunEnd.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/app/Engine.h"
-#include "platform/app/Paths.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
-#include "platform/store/SettingsStore.h"
-#include "run/InGameScript.h"
 
 namespace game {
 
@@ -29,23 +28,15 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
             return 2;
         }
     }
-    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    platform::Paths::setPersistentDataPath(dataDir);
-
     try {
-        platform::Engine engine(std::make_unique<platform::SettingsStore>(dataDir + "/settings.db"));
-        engine.time().fixedDeltaTime = static_cast<float>(o.fixedStep);
-        engine.random().setSeed(o.seed);
-        engine.input().screenWidth = o.screenWidth;
-        engine.input().screenHeight = o.screenHeight;
+        std::string dataDir;
+        auto owned = makeGameEngine(o, dataDir);
+        platform::Engine& engine = *owned;
         AutoPlayer bot(input ? &*input : nullptr);
         if (o.autoplay)
             engine.setInputSource(&bot);
         else if (input)
             engine.setInputSource(&*input);
-        registerScenes(engine);
 
         std::vector<std::string> loaded;
         engine.scenes().addSceneLoadedListener([&](const std::string& name) { loaded.push_back(name); });
@@ -68,35 +59,14 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         long long frames = o.frames ? *o.frames
                                     : static_cast<long long>(std::llround(o.duration.value_or(10.0) / o.frameTime));
         long long ran = 0;
-        std::vector<double> runEnds;  // autoplay: game time at which each run ended
-        double runStart = 0;
-        bool alive = true;
+        // Headless, only the bot's runs start again; otherwise the revive offer stays for the
+        // input script (or a test) to answer.
+        RunEnd runEnd(true);
         while (ran < frames && !engine.quitRequested()) {
             engine.runFrame(o.frameTime);
             ++ran;
-            if (o.autoplay) {
-                platform::Node* player = engine.find("Player");
-                auto* session = player ? player->getComponent<run::InGameScript>() : nullptr;
-                bool nowAlive = session && !session->isEnergyZero();
-                if (alive && !nowAlive) platform::Log::info("autoplay: hit; " + AutoPlayer::describe(engine));
-                alive = nowAlive;
-            }
             if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes) << '\n';
-            // With nobody to answer the revive offer, the bot's run ends there and a new one starts.
-            if (o.autoplay && engine.scenes().activeSceneName() == kGameScene &&
-                engine.store().getInt("iReviveStatus", 0) != 0) {
-                double lasted = engine.time().time - runStart;
-                runEnds.push_back(lasted);
-                platform::Log::info("autoplay: run " + std::to_string(runEnds.size()) + " ended after " +
-                                    std::to_string(lasted) + " s, score " +
-                                    std::to_string(engine.store().getInt("levelScore", 0)));
-                engine.store().setInt("iReviveStatus", 0);
-                engine.store().setInt("levelScore", 0);
-                engine.store().setInt("levelCurrency", 0);
-                // Between frames, as the menu's start button would, so no script writes in between.
-                engine.scenes().loadSceneNow(kGameScene);
-                runStart = engine.time().time;
-            }
+            if (o.autoplay) runEnd.afterFrame(engine);
         }
         if (!engine.quitRequested()) engine.sendApplicationQuit();
 
@@ -107,7 +77,7 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
                       engine.time().time, engine.scriptCount());
         if (o.autoplay) {
             std::string ends;
-            for (double t : runEnds) ends += (ends.empty() ? "" : ",") + std::to_string(static_cast<int>(t));
+            for (double t : runEnd.runs()) ends += (ends.empty() ? "" : ",") + std::to_string(static_cast<int>(t));
             summary = std::string(buf) + "; autoplay runs ended after [" + ends + "] s";
             clearTraceFields();
             return 0;

@@ -69,6 +69,7 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             if (!toInt(v, o.seed)) return error = "bad --seed '" + v + "'", std::nullopt;
+            o.seedGiven = true;
         } else if (a == "--frame-time" || a == "--fixed-step" || a == "--duration") {
             if (!value(v)) return std::nullopt;
             double d;

@@ -10,6 +10,7 @@ struct RunnerOptions {
     bool headless = false;
     std::string scene;  // empty: the start-up scene
     unsigned long long seed = 1;
+    bool seedGiven = false;  // --seed was given: replay it even in a window
     double frameTime = 1.0 / 60.0;
     double fixedStep = 0.02;
     std::optional<double> duration;

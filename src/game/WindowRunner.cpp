@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "game/AutoPlayer.h"
+#include "game/GameContent.h"
+#include "game/GameEngine.h"
+#include "game/RunEnd.h"
 #include "game/HeadlessRunner.h"
 #include "game/Scenes.h"
 #include "platform/app/Engine.h"
@@ -15,7 +18,6 @@
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
-#include "platform/store/SettingsStore.h"
 
 namespace game {
 namespace {
@@ -93,15 +95,12 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
     const bool display = platform::Window::displayAvailable();
     if (!display) std::fprintf(stderr, "runaway: no display found; rendering offscreen\n");
 
-    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-
     try {
-        platform::Engine engine(std::make_unique<platform::SettingsStore>(dataDir + "/settings.db"));
-        engine.time().fixedDeltaTime = static_cast<float>(o.fixedStep);
-        engine.random().setSeed(o.seed);
-        registerScenes(engine);
+        // A person's runs differ from one to the next, unless a seed was asked for.
+        setSeedFromClock(!o.seedGiven && display);
+        std::string dataDir;
+        auto owned = makeGameEngine(o, dataDir);
+        platform::Engine& engine = *owned;
         std::vector<std::string> loaded;
         engine.scenes().addSceneLoadedListener([&](const std::string& name) { loaded.push_back(name); });
         std::string scene = o.scene.empty() ? kStartScene : o.scene;
@@ -155,23 +154,9 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         engine.setInputSource(autoplay ? static_cast<platform::InputSource*>(&bot) : &chained);
 
         engine.scenes().loadSceneNow(scene);
-        long long ran = 0;
-        int runs = 0;
-        while (app->step()) {
-            ++ran;
-            // With nobody to answer the revive offer, the bot's run ends there and a new one starts.
-            if (autoplay && engine.scenes().activeSceneName() == kGameScene &&
-                engine.store().getInt("iReviveStatus", 0) != 0) {
-                ++runs;
-                platform::Log::info("autoplay: run " + std::to_string(runs) + " ended, score " +
-                                    std::to_string(engine.store().getInt("levelScore", 0)));
-                engine.store().setInt("iReviveStatus", 0);
-                engine.store().setInt("levelScore", 0);
-                engine.store().setInt("levelCurrency", 0);
-                engine.scenes().loadSceneNow(kGameScene);
-            }
-        }
-        ran = app->framesRun();
+        RunEnd runEnd(autoplay);
+        while (app->step()) runEnd.afterFrame(engine);
+        long long ran = app->framesRun();
         engine.setInputSource(&app->input());
 
         std::string scenes;

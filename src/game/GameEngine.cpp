@@ -1,0 +1,26 @@
+#include "game/GameEngine.h"
+
+#include <filesystem>
+
+#include "game/Scenes.h"
+#include "platform/app/Engine.h"
+#include "platform/app/Paths.h"
+#include "platform/store/SettingsStore.h"
+
+namespace game {
+
+std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::string& dataDir) {
+    dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    platform::Paths::setPersistentDataPath(dataDir);
+    auto engine = std::make_unique<platform::Engine>(std::make_unique<platform::SettingsStore>(dataDir + "/settings.db"));
+    engine->time().fixedDeltaTime = static_cast<float>(o.fixedStep);
+    engine->random().setSeed(o.seed);
+    engine->input().screenWidth = o.screenWidth;
+    engine->input().screenHeight = o.screenHeight;
+    registerScenes(*engine);
+    return engine;
+}
+
+}  // namespace game
