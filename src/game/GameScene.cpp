@@ -28,6 +28,7 @@
 #include "run/EnemyController.h"
 #include "run/InGameScript.h"
 #include "run/ObstacleScript.h"
+#include "run/PatchCheckpoints.h"
 #include "run/PatchManager.h"
 #include "run/PatchesRandomizer.h"
 #include "run/PitsMainController.h"
@@ -197,6 +198,9 @@ void buildGameScene(platform::Engine& engine) {
         Node* piece = instantiate(engine, file, patches);
         if (!piece) continue;
         piece->setActive(false);
+        // Read the prepared curve now rather than on the piece's first visit during the run.
+        run::PatchCheckpoints::View prepared;
+        if (Node* checkpoints = piece->find("CheckPoints")) run::PatchCheckpoints::find(checkpoints, prepared);
         manager->Patchs.push_back(piece);
         manager->PatchsOccupated.push_back(false);
     }
