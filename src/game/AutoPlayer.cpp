@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app/Engine.h"
+#include "platform/core/Time.h"
 #include "platform/assets/NodeExtras.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -211,11 +212,19 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
         }
     }
     const Threat* next = here.first;
-    if (!next || c->bInAir) return;
+    if (!next) return;
+    if (c->bInAir) {
+        // A bar ahead while coming down: dive, which lands in a slide.
+        if (next->answer == Answer::Slide && !c->bDiveFlag && next->ahead < 0.35f * speed && next->ahead > 8)
+            press(platform::Key::Down, slides, 0.2);
+        return;
+    }
     // Otherwise answer in place, as late as is safe, so the landing comes early. A jump is timed
     // by the obstacle's height: the front of the runner must be above its top when it gets there.
     const float ground = at.y - 0.6f;
-    const float jumpAt = 12 + speed * (riseTime(next->top - ground + 1.0f) + 0.06f);
+    // A jump carries the runner forward faster, by 50 units a second over the walk speed.
+    const float jumpSpeed = std::max(speed, c->fCurrentForwardSpeed / std::max(1e-3f, platform::Time::fixedDeltaTime())) + 50;
+    const float jumpAt = 12 + jumpSpeed * (riseTime(next->top - ground + 1.0f) + 0.05f);
     const float slideAt = 0.16f * speed;
     bool jump = next->answer == Answer::Jump || (next->answer == Answer::Dodge && next->jumpable);
     if (jump && next->ahead < jumpAt) {
