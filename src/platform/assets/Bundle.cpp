@@ -7,7 +7,9 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -45,6 +47,12 @@ bool suits(std::string_view path, ResourceType type) {
             for (std::string_view t : kTextExtensions)
                 if (ext == t) return true;
             return false;
+        case ResourceType::Texture:
+            return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".tga" || ext == ".bmp";
+        case ResourceType::Model:
+            return ext == ".glb" || ext == ".gltf";
+        case ResourceType::AudioClip:
+            return ext == ".wav";
     }
     return false;
 }
@@ -166,7 +174,23 @@ std::shared_ptr<Asset> Bundle::loadAsset(std::string_view name, ResourceType typ
         Log::error("Bundle: [" + label_ + "] entry " + *path + " is damaged: " + why);
         return nullptr;
     }
-    return std::make_shared<TextAsset>(std::string(fileStem(*path)), std::move(bytes));
+    std::string stem(fileStem(*path));
+    switch (type) {
+        case ResourceType::Texture: {
+            auto t = Texture::decode(bytes, label_ + ":" + *path);
+            return t ? std::make_shared<TextureAsset>(stem, std::move(t)) : nullptr;
+        }
+        case ResourceType::AudioClip: {
+            std::shared_ptr<const AudioClip> c = AudioClip::decodeWav(bytes, label_ + ":" + *path, stem);
+            return c ? std::make_shared<AudioClipAsset>(stem, std::move(c)) : nullptr;
+        }
+        case ResourceType::Model:
+            // glTF files refer to their buffers by path; bundled models would need a file of their own.
+            Log::error("Bundle: [" + label_ + "] entry " + *path + ": models are not read from bundles");
+            return nullptr;
+        default: break;
+    }
+    return std::make_shared<TextAsset>(std::move(stem), std::move(bytes));
 }
 
 std::shared_ptr<BundleAssetRequest> Bundle::loadAssetAsync(std::string_view name, ResourceType type) {

@@ -9,7 +9,10 @@
 #include <system_error>
 
 #include "platform/app/Engine.h"
+#include "platform/assets/Model.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
+#include "platform/render/Texture.h"
 
 #ifndef RUNAWAY_KEY_DIR
 #define RUNAWAY_KEY_DIR ""
@@ -22,6 +25,9 @@ namespace {
 constexpr std::array<std::string_view, 5> kTextExtensions = {".txt", ".json", ".xml", ".csv", ".bytes"};
 constexpr std::array<std::string_view, 5> kBytesExtensions = {".bytes", ".txt", ".json", ".xml", ".csv"};
 constexpr std::array<std::string_view, 1> kKeyExtensions = {".bytes"};
+constexpr std::array<std::string_view, 5> kTextureExtensions = {".png", ".jpg", ".jpeg", ".tga", ".bmp"};
+constexpr std::array<std::string_view, 2> kModelExtensions = {".glb", ".gltf"};
+constexpr std::array<std::string_view, 2> kAudioExtensions = {".ogg", ".wav"};
 
 std::span<const std::string_view> extensionsFor(ResourceType type) {
     switch (type) {
@@ -33,6 +39,12 @@ std::span<const std::string_view> extensionsFor(ResourceType type) {
             return kKeyExtensions;
         case ResourceType::Any:
             return kTextExtensions;
+        case ResourceType::Texture:
+            return kTextureExtensions;
+        case ResourceType::Model:
+            return kModelExtensions;
+        case ResourceType::AudioClip:
+            return kAudioExtensions;
     }
     return {};
 }
@@ -47,6 +59,12 @@ const char* typeName(ResourceType type) {
             return "key asset";
         case ResourceType::Any:
             return "asset";
+        case ResourceType::Texture:
+            return "texture";
+        case ResourceType::Model:
+            return "model";
+        case ResourceType::AudioClip:
+            return "audio clip";
     }
     return "?";
 }
@@ -299,6 +317,23 @@ std::shared_ptr<Asset> Resources::load(std::string_view name, ResourceType type)
     }
     const std::optional<fs::path> path = find(name, type);
     if (!path) return nullptr;
+    const std::string stem = path->stem().string();
+    // Decoders log what went wrong with the file themselves.
+    switch (type) {
+        case ResourceType::Texture: {
+            auto t = Texture::load(*path);
+            return t ? std::make_shared<TextureAsset>(stem, std::move(t)) : nullptr;
+        }
+        case ResourceType::Model: {
+            auto m = Model::load(*path);
+            return m ? std::make_shared<ModelAsset>(stem, std::move(m)) : nullptr;
+        }
+        case ResourceType::AudioClip: {
+            std::shared_ptr<const AudioClip> c = AudioClip::load(*path);
+            return c ? std::make_shared<AudioClipAsset>(stem, std::move(c)) : nullptr;
+        }
+        default: break;
+    }
     std::optional<std::vector<std::uint8_t>> bytes = readFile(*path);
     if (!bytes) {
         Log::error("Resources: cannot read " + path->string());

@@ -29,6 +29,9 @@ enum class ResourceType {
     Bytes,     // ".bytes", then the text extensions, as raw bytes
     KeyAsset,  // ".bytes" holding "key=" and "iv=" lines
     Any,       // the generic asset type: the text extensions first, then any file of that name
+    Texture,   // ".png" (also ".jpg", ".tga", ".bmp"): a TextureAsset
+    Model,     // ".glb", ".gltf": a ModelAsset
+    AudioClip, // ".ogg", ".wav": an AudioClipAsset
 };
 
 // A cipher key and IV, as the texts the cipher helpers prepare into bytes.
@@ -62,6 +65,27 @@ class TextAsset final : public Asset {
 
   private:
     std::vector<std::uint8_t> bytes_;
+};
+
+class Texture;
+class Model;
+class AudioClip;
+
+// Decoded content, shared: every holder of the asset sees the same texture, model or clip.
+class TextureAsset final : public Asset {
+  public:
+    TextureAsset(std::string name, std::shared_ptr<const Texture> t) : Asset(std::move(name)), texture(std::move(t)) {}
+    const std::shared_ptr<const Texture> texture;
+};
+class ModelAsset final : public Asset {
+  public:
+    ModelAsset(std::string name, std::shared_ptr<const Model> m) : Asset(std::move(name)), model(std::move(m)) {}
+    const std::shared_ptr<const Model> model;
+};
+class AudioClipAsset final : public Asset {
+  public:
+    AudioClipAsset(std::string name, std::shared_ptr<const AudioClip> c) : Asset(std::move(name)), clip(std::move(c)) {}
+    const std::shared_ptr<const AudioClip> clip;
 };
 
 // An operation whose work runs later on the main thread: in the current engine's next frame
@@ -99,9 +123,10 @@ class ResourceRequest final : public DeferredOperation {
 
 class Resources {
   public:
-    // The resource as a shared asset (a TextAsset for every type but KeyAsset, which never loads
-    // this way: key assets stay with loadKeyAsset). Null when there is none. Every call reads the
-    // file again.
+    // The resource as a shared asset: a TextureAsset, ModelAsset or AudioClipAsset for those
+    // types, a TextAsset for the others but KeyAsset, which never loads this way (key assets
+    // stay with loadKeyAsset). Null when there is none or it does not decode. Every call reads
+    // the file again.
     static std::shared_ptr<Asset> load(std::string_view name, ResourceType type = ResourceType::Any);
     static std::shared_ptr<ResourceRequest> loadAsync(std::string_view name, ResourceType type = ResourceType::Any);
 

@@ -1,0 +1,58 @@
+#include "platform/render/Texture.h"
+
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+// The decoder is compiled here, private to this file (the screenshots keep their own).
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+std::shared_ptr<Texture> Texture::decode(const std::vector<std::uint8_t>& bytes, const std::string& label) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        Log::error("Texture: [" + label + "] empty or too large");
+        return nullptr;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!data) {
+        Log::error("Texture: [" + label + "] cannot be decoded: " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>();
+    t->name = std::filesystem::path(label).stem().string();
+    t->width = w;
+    t->height = h;
+    t->pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::error("Texture: [" + file.string() + "] cannot be read");
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode(bytes, file.string());
+}
+
+}  // namespace platform
