@@ -12,6 +12,7 @@
 #include "platform/assets/Model.h"
 #include "platform/assets/NodeExtras.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -134,7 +135,7 @@ void traceRun(platform::Engine& engine, std::string& out) {
         out += '"';
         out += k;
         out += "\":";
-        appendJsonNumber(out, v);
+        platform::appendJsonNumber(out, v);
         out += ',';
     };
     auto flag = [&](const char* k, bool v) {

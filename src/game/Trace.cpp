@@ -1,5 +1,7 @@
 #include "game/Trace.h"
 
+#include "platform/core/JsonText.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -7,6 +9,9 @@
 #include "platform/store/SettingsStore.h"
 
 namespace game {
+using platform::appendJsonNumber;
+using platform::appendJsonString;
+
 namespace {
 
 struct Field {
@@ -41,38 +46,6 @@ void registerTraceField(std::string name, TraceField field) {
 }
 
 void clearTraceFields() { fields().clear(); }
-
-void appendJsonString(std::string& out, std::string_view s) {
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
-
-void appendJsonNumber(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out += "null";
-        return;
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    out += buf;
-}
 
 std::string traceLine(platform::Engine& engine, const std::vector<std::string>& keys,
                       const std::vector<std::string>& nodes) {

@@ -18,8 +18,6 @@ using TraceField = std::function<void(platform::Engine&, std::string& out)>;
 void registerTraceField(std::string name, TraceField field);
 void clearTraceFields();
 
-void appendJsonString(std::string& out, std::string_view s);
-void appendJsonNumber(std::string& out, double v);
 
 // One line, without the newline.
 std::string traceLine(platform::Engine& engine, const std::vector<std::string>& keys,

@@ -1,5 +1,7 @@
 #include "platform/assets/ExtrasValue.h"
 
+#include "platform/core/JsonText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -12,43 +14,11 @@ const ExtrasValue& nullValue() {
     return v;
 }
 
-void appendJsonString(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
-
 void appendJson(std::string& out, const ExtrasValue& v) {
     switch (v.type()) {
         case ExtrasValue::Type::Null: out += "null"; break;
         case ExtrasValue::Type::Bool: out += v.asBool() ? "true" : "false"; break;
-        case ExtrasValue::Type::Number: {
-            double n = v.asNumber();
-            if (!std::isfinite(n)) {
-                out += "null";
-                break;
-            }
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.9g", n);
-            out += buf;
-            break;
-        }
+        case ExtrasValue::Type::Number: appendJsonNumber(out, v.asNumber()); break;
         case ExtrasValue::Type::String: appendJsonString(out, v.asString()); break;
         case ExtrasValue::Type::Array:
             out += '[';
