@@ -23,14 +23,7 @@ using platform::Vector3;
 
 enum class Answer { Jump, Slide, Dodge };
 
-struct Threat {
-    float ahead;   // x distance from the runner to the threat's near side
-    float farEnd;  // x distance to its far side
-    float zMin, zMax;
-    float top;  // world height of its top
-    Answer answer;
-    bool jumpable;
-};
+using Threat = AutoPlayer::Threat;
 
 constexpr float kLaneSpacing = 16;
 constexpr float kBodyHalfWidth = 4.5f;
@@ -135,23 +128,15 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     Vector3 at = player->position();
     // Look ahead as far as the next second and a half takes the runner.
     float speed = std::max(150.0f, c->fCurrentWalkSpeed);
-    // Threats within reach this frame; the buffer is kept between frames.
-    scratch_.resize(obstacles_.size() * sizeof(Threat));
-    Threat* begin = reinterpret_cast<Threat*>(scratch_.data());
-    size_t count = 0;
+    threats_.clear();
     for (const Obstacle& o : obstacles_) {
         if (!o.node->activeInHierarchy()) continue;
         auto b = o.box->worldBounds();
         float ahead = b.min.x - at.x, farEnd = b.max.x - at.x;
         if (farEnd < -12 || ahead > 260) continue;
-        begin[count++] = {ahead, farEnd, b.min.z, b.max.z, b.max.y, static_cast<Answer>(o.answer), o.jumpable};
+        threats_.push_back({ahead, farEnd, b.min.z, b.max.z, b.max.y, o.answer, o.jumpable});
     }
-    struct Span {
-        Threat* b;
-        Threat* e;
-        Threat* begin() const { return b; }
-        Threat* end() const { return e; }
-    } threats{begin, begin + count};
+    const std::vector<Threat>& threats = threats_;
     const int lane = c->iLanePosition;
     const float slope = std::fabs(c->CurrentDirection.x) > 1e-3f ? c->CurrentDirection.z / c->CurrentDirection.x : 0;
     constexpr float kNone = std::numeric_limits<float>::infinity();
@@ -213,9 +198,10 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     }
     const Threat* next = here.first;
     if (!next) return;
+    const Answer answer = static_cast<Answer>(next->answer);
     if (c->bInAir) {
         // A bar ahead while coming down: dive, which lands in a slide.
-        if (next->answer == Answer::Slide && !c->bDiveFlag && next->ahead < 0.35f * speed && next->ahead > 8)
+        if (answer == Answer::Slide && !c->bDiveFlag && next->ahead < 0.35f * speed && next->ahead > 8)
             press(platform::Key::Down, slides, 0.2);
         return;
     }
@@ -226,10 +212,10 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     const float jumpSpeed = std::max(speed, c->fCurrentForwardSpeed / std::max(1e-3f, platform::Time::fixedDeltaTime())) + 50;
     const float jumpAt = 12 + jumpSpeed * (riseTime(next->top - ground + 1.0f) + 0.05f);
     const float slideAt = 0.16f * speed;
-    bool jump = next->answer == Answer::Jump || (next->answer == Answer::Dodge && next->jumpable);
+    bool jump = answer == Answer::Jump || (answer == Answer::Dodge && next->jumpable);
     if (jump && next->ahead < jumpAt) {
         press(platform::Key::Up, jumps, 0.3);
-    } else if (next->answer == Answer::Slide && next->ahead < slideAt && !c->bInDuck) {
+    } else if (answer == Answer::Slide && next->ahead < slideAt && !c->bInDuck) {
         press(platform::Key::Down, slides, 0.1);
     }
 }

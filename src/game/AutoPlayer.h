@@ -34,6 +34,16 @@ public:
         bool jumpable;
     };
 
+    // An obstacle within reach this frame, relative to the runner.
+    struct Threat {
+        float ahead;   // x distance from the runner to its near side
+        float farEnd;  // x distance to its far side
+        float zMin, zMax;
+        float top;     // world height of its top
+        int answer;
+        bool jumpable;
+    };
+
 private:
     void refresh(platform::Engine& engine);
 
@@ -44,7 +54,7 @@ private:
     platform::Node* pool_ = nullptr;
     size_t poolSize_ = 0;
     std::vector<Obstacle> obstacles_;
-    std::vector<char> scratch_;  // threats of this frame (kept to avoid allocating)
+    std::vector<Threat> threats_;  // kept between frames, so a frame allocates nothing
     double busyUntil_ = 0;  // no new decision before this time (an action under way)
 };
 
