@@ -86,6 +86,17 @@ void writeObstacle(const Obstacle& o, const std::filesystem::path& file) {
     w.save(file);
 }
 
+// A soft round shadow under a pickup, child "Shadow" of `root`.
+void addShadow(platform::GltfWriter& w, int root, float radius) {
+    int shadow = w.addNode("Shadow", root);
+    w.setTransform(shadow, {0, 0.15f, 0});
+    MeshBuilder disc("Shadow");
+    disc.disc({0, 0, 0}, radius, 12, Color{0, 0, 0, 0.35f});
+    auto dark = w.addMaterial(
+        std::make_shared<platform::Material>("Shadow", Color{1, 1, 1, 0.6f}, platform::BlendMode::Alpha));
+    w.setRenderer(shadow, w.addMesh(disc.finish()), {dark});
+}
+
 void writeDiamond(const std::filesystem::path& file) {
     platform::GltfWriter w;
     int root = w.addNode("Diamond");
@@ -95,13 +106,7 @@ void writeDiamond(const std::filesystem::path& file) {
     gem.gem({0, 0, 0}, 2.6f, 6.5f, 8, Color{0.45f, 0.95f, 1.0f}, Color{0.1f, 0.6f, 0.85f});
     auto shiny = w.addMaterial(std::make_shared<platform::Material>("Crystal"));
     w.setRenderer(crystal, w.addMesh(gem.finish()), {shiny});
-    int shadow = w.addNode("Shadow", root);
-    w.setTransform(shadow, {0, 0.15f, 0});
-    MeshBuilder disc("Shadow");
-    disc.disc({0, 0, 0}, 2.6f, 12, Color{0, 0, 0, 0.35f});
-    auto dark = w.addMaterial(
-        std::make_shared<platform::Material>("Shadow", Color{1, 1, 1, 0.6f}, platform::BlendMode::Alpha));
-    w.setRenderer(shadow, w.addMesh(disc.finish()), {dark});
+    addShadow(w, root, 2.6f);
     platform::ExtrasValue extras = platform::ExtrasValue::object();
     extras.set("powerupType", "Currency");
     extras.set("frequency", 9);
@@ -124,13 +129,7 @@ void writeMagnet(const std::filesystem::path& file) {
     }
     auto mat = w.addMaterial(std::make_shared<platform::Material>("VertexColour"));
     w.setRenderer(center, w.addMesh(m.finish()), {mat});
-    int shadow = w.addNode("Shadow", root);
-    w.setTransform(shadow, {0, 0.15f, 0});
-    MeshBuilder disc("Shadow");
-    disc.disc({0, 0, 0}, 3, 12, Color{0, 0, 0, 0.35f});
-    auto dark = w.addMaterial(
-        std::make_shared<platform::Material>("Shadow", Color{1, 1, 1, 0.6f}, platform::BlendMode::Alpha));
-    w.setRenderer(shadow, w.addMesh(disc.finish()), {dark});
+    addShadow(w, root, 3);
     platform::ExtrasValue extras = platform::ExtrasValue::object();
     extras.set("powerupType", "Magnetism");
     extras.set("frequency", 4);

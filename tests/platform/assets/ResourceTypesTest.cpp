@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include "common/ScopedEnv.h"
 
 #include "platform/assets/Model.h"
 #include "platform/assets/Resources.h"
@@ -29,21 +31,16 @@ protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("runaway-restypes-" + std::to_string(::getpid()));
         fs::create_directories(root / "Resources" / "ui");
-        const char* old = std::getenv("RUNAWAY_ASSETS");
-        saved = old ? old : "";
-        setenv("RUNAWAY_ASSETS", root.c_str(), 1);
+        assets.emplace("RUNAWAY_ASSETS", root.string());
         Log::setConsoleEnabled(false);
     }
     void TearDown() override {
-        if (saved.empty())
-            unsetenv("RUNAWAY_ASSETS");
-        else
-            setenv("RUNAWAY_ASSETS", saved.c_str(), 1);
+        assets.reset();
         Log::setConsoleEnabled(true);
         fs::remove_all(root);
     }
     fs::path root;
-    std::string saved;
+    std::optional<test_support::ScopedEnv> assets;
 };
 
 }  // namespace

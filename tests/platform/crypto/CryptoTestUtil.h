@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/ScopedEnv.h"
 #include "platform/crypto/TextEncoding.h"
 
 namespace crypto_test {
@@ -21,30 +22,6 @@ inline std::string asText(const platform::Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Sets (or with nullopt unsets) an environment variable for the scope, restoring it afterwards.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 }  // namespace crypto_test
