@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 

@@ -7,7 +7,7 @@
 
 #include "game/AutoPlayer.h"
 #include "game/Scenes.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "run/ElementsGenerator.h"
 

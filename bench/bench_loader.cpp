@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/Paths.h"
 #include "platform/assets/BundleWriter.h"
 #include "platform/core/Log.h"

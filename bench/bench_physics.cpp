@@ -9,7 +9,7 @@
 #include <new>
 #include <random>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "game/Scenes.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/assets/NodeExtras.h"
 #include "platform/physics/BoxCollider.h"

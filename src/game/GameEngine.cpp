@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "game/Scenes.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/Paths.h"
 #include "platform/store/SettingsStore.h"
 

@@ -8,7 +8,7 @@
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/Model.h"
 #include "platform/assets/NodeExtras.h"
 #include "platform/audio/AudioSource.h"

@@ -12,7 +12,7 @@
 #include "game/RunEnd.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 

@@ -1,7 +1,7 @@
 #include "game/Scenes.h"
 
 #include "game/GameContent.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 

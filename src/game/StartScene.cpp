@@ -2,7 +2,7 @@
 // over to the first scene that exists of the menu and the game scene.
 #include "game/Scenes.h"
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 
 namespace game {

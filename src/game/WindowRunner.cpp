@@ -13,11 +13,11 @@
 #include "game/RunEnd.h"
 #include "game/HeadlessRunner.h"
 #include "game/Scenes.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
-#include "platform/input/SdlInput.h"
+#include "platform/app/SdlInput.h"
 
 namespace game {
 namespace {

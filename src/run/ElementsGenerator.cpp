@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSettings.h"

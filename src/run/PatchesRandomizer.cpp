@@ -1,6 +1,6 @@
 #include "run/PatchesRandomizer.h"
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "run/CheckPointsMain.h"

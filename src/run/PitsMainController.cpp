@@ -1,6 +1,6 @@
 #include "run/PitsMainController.h"
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Node.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "run/InGameScript.h"

@@ -1,6 +1,6 @@
 #include "run/PowerupScript.h"
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/MeshRenderer.h"

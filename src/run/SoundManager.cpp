@@ -1,6 +1,6 @@
 #include "run/SoundManager.h"
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"

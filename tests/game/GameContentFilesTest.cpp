@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "game/GameContent.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/Model.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/physics/Physics.h"

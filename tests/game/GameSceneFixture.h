@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/Scenes.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"

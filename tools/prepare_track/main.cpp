@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "PreviewSvg.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/GltfWriter.h"
 #include "platform/assets/Model.h"
 #include "platform/assets/NodeExtras.h"

@@ -4,7 +4,7 @@
 // are attached to a node and leave when it is destroyed.
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/core/Log.h"
-#include "platform/input/SdlInput.h"
+#include "platform/app/SdlInput.h"
 #include "platform/render/RenderWorld.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/NodeExtras.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <system_error>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/Model.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"

@@ -1,6 +1,6 @@
 #include "platform/audio/AudioListener.h"
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/audio/AudioMixer.h"
 
 namespace platform {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioRing.h"
 

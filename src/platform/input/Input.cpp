@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 namespace {

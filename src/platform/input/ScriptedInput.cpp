@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 namespace {

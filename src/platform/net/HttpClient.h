@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 

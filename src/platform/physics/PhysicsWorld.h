@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/physics/OrientedBox.h"
 #include "platform/physics/RaycastHit.h"
 

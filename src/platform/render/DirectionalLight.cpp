@@ -1,6 +1,6 @@
 #include "platform/render/DirectionalLight.h"
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/render/RenderWorld.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/render/RenderWorld.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 // headless nothing draws, but the data is the same.
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/render/Color.h"
 
 namespace platform {

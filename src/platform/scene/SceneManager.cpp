@@ -1,6 +1,6 @@
 #include "platform/scene/SceneManager.h"
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 
 namespace platform {

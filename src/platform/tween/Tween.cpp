@@ -1,6 +1,6 @@
 #include "platform/tween/Tween.h"
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/tween/TweenSystem.h"

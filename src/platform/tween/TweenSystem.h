@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/tween/Tween.h"
 
 namespace platform {

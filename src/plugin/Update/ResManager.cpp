@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/Paths.h"
 #include "platform/assets/Bundle.h"
 #include "platform/assets/StreamingAssets.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/AnimationSystem.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 
 using namespace platform;

@@ -4,9 +4,9 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
-#include "platform/input/SdlInput.h"
+#include "platform/app/SdlInput.h"
 #include "platform/render/GlTestScene.h"
 
 using namespace platform;

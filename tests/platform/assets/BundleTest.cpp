@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/AssetsTestUtil.h"
 #include "platform/assets/Bundle.h"
 #include "platform/assets/BundleWriter.h"

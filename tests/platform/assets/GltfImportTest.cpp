@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/GltfImporter.h"
 #include "platform/assets/GltfWriter.h"
 #include "platform/assets/Model.h"

@@ -6,7 +6,7 @@
 
 #include "platform/anim/AnimationState.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/GltfWriter.h"
 #include "platform/assets/Model.h"
 #include "platform/assets/NodeExtras.h"

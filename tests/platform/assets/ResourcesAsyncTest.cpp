@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/AssetsTestUtil.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"

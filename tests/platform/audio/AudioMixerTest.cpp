@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/audio/AudioTestUtil.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"

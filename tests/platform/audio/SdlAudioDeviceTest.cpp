@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 
 using namespace platform;

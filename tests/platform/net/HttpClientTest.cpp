@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/net/WWWForm.h"

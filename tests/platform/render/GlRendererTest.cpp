@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/core/Log.h"
 #include "platform/render/GlOverlay.h"

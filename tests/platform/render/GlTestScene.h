@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"

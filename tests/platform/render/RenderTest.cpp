@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/Material.h"

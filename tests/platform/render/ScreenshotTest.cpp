@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/core/Log.h"
 #include "platform/render/Screenshot.h"

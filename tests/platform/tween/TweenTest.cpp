@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/tween/TweenSystem.h"

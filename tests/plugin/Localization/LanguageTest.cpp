@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "plugin/Localization/LocalizationTestUtil.h"
 #include "plugin/Update/UpdateTestUtil.h"
 

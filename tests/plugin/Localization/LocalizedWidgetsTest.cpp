@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Text.h"
 #include "plugin/Localization/LocalizationTestUtil.h"

@@ -6,7 +6,7 @@
 #include <regex>
 #include <set>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "plugin/Data/Json/Json.h"
 #include "plugin/Localization/LocalizationTestUtil.h"
 #include "plugin/Localization/LocalizedUtil.h"

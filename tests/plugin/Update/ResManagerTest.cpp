@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/assets/Bundle.h"
 #include "platform/assets/BundleWriter.h"
 #include "platform/net/WebRequest.h"

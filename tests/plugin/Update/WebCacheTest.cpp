@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/net/WebRequest.h"
 #include "plugin/Update/ResManager.h"

@@ -11,7 +11,7 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"

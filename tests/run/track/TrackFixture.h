@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "run/CheckPointsMain.h"

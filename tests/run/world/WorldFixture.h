@@ -10,7 +10,7 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"

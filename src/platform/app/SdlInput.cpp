@@ -1,8 +1,8 @@
-#include "platform/input/SdlInput.h"
+#include "platform/app/SdlInput.h"
 
 #include <SDL.h>
 
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/app/Window.h"
 #include "platform/core/Log.h"
 

@@ -1,8 +1,10 @@
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -302,4 +304,32 @@ TEST_F(EngineTest, AFrameWithoutScriptsWorkHasNoSurprises) {
     engine.runFrame(0.02);
     EXPECT_EQ(s->child->updates, 1);
     EXPECT_TRUE(s->child->started());
+}
+
+TEST_F(EngineTest, PostedWorkRunsOnTheMainLoopInOrderBeforeTheScriptsOfTheNextFrame) {
+    Engine engine;
+    auto* rec = engine.createNode("A")->addComponent<Recorder>("a");
+    engine.runFrame(1.0 / 60);
+    journal.clear();
+    rec->updates = 0;
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&engine, t] {
+            for (int i = 0; i < 100; ++i) engine.post([] {});
+            if (t == 0) engine.post([] { journal.push_back("posted"); });
+        });
+    for (auto& th : threads) th.join();
+    engine.post([&engine] {
+        journal.push_back("first");
+        engine.post([] { journal.push_back("next frame"); });
+    });
+    engine.post([] { throw std::runtime_error("boom"); });
+    engine.post([] { journal.push_back("second"); });
+    EXPECT_TRUE(journal.empty()) << "nothing runs on the posting thread";
+
+    engine.runFrame(1.0 / 60);
+    EXPECT_EQ(journal, (std::vector<std::string>{"posted", "first", "second", "a.fixed", "a.update"}));
+    engine.runFrame(1.0 / 60);
+    EXPECT_EQ(journal.back(), "next frame");
 }

@@ -3,7 +3,8 @@
 // random generator, the stored settings and the engine systems (physics, animation, audio, ...).
 //
 // One frame (runFrame):
-//   1. input source → this frame's input state (and any pause/resume/quit notifications);
+//   1. input source → this frame's input state (and any pause/resume/quit notifications),
+//      then the work posted from any thread since the last frame runs, in the order posted;
 //   2. awake and start of scripts that have not had them yet;
 //   3. fixed steps while the accumulator holds one: every script's fixedUpdate, then the
 //      systems' fixed step (physics reports contacts that began);
@@ -13,7 +14,9 @@
 //   6. the systems' end of frame (audio mix, render), stored-settings autosave;
 //   7. nodes destroyed during the frame go, then a requested scene load takes effect.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,23 +24,13 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/scene/EngineSystem.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Script.h"
 #include "platform/store/SettingsStore.h"
 
 namespace platform {
-
-// A service with hooks into the frame. Systems are created on first use and live as long as
-// the engine; within each hook they run by `order` (lower first), then by creation.
-class EngineSystem {
-public:
-    virtual ~EngineSystem() = default;
-    virtual void fixedStep(float /*dt*/) {}
-    virtual void frameUpdate(float /*dt*/) {}
-    virtual void endOfFrame(float /*dt*/) {}
-    virtual int order() const { return 0; }
-};
 
 class Engine {
 public:
@@ -64,6 +57,12 @@ public:
     Node* find(std::string_view nameOrPath) const { return scenes_->find(nameOrPath); }
 
     void runFrame(double frameSeconds);
+    // Queues work for the main loop; safe from any thread. It runs at the start of the next
+    // frame, right after the input is polled and before any script's handlers, in the order
+    // posted. Work posted while the queue drains runs in the frame after.
+    void post(std::function<void()> work);
+    // Runs what has been posted so far (the frame does this itself; tests may too).
+    void runPosted();
     void sendApplicationPause(bool paused);
     // Quit notification to every script, then the settings are saved.
     void sendApplicationQuit();
@@ -135,6 +134,9 @@ private:
     RoutineId nextRoutineId_ = 1;
     Routine::Handle runningRoutine_;
     bool runningRoutineStopped_ = false;
+
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
 
     std::vector<Node*> destroyQueue_;
     std::vector<std::unique_ptr<EngineSystem>> systemsById_;

@@ -1,4 +1,4 @@
-#include "platform/app/Engine.h"
+#include "platform/scene/Engine.h"
 
 #include <algorithm>
 #include <exception>
@@ -142,6 +142,7 @@ void Engine::runFrame(double frameSeconds) {
 
     input_.beginFrame();
     if (inputSource_) inputSource_->poll(*this, input_);
+    runPosted();
 
     startDueScripts();
 
@@ -185,6 +186,33 @@ void Engine::runFrame(double frameSeconds) {
     scenes_->endOfFrame();
     flushDestroyed();
     compact();
+}
+
+void Engine::post(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push_back(std::move(work));
+}
+
+void Engine::runPosted() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        if (posted_.empty()) return;
+        batch.swap(posted_);
+    }
+    for (auto& work : batch) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Log::exception(std::string("Posted work failed: ") + e.what());
+        } catch (...) {
+            Log::exception("Posted work failed with an unknown exception");
+        }
+    }
+    batch.clear();
+    // Hand the buffer back, so a steady trickle of posts does not allocate every frame.
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    if (posted_.empty()) posted_.swap(batch);
 }
 
 void Engine::sendApplicationPause(bool paused) {

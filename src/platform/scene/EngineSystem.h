@@ -1,0 +1,16 @@
+#pragma once
+
+namespace platform {
+
+// A service with hooks into the frame. Systems are created on first use and live as long as
+// the engine; within each hook they run by `order` (lower first), then by creation.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void fixedStep(float /*dt*/) {}
+    virtual void frameUpdate(float /*dt*/) {}
+    virtual void endOfFrame(float /*dt*/) {}
+    virtual int order() const { return 0; }
+};
+
+}  // namespace platform
