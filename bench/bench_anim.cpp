@@ -9,8 +9,8 @@
 
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scene/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 
@@ -43,8 +43,8 @@ void BM_MixFrame(benchmark::State& state) {
         mixer.endOfFrame(1.0f / 60);
         benchmark::ClobberMemory();
     }
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
+                                                        static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * state.range(0) * 800);  // source-frames mixed
 }
 BENCHMARK(BM_MixFrame)->Arg(1)->Arg(8)->Arg(32);

@@ -35,14 +35,11 @@ const std::string kAesIv = "bench-iv-0123456";
 const std::string kDesKey = "bench-k1";
 const std::string kDesIv = "bench-iv";
 
-const unsigned char* raw(const std::string& s) {
-    return reinterpret_cast<const unsigned char*>(s.data());
-}
+const unsigned char* raw(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 // The direct path: one context per call, output into a fresh buffer, as a caller would write it.
-std::vector<std::uint8_t> evpCipher(OSSL_LIB_CTX* lib, const char* name, const std::string& key,
-                                    const std::string& iv, const std::vector<std::uint8_t>& in, int encrypt,
-                                    int padding) {
+std::vector<std::uint8_t> evpCipher(OSSL_LIB_CTX* lib, const char* name, const std::string& key, const std::string& iv,
+                                    const std::vector<std::uint8_t>& in, int encrypt, int padding) {
     EVP_CIPHER* cipher = EVP_CIPHER_fetch(lib, name, nullptr);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     EVP_CipherInit_ex2(ctx, cipher, raw(key), raw(iv), encrypt, nullptr);
@@ -67,31 +64,25 @@ OSSL_LIB_CTX* legacyContext() {
     return lib;
 }
 
-void setBytes(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
-}
+void setBytes(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize)); }
 
 void BM_AesBytesEncrypt_Util(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AESUtil::Encrypt(platform::ByteView(data()), kAesKey, kAesIv));
+    for (auto _ : state) benchmark::DoNotOptimize(AESUtil::Encrypt(platform::ByteView(data()), kAesKey, kAesIv));
     setBytes(state);
 }
 void BM_AesBytesEncrypt_Evp(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(evpCipher(nullptr, "AES-256-CBC", kAesKey, kAesIv, data(), 1, 1));
+    for (auto _ : state) benchmark::DoNotOptimize(evpCipher(nullptr, "AES-256-CBC", kAesKey, kAesIv, data(), 1, 1));
     setBytes(state);
 }
 
 void BM_AesBytesDecrypt_Util(benchmark::State& state) {
     const auto cipher = *AESUtil::Encrypt(platform::ByteView(data()), kAesKey, kAesIv);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AESUtil::Decrypt(platform::ByteView(cipher), kAesKey, kAesIv));
+    for (auto _ : state) benchmark::DoNotOptimize(AESUtil::Decrypt(platform::ByteView(cipher), kAesKey, kAesIv));
     setBytes(state);
 }
 void BM_AesBytesDecrypt_Evp(benchmark::State& state) {
     const auto cipher = evpCipher(nullptr, "AES-256-CBC", kAesKey, kAesIv, data(), 1, 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(evpCipher(nullptr, "AES-256-CBC", kAesKey, kAesIv, cipher, 0, 1));
+    for (auto _ : state) benchmark::DoNotOptimize(evpCipher(nullptr, "AES-256-CBC", kAesKey, kAesIv, cipher, 0, 1));
     setBytes(state);
 }
 
@@ -105,34 +96,30 @@ void BM_AesTextEncrypt_Evp(benchmark::State& state) {
     for (auto _ : state) {
         const auto cipher = evpCipher(nullptr, "AES-256-CBC", kAesKey, kAesIv, data(), 1, 0);
         std::string out((cipher.size() + 2) / 3 * 4 + 1, '\0');
-        out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                                            cipher.data(), static_cast<int>(cipher.size()))));
+        out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), cipher.data(),
+                                                            static_cast<int>(cipher.size()))));
         benchmark::DoNotOptimize(out);
     }
     setBytes(state);
 }
 
 void BM_DesEncrypt_Util(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DESUtil::Encrypt(platform::ByteView(data()), kDesKey, kDesIv));
+    for (auto _ : state) benchmark::DoNotOptimize(DESUtil::Encrypt(platform::ByteView(data()), kDesKey, kDesIv));
     setBytes(state);
 }
 void BM_DesEncrypt_Evp(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(evpCipher(legacyContext(), "DES-CBC", kDesKey, kDesIv, data(), 1, 1));
+    for (auto _ : state) benchmark::DoNotOptimize(evpCipher(legacyContext(), "DES-CBC", kDesKey, kDesIv, data(), 1, 1));
     setBytes(state);
 }
 
 void BM_DesDecrypt_Util(benchmark::State& state) {
     const auto cipher = DESUtil::Encrypt(platform::ByteView(data()), kDesKey, kDesIv);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DESUtil::Decrypt(platform::ByteView(cipher), kDesKey, kDesIv));
+    for (auto _ : state) benchmark::DoNotOptimize(DESUtil::Decrypt(platform::ByteView(cipher), kDesKey, kDesIv));
     setBytes(state);
 }
 void BM_DesDecrypt_Evp(benchmark::State& state) {
     const auto cipher = evpCipher(legacyContext(), "DES-CBC", kDesKey, kDesIv, data(), 1, 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(evpCipher(legacyContext(), "DES-CBC", kDesKey, kDesIv, cipher, 0, 1));
+    for (auto _ : state) benchmark::DoNotOptimize(evpCipher(legacyContext(), "DES-CBC", kDesKey, kDesIv, cipher, 0, 1));
     setBytes(state);
 }
 

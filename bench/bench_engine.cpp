@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 
 using namespace platform;
@@ -33,9 +33,8 @@ void BM_FrameWith1000Scripts(benchmark::State& state) {
     for (auto _ : state) engine.runFrame(1.0 / 60);
     long long allocs = bench::allocations.load() - before;
     state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / state.iterations());
-    state.counters["ns/script"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate |
-                                                                                benchmark::Counter::kInvert);
+    state.counters["ns/script"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWith1000Scripts);
 

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/scene/Engine.h"
 #include "platform/app/Paths.h"
 #include "platform/assets/BundleWriter.h"
 #include "platform/core/Log.h"
 #include "platform/net/WebRequest.h"
+#include "platform/scene/Engine.h"
 #include "plugin/Localization/LocalizedDict.h"
 #include "plugin/Localization/LocalizedUtil.h"
 #include "plugin/Update/ResManager.h"
@@ -114,15 +114,13 @@ BENCHMARK(BM_LookupPlain);
 void BM_LookupFormatted(benchmark::State& state) {
     fillTable();
     const VelmoPlugin::Localization::LocalizedArgs args{400, 3.5};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(VelmoPlugin::Localization::LocalizedUtil::t("revive.message", args));
+    for (auto _ : state) benchmark::DoNotOptimize(VelmoPlugin::Localization::LocalizedUtil::t("revive.message", args));
 }
 BENCHMARK(BM_LookupFormatted);
 
 void BM_FmtFormatReference(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            fmt::format("Spend {0} diamonds to keep running.\r\nTime left: {1} s", 400, 3.5));
+        benchmark::DoNotOptimize(fmt::format("Spend {0} diamonds to keep running.\r\nTime left: {1} s", 400, 3.5));
 }
 BENCHMARK(BM_FmtFormatReference);
 

@@ -9,11 +9,11 @@
 #include <new>
 #include <random>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
 
 namespace {
 std::atomic<long long> allocations{0};

@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "game/Scenes.h"
-#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -26,6 +25,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 
@@ -89,7 +89,8 @@ void buildPooledBoxes(Engine& engine) {
     std::shared_ptr<Mesh> meshes[4] = {boxMesh(1), boxMesh(2), boxMesh(3), boxMesh(4)};
     std::vector<std::shared_ptr<Material>> mats;
     for (int c = 0; c < 8; ++c)
-        mats.push_back(std::make_shared<Material>("M" + std::to_string(c), Color{0.2f + 0.1f * c, 0.9f - 0.1f * c, 0.5f, 1}));
+        mats.push_back(
+            std::make_shared<Material>("M" + std::to_string(c), Color{0.2f + 0.1f * c, 0.9f - 0.1f * c, 0.5f, 1}));
     auto ground = std::make_shared<Material>("Ground", Color{0.4f, 0.4f, 0.45f, 1});
     Node* g = engine.createNode("Ground");
     g->setLocalPosition({0, -0.5f, 200});

@@ -35,8 +35,7 @@ void Visit(const JTokenPtr& token, int depth) {
     Check(depth <= JToken::MaxDepth);
     try {
         Check(token->Get("a.0.b") != nullptr);  // array parts must be indices: may raise
-    } catch (const JsonException&) {
-    }
+    } catch (const JsonException&) {}
     if (const JObjectPtr object = token->GetObject()) {
         for (const std::string& key : object->Keys()) Check(object->GetItem(key) != nullptr);
         Check(object->GetItem("\x01missing")->IsNone());

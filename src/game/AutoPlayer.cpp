@@ -1,16 +1,16 @@
 #include "game/AutoPlayer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
-#include "platform/scene/Engine.h"
-#include "platform/core/Time.h"
 #include "platform/assets/NodeExtras.h"
+#include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Engine.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
 #include "run/RunLayers.h"
@@ -209,7 +209,8 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     // by the obstacle's height: the front of the runner must be above its top when it gets there.
     const float ground = at.y - 0.6f;
     // A jump carries the runner forward faster, by 50 units a second over the walk speed.
-    const float jumpSpeed = std::max(speed, c->fCurrentForwardSpeed / std::max(1e-3f, platform::Time::fixedDeltaTime())) + 50;
+    const float jumpSpeed =
+        std::max(speed, c->fCurrentForwardSpeed / std::max(1e-3f, platform::Time::fixedDeltaTime())) + 50;
     const float jumpAt = 12 + jumpSpeed * (riseTime(next->top - ground + 1.0f) + 0.05f);
     const float slideAt = 0.16f * speed;
     bool jump = answer == Answer::Jump || (answer == Answer::Dodge && next->jumpable);

@@ -39,7 +39,7 @@ public:
         float ahead;   // x distance from the runner to its near side
         float farEnd;  // x distance to its far side
         float zMin, zMax;
-        float top;     // world height of its top
+        float top;  // world height of its top
         int answer;
         bool jumpable;
     };
@@ -55,7 +55,7 @@ private:
     size_t poolSize_ = 0;
     std::vector<Obstacle> obstacles_;
     std::vector<Threat> threats_;  // kept between frames, so a frame allocates nothing
-    double busyUntil_ = 0;  // no new decision before this time (an action under way)
+    double busyUntil_ = 0;         // no new decision before this time (an action under way)
 };
 
 }  // namespace game

@@ -46,15 +46,15 @@ std::shared_ptr<const platform::AudioClip> GameContent::sound(const std::string&
 }
 
 const std::vector<std::string>& GameContent::trackPieces() {
-    static const std::vector<std::string> pieces = {
-        "track/Patch_Straight.glb", "track/Patch_CurveLeft.glb", "track/Patch_CurveRight.glb",
-        "track/Patch_SCurve.glb",   "track/Patch_Pits.glb",      "track/Patch_Ramps.glb",
-        "track/Patch_CurvePits.glb", "track/Patch_Bridge.glb"};
+    static const std::vector<std::string> pieces = {"track/Patch_Straight.glb",   "track/Patch_CurveLeft.glb",
+                                                    "track/Patch_CurveRight.glb", "track/Patch_SCurve.glb",
+                                                    "track/Patch_Pits.glb",       "track/Patch_Ramps.glb",
+                                                    "track/Patch_CurvePits.glb",  "track/Patch_Bridge.glb"};
     return pieces;
 }
 
 const std::vector<std::string>& GameContent::obstacles() {
-    static const std::vector<std::string> list = {"items/Hurdle.glb", "items/SlideBar.glb",  "items/Crate.glb",
+    static const std::vector<std::string> list = {"items/Hurdle.glb",    "items/SlideBar.glb",  "items/Crate.glb",
                                                   "items/PoliceCar.glb", "items/RoadBlock.glb", "items/Gate.glb"};
     return list;
 }

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "game/Scenes.h"
-#include "platform/scene/Engine.h"
 #include "platform/app/Paths.h"
+#include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 
 namespace game {
@@ -14,7 +14,8 @@ std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::st
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     platform::Paths::setPersistentDataPath(dataDir);
-    auto engine = std::make_unique<platform::Engine>(std::make_unique<platform::SettingsStore>(dataDir + "/settings.db"));
+    auto engine =
+        std::make_unique<platform::Engine>(std::make_unique<platform::SettingsStore>(dataDir + "/settings.db"));
     engine->time().fixedDeltaTime = static_cast<float>(o.fixedStep);
     engine->random().setSeed(o.seed);
     engine->input().screenWidth = o.screenWidth;

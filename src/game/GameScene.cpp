@@ -8,7 +8,6 @@
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/scene/Engine.h"
 #include "platform/assets/Model.h"
 #include "platform/assets/NodeExtras.h"
 #include "platform/audio/AudioSource.h"
@@ -22,6 +21,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/scene/Engine.h"
 #include "run/CameraController.h"
 #include "run/CheckPointsMain.h"
 #include "run/ControllerScript.h"
@@ -107,8 +107,7 @@ run::ElementTemplate pickupTemplate(platform::Engine& engine, const std::string&
         auto* extras = n->getComponent<platform::NodeExtras>();
         bool currency = !extras || extras->data["powerupType"].asString("Currency") == "Currency";
         int frequency = extras ? extras->data["frequency"].asInt(1) : 1;
-        n->addComponent<run::PowerupScript>(currency ? run::PowerUps::Currency : run::PowerUps::Magnetism,
-                                            frequency);
+        n->addComponent<run::PowerupScript>(currency ? run::PowerUps::Currency : run::PowerUps::Magnetism, frequency);
         return n;
     };
 }
@@ -217,7 +216,8 @@ void buildGameScene(platform::Engine& engine) {
     stream->patchManager = patches;
     auto* generator = player->addComponent<run::ElementsGenerator>();
     generator->bSeedFromClock = seedFromClock();
-    for (const auto& file : GameContent::obstacles()) generator->obstaclePrefabs.push_back(obstacleTemplate(engine, file));
+    for (const auto& file : GameContent::obstacles())
+        generator->obstaclePrefabs.push_back(obstacleTemplate(engine, file));
     generator->powerupPrefabs.push_back(pickupTemplate(engine, "items/Magnet.glb"));
     generator->currencyPrefab = pickupTemplate(engine, "items/Diamond.glb");
     player->addComponent<run::InGameScript>();

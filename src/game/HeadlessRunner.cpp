@@ -12,9 +12,9 @@
 #include "game/RunEnd.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 
@@ -56,8 +56,8 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         }
 
         engine.scenes().loadSceneNow(scene);
-        long long frames = o.frames ? *o.frames
-                                    : static_cast<long long>(std::llround(o.duration.value_or(10.0) / o.frameTime));
+        long long frames =
+            o.frames ? *o.frames : static_cast<long long>(std::llround(o.duration.value_or(10.0) / o.frameTime));
         long long ran = 0;
         // Headless, only the bot's runs start again; otherwise the revive offer stays for the
         // input script (or a test) to answer.
@@ -82,8 +82,8 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
             clearTraceFields();
             return 0;
         }
-        summary = std::string(buf) + "; scenes loaded: " + scenes + "; now in " +
-                  engine.scenes().activeSceneName() + "; settings in " + dataDir + "/settings.db";
+        summary = std::string(buf) + "; scenes loaded: " + scenes + "; now in " + engine.scenes().activeSceneName() +
+                  "; settings in " + dataDir + "/settings.db";
         clearTraceFields();
         return 0;
     } catch (const std::exception& e) {

@@ -4,8 +4,8 @@
 
 #include "game/AutoPlayer.h"
 #include "game/Scenes.h"
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "run/InGameScript.h"
 
 namespace game {

@@ -36,7 +36,8 @@ std::vector<std::string> splitList(const std::string& s) {
 const char* runnerUsage() {
     return "usage: runaway [--headless] [--scene NAME] [--seed N] [--frame-time S] [--fixed-step S]\n"
            "               [--duration S | --frames N] [--data-dir DIR] [--screen WxH]\n"
-           "               [--autoplay] [--input FILE] [--trace FILE] [--trace-keys K1,K2,...] [--trace-nodes N1,N2,...]\n";
+           "               [--autoplay] [--input FILE] [--trace FILE] [--trace-keys K1,K2,...] [--trace-nodes "
+           "N1,N2,...]\n";
 }
 
 std::string defaultDataDir() {
@@ -74,9 +75,12 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
             if (!value(v)) return std::nullopt;
             double d;
             if (!toDouble(v, d) || d <= 0) return error = "bad " + a + " '" + v + "'", std::nullopt;
-            if (a == "--frame-time") o.frameTime = d;
-            else if (a == "--fixed-step") o.fixedStep = d;
-            else o.duration = d;
+            if (a == "--frame-time")
+                o.frameTime = d;
+            else if (a == "--fixed-step")
+                o.fixedStep = d;
+            else
+                o.duration = d;
         } else if (a == "--frames") {
             if (!value(v)) return std::nullopt;
             long long n;
@@ -88,8 +92,7 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
             if (!value(v)) return std::nullopt;
             size_t x = v.find('x');
             int w, h;
-            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w <= 0 ||
-                h <= 0)
+            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w <= 0 || h <= 0)
                 return error = "bad --screen '" + v + "' (expected WxH)", std::nullopt;
             o.screenWidth = w;
             o.screenHeight = h;

@@ -2,8 +2,8 @@
 // over to the first scene that exists of the menu and the game scene.
 #include "game/Scenes.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 namespace {

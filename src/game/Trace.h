@@ -18,7 +18,6 @@ using TraceField = std::function<void(platform::Engine&, std::string& out)>;
 void registerTraceField(std::string name, TraceField field);
 void clearTraceFields();
 
-
 // One line, without the newline.
 std::string traceLine(platform::Engine& engine, const std::vector<std::string>& keys,
                       const std::vector<std::string>& nodes);

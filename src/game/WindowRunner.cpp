@@ -10,14 +10,14 @@
 #include "game/AutoPlayer.h"
 #include "game/GameContent.h"
 #include "game/GameEngine.h"
-#include "game/RunEnd.h"
 #include "game/HeadlessRunner.h"
+#include "game/RunEnd.h"
 #include "game/Scenes.h"
-#include "platform/scene/Engine.h"
+#include "platform/app/SdlInput.h"
 #include "platform/app/WindowApp.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
-#include "platform/app/SdlInput.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"

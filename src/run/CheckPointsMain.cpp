@@ -59,8 +59,7 @@ void CheckPointsMain::start() {
     hControllerScript = own->getComponent<ControllerScript>();
     hPatchesRandomizer = own->getComponent<PatchesRandomizer>();
     hElementsGenerator = own->getComponent<ElementsGenerator>();
-    if (!hPatchesRandomizer)
-        platform::Log::error("CheckPointsMain: no PatchesRandomizer on '" + own->name() + "'");
+    if (!hPatchesRandomizer) platform::Log::error("CheckPointsMain: no PatchesRandomizer on '" + own->name() + "'");
 }
 
 void CheckPointsMain::setChildGroups() {
@@ -100,8 +99,7 @@ void CheckPointsMain::SetCurrentPatchCPs() {
 
 void CheckPointsMain::SetNextPatchCPs() {
     tNextCPsGroup = goNextCPsGroup;
-    loadGroup(tNextCPsGroup, NextCPPositions, fNextPathLength,
-              static_cast<float>(PatchNumber) * defaultPathLength);
+    loadGroup(tNextCPsGroup, NextCPPositions, fNextPathLength, static_cast<float>(PatchNumber) * defaultPathLength);
 }
 
 float CheckPointsMain::SetNextMidPointandRotation(float CurrentDistanceOnPath, float CurrentForwardSpeed) {
@@ -137,9 +135,7 @@ Vector3 CheckPointsMain::getNextWSPointBasedOnPercent(float Percent_Val) {
     return Interp(NextCPPositions, Percent_Val);
 }
 
-Vector3 CheckPointsMain::Interp(const std::vector<Vector3>& pts, float t) {
-    return catmullRomPoint(pts, t);
-}
+Vector3 CheckPointsMain::Interp(const std::vector<Vector3>& pts, float t) { return catmullRomPoint(pts, t); }
 
 float CheckPointsMain::PosAngleofVector(const Vector3& v) {
     float h = std::atan2(v.z, v.x) * 57.3f;

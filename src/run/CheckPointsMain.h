@@ -27,7 +27,7 @@ class PatchesRandomizer;
 class ElementsGenerator;
 
 class CheckPointsMain : public platform::Script {
-  public:
+public:
     // The checkpoint path, the patch stream and the element generator start in this order.
     static constexpr int kExecutionOrder = -30;
 
@@ -68,7 +68,7 @@ class CheckPointsMain : public platform::Script {
     platform::Vector3 getNextWSPointBasedOnPercent(float Percent_Val);
     float getWaypointAngle() const { return WaypointAngle; }
 
-  private:
+private:
     static platform::Vector3 Interp(const std::vector<platform::Vector3>& pts, float t);
     static float PosAngleofVector(const platform::Vector3& v);
     static platform::Vector3 tangent(const std::vector<platform::Vector3>& pts, float p);

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "platform/anim/ClipPlayer.h"
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "run/CameraController.h"
@@ -89,8 +89,8 @@ void ControllerScript::start() {
     hCameraController = onNode<CameraController>(engine->find("Main Camera"), "Main Camera", "CameraController");
 
     tPlayerRotation = requireNode(tPlayer->find("PlayerRotation"), "PlayerRotation");
-    platform::Node* mesh = requireNode(tPlayer->find("PlayerRotation/PlayerMesh/Prisoner"),
-                                       "PlayerRotation/PlayerMesh/Prisoner");
+    platform::Node* mesh =
+        requireNode(tPlayer->find("PlayerRotation/PlayerMesh/Prisoner"), "PlayerRotation/PlayerMesh/Prisoner");
     aPlayer = mesh ? onNode<platform::ClipPlayer>(mesh, "PlayerRotation/PlayerMesh/Prisoner", "ClipPlayer") : nullptr;
     tBlobShadowPlane = requireNode(tPlayer->find("BlobShadowPlane"), "BlobShadowPlane");
 

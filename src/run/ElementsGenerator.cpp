@@ -4,10 +4,10 @@
 #include <ctime>
 #include <string>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/CheckPointsMain.h"
 #include "run/ObstacleScript.h"
@@ -22,14 +22,10 @@ using platform::Vector3;
 
 namespace {
 
-platform::Random& rng() {
-    return platform::Random::global();
-}
+platform::Random& rng() { return platform::Random::global(); }
 
 // Lane offsets along world z, by a uniform draw in [0, 3).
-float laneOffset(int r) {
-    return r == 0 ? 15.0f : (r == 1 ? -15.0f : 0.0f);
-}
+float laneOffset(int r) { return r == 0 ? 15.0f : (r == 1 ? -15.0f : 0.0f); }
 
 // The local time of day as hour * minute * second (0 when any of them is 0).
 uint64_t clockSeed() {
@@ -79,9 +75,7 @@ void ElementsGenerator::update() {
     populate(0.0f, false);
 }
 
-void ElementsGenerator::generateElements() {
-    bGenerateElements = true;
-}
+void ElementsGenerator::generateElements() { bGenerateElements = true; }
 
 void ElementsGenerator::populate(float fStart, bool bStartPatch) {
     // Every group moves the location on (by 0.03 at least with the usual increments); the floor
@@ -164,9 +158,7 @@ float ElementsGenerator::generateElements(int elementNumber, float fLocation, bo
             } while (i < rng().range(1, 9));
             return 3.0f * fDefaultIncrement;
         }
-        case ElementType::MultiLaneObstacle:
-            placeOn(elementNumber, loc, bStartPatch, 0.0f);
-            return 0.05f;
+        case ElementType::MultiLaneObstacle: placeOn(elementNumber, loc, bStartPatch, 0.0f); return 0.05f;
         case ElementType::Currency: {
             const int r = rng().range(0, 3);
             const float lane = laneOffset(r);
@@ -190,17 +182,14 @@ float ElementsGenerator::generateElements(int elementNumber, float fLocation, bo
             placeOn(elementNumber, loc, bStartPatch, laneOffset(rng().range(0, 3)));
             return fDefaultIncrement;
         case ElementType::Null:
-        default:
-            return kEmptyGroupLength;
+        default: return kEmptyGroupLength;
     }
 }
 
 void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3Position, float CurrentAngle,
                                            const Vector3& hitInfoNormal) {
     (void)hitInfoNormal;  // elements stand upright whatever the ground's slope
-    if (elementNumber < 0 || elementNumber >= iTotalCount ||
-        elementNumber >= static_cast<int>(elements.size()))
-        return;
+    if (elementNumber < 0 || elementNumber >= iTotalCount || elementNumber >= static_cast<int>(elements.size())) return;
     Element& e = elements[elementNumber];
     if (e.tPrefabHandle.empty()) return;
     if (e.iPrefabHandleIndex < 0 || e.iPrefabHandleIndex >= static_cast<int>(e.tPrefabHandle.size()))
@@ -231,8 +220,7 @@ void ElementsGenerator::setPrefabHandlers() {
     buildPool(elements.back(), currencyPrefab, false, 11);
 }
 
-void ElementsGenerator::buildPool(Element& element, const ElementTemplate& prefab, bool bObstacle,
-                                  int iFactor) {
+void ElementsGenerator::buildPool(Element& element, const ElementTemplate& prefab, bool bObstacle, int iFactor) {
     element.iPrefabHandleIndex = 0;
     element.iFrequency = 0;
     if (!prefab) {

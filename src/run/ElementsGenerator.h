@@ -43,7 +43,7 @@ struct Element {
 };
 
 class ElementsGenerator : public platform::Script {
-  public:
+public:
     static constexpr int kExecutionOrder = -10;
     static constexpr uint32_t kGroundLayerMask = 0x200;  // layer 9: walkable surfaces
     // A main-sequence draw that places nothing still moves on by this much, so population ends.
@@ -79,7 +79,7 @@ class ElementsGenerator : public platform::Script {
     // Asks for the next patch to be populated on the next frame.
     void generateElements();
 
-  private:
+private:
     friend struct ElementsGeneratorProbe;  // tests
 
     float generateElements(int elementNumber, float fLocation, bool bStartPatch);

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "platform/anim/ClipPlayer.h"
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
@@ -40,7 +40,8 @@ void EnemyController::start() {
     } else {
         platform::Log::error("EnemyController: no \"Player\" node to follow");
     }
-    if (platform::Node* sound = node()->engine()->find("SoundManager")) hSoundManager = sound->getComponent<SoundManager>();
+    if (platform::Node* sound = node()->engine()->find("SoundManager"))
+        hSoundManager = sound->getComponent<SoundManager>();
     if (!hSoundManager) platform::Log::error("EnemyController: no SoundManager on \"SoundManager\"");
 }
 

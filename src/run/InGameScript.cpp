@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "run/CameraController.h"
@@ -78,8 +78,7 @@ void InGameScript::update() {
     Store::setInt("levelCurrency", currencyUnits());
 
     // The blink clears the key when the invulnerable time is over; the sensors then turn solid.
-    if (Store::getInt("isPlayerTrigger", 0) == 0 && hControllerScript)
-        hControllerScript->setColliderTrigger(false);
+    if (Store::getInt("isPlayerTrigger", 0) == 0 && hControllerScript) hControllerScript->setColliderTrigger(false);
 }
 
 void InGameScript::pauseStep() {
@@ -136,8 +135,7 @@ void InGameScript::reviveStep() {
         CurrentEnergy = 100;
         Store::setInt("iReviveStatus", 5);
         // The HUD may have paid part of the revive with the run's diamonds.
-        if (hPowerupsMainController)
-            hPowerupsMainController->setCurrencyUnits(Store::getInt("levelCurrency", 0));
+        if (hPowerupsMainController) hPowerupsMainController->setCurrencyUnits(Store::getInt("levelCurrency", 0));
     } else if (iReviveStatus == 1) {  // revive offered
         if (hPowerupsMainController) hPowerupsMainController->deactivateAllPowerups();
         iReviveStatus = 2;
@@ -179,8 +177,7 @@ void InGameScript::launchAll() {
 
 int InGameScript::currencyUnits() const {
     // Without a power-up controller the key keeps what the HUD last left there.
-    return hPowerupsMainController ? hPowerupsMainController->getCurrencyUnits()
-                                   : Store::getInt("levelCurrency", 0);
+    return hPowerupsMainController ? hPowerupsMainController->getCurrencyUnits() : Store::getInt("levelCurrency", 0);
 }
 
 }  // namespace run

@@ -26,8 +26,8 @@ Vector3 catmullRomPoint(std::span<const Vector3> pts, float t) {
     const Vector3& b = pts[i + 1];
     const Vector3& c = pts[i + 2];
     const Vector3& d = pts[i + 3];
-    return 0.5f * ((-a + 3.0f * b - 3.0f * c + d) * (u * u * u) +
-                   (2.0f * a - 5.0f * b + 4.0f * c - d) * (u * u) + (-a + c) * u + 2.0f * b);
+    return 0.5f * ((-a + 3.0f * b - 3.0f * c + d) * (u * u * u) + (2.0f * a - 5.0f * b + 4.0f * c - d) * (u * u) +
+                   (-a + c) * u + 2.0f * b);
 }
 
 float catmullRomLength(std::span<const Vector3> pts) {
@@ -84,8 +84,7 @@ bool readExtrasCheckpoints(platform::Node* group, PatchCheckpoints*& out) {
     std::vector<Vector3> points;
     if (!extras->data[PatchCheckpoints::kPointsKey].asVector3List(points)) {
         platform::Log::error("CheckPoints: '" + group->path() + "' has extras \"" +
-                             std::string(PatchCheckpoints::kPointsKey) +
-                             "\" that are not a list of [x, y, z]");
+                             std::string(PatchCheckpoints::kPointsKey) + "\" that are not a list of [x, y, z]");
         points.clear();
     }
     const platform::ExtrasValue& lengthValue = extras->data[PatchCheckpoints::kLengthKey];
@@ -94,8 +93,7 @@ bool readExtrasCheckpoints(platform::Node* group, PatchCheckpoints*& out) {
         // The length is a pure function of the points; measure it rather than guess.
         length = catmullRomLength(points);
         platform::Log::warning("CheckPoints: '" + group->path() + "' has no \"" +
-                               std::string(PatchCheckpoints::kLengthKey) + "\"; measured " +
-                               std::to_string(length));
+                               std::string(PatchCheckpoints::kLengthKey) + "\"; measured " + std::to_string(length));
     }
     out = group->addComponent<PatchCheckpoints>(std::move(points), length);
     return true;
@@ -107,15 +105,13 @@ bool PatchCheckpoints::find(platform::Node* group, View& out) {
     if (!group) return false;
     if (auto* pc = group->getComponent<PatchCheckpoints>()) {
         if (!usable(pc->Parameterized_CPPositions, pc->fPathLength))
-            return refuse(group,
-                          "has unusable checkpoint data (needs 4 or more points and a positive length)");
+            return refuse(group, "has unusable checkpoint data (needs 4 or more points and a positive length)");
         out = {pc->Parameterized_CPPositions, pc->fPathLength};
         return true;
     }
     if (auto* drawer = group->getComponent<PathLineDrawer>()) {
         if (!usable(drawer->Parameterized_CPPositions, drawer->fPathLength))
-            return refuse(group,
-                          "has unusable prepared checkpoints (needs 4 or more points and a positive length)");
+            return refuse(group, "has unusable prepared checkpoints (needs 4 or more points and a positive length)");
         out = {drawer->Parameterized_CPPositions, drawer->fPathLength};
         return true;
     }

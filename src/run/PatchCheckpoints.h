@@ -37,7 +37,7 @@ float catmullRomLength(std::span<const platform::Vector3> pts);
 float foldedHeading(const platform::Vector3& v);
 
 class PatchCheckpoints : public platform::Component {
-  public:
+public:
     PatchCheckpoints() = default;
     PatchCheckpoints(std::vector<platform::Vector3> points, float length)
         : Parameterized_CPPositions(std::move(points)), fPathLength(length) {}

@@ -13,9 +13,8 @@ using platform::Node;
 
 void PatchManager::matchOccupationToPool() {
     if (PatchsOccupated.size() == Patchs.size()) return;
-    platform::Log::warning("PatchManager: " + std::to_string(PatchsOccupated.size()) +
-                           " occupation flags for " + std::to_string(Patchs.size()) +
-                           " patches; missing ones count as free");
+    platform::Log::warning("PatchManager: " + std::to_string(PatchsOccupated.size()) + " occupation flags for " +
+                           std::to_string(Patchs.size()) + " patches; missing ones count as free");
     PatchsOccupated.resize(Patchs.size(), false);
 }
 

@@ -12,7 +12,7 @@ class Node;
 namespace run {
 
 class PatchManager : public platform::Script {
-  public:
+public:
     std::vector<platform::Node*> Patchs;  // the pool, set in the scene; distinct names
     std::vector<bool> PatchsOccupated;    // same length as Patchs; true while in use
     int index = -1;                       // pool index of the last pick; -1 before the first
@@ -23,7 +23,7 @@ class PatchManager : public platform::Script {
     // Deactivates and frees the pool entry with the same name as `patch`.
     void ReleasePatch(platform::Node* patch);
 
-  private:
+private:
     int GetUnUsedIndex();
     void matchOccupationToPool();
 };

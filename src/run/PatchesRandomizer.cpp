@@ -1,7 +1,7 @@
 #include "run/PatchesRandomizer.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/CheckPointsMain.h"
 #include "run/ElementsGenerator.h"
@@ -28,8 +28,7 @@ void PatchesRandomizer::start() {
     hCheckPointsMain = own->getComponent<CheckPointsMain>();
     hElementsGenerator = own->getComponent<ElementsGenerator>();
     hPatchManager = patchManager ? patchManager->getComponent<PatchManager>() : nullptr;
-    if (!hPatchManager)
-        platform::Log::error("PatchesRandomizer: no PatchManager on the node set as patchManager");
+    if (!hPatchManager) platform::Log::error("PatchesRandomizer: no PatchManager on the node set as patchManager");
     if (!hInGameScript) platform::Log::error("PatchesRandomizer: no InGameScript on '" + own->name() + "'");
 
     instantiateStartPatch();
@@ -55,9 +54,7 @@ void PatchesRandomizer::update() {
     }
 }
 
-Node* PatchesRandomizer::borrowPatch() {
-    return hPatchManager ? hPatchManager->GetPatchRandom() : nullptr;
-}
+Node* PatchesRandomizer::borrowPatch() { return hPatchManager ? hPatchManager->GetPatchRandom() : nullptr; }
 
 void PatchesRandomizer::instantiateStartPatch() {
     goCurrentPatch = borrowPatch();

@@ -22,7 +22,7 @@ class CheckPointsMain;
 class PatchManager;
 
 class PatchesRandomizer : public platform::Script {
-  public:
+public:
     static constexpr int kExecutionOrder = -20;
 
     PatchesRandomizer();
@@ -48,7 +48,7 @@ class PatchesRandomizer : public platform::Script {
     platform::Node* getCurrentPatch() const { return goCurrentPatch; }
     platform::Node* getNextPatch() const { return goNextPatch; }
 
-  private:
+private:
     void instantiateStartPatch();
     void instantiateNextPatch();
     platform::Node* borrowPatch();

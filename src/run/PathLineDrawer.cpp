@@ -22,12 +22,9 @@ Node* firstChildNamed(const Node* parent, const std::string& name) {
 
 }  // namespace
 
-PathLineDrawer::PathLineDrawer()
-    : Parameterized_CPPositions(kPreparedCount, Vector3{}), fPathLength(3000.0f) {}
+PathLineDrawer::PathLineDrawer() : Parameterized_CPPositions(kPreparedCount, Vector3{}), fPathLength(3000.0f) {}
 
-bool PathLineDrawer::SetCPValues() {
-    return SetCurrentPatchCPs();
-}
+bool PathLineDrawer::SetCPValues() { return SetCurrentPatchCPs(); }
 
 bool PathLineDrawer::SetCurrentPatchCPs() {
     Node* group = node();
@@ -124,26 +121,19 @@ std::vector<Vector3> PathLineDrawer::ParameterizeCPs(const std::vector<Vector3>&
         prev = q;
     }
     if (j < kSlots) {
-        platform::Log::warning("PathLineDrawer: the walk along the curve filled " + std::to_string(j - 1) +
-                               " of " + std::to_string(kSlots - 1) +
-                               " points; the rest sit on the last checkpoint");
+        platform::Log::warning("PathLineDrawer: the walk along the curve filled " + std::to_string(j - 1) + " of " +
+                               std::to_string(kSlots - 1) + " points; the rest sit on the last checkpoint");
         for (int s = j; s < kSlots; ++s) r[s] = pts[k];
     }
     r[kSlots] = pts[k];
     return PathControlPointGenerator(r);
 }
 
-float PathLineDrawer::PathLength(const std::vector<Vector3>& pathPoints) {
-    return catmullRomLength(pathPoints);
-}
+float PathLineDrawer::PathLength(const std::vector<Vector3>& pathPoints) { return catmullRomLength(pathPoints); }
 
-Vector3 PathLineDrawer::Interp(const std::vector<Vector3>& pts, float t) {
-    return catmullRomPoint(pts, t);
-}
+Vector3 PathLineDrawer::Interp(const std::vector<Vector3>& pts, float t) { return catmullRomPoint(pts, t); }
 
-std::string PathLineDrawer::checkpointName(int k) {
-    return (k <= 9 ? "CP_0" : "CP_") + std::to_string(k);
-}
+std::string PathLineDrawer::checkpointName(int k) { return (k <= 9 ? "CP_0" : "CP_") + std::to_string(k); }
 
 std::vector<Vector3> PathLineDrawer::previewPositions() const {
     std::vector<Vector3> out;

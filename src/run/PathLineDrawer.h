@@ -21,7 +21,7 @@ class Node;
 namespace run {
 
 class PathLineDrawer : public platform::Script {
-  public:
+public:
     static constexpr int kPreparedCount = 53;
 
     PathLineDrawer();
@@ -48,12 +48,10 @@ class PathLineDrawer : public platform::Script {
     // Name of the k-th checkpoint (k from 1).
     static std::string checkpointName(int k);
 
-  private:
+private:
     bool SetCurrentPatchCPs();
-    static std::vector<platform::Node*>& SortCPsbyName(std::vector<platform::Node*>& CPs, int startIndex,
-                                                       int endIndex);
-    static std::vector<platform::Vector3> PathControlPointGenerator(
-        const std::vector<platform::Vector3>& path);
+    static std::vector<platform::Node*>& SortCPsbyName(std::vector<platform::Node*>& CPs, int startIndex, int endIndex);
+    static std::vector<platform::Vector3> PathControlPointGenerator(const std::vector<platform::Vector3>& path);
     static std::vector<platform::Vector3> ParameterizeCPs(const std::vector<platform::Vector3>& pts);
     static float PathLength(const std::vector<platform::Vector3>& pathPoints);
     static platform::Vector3 Interp(const std::vector<platform::Vector3>& pts, float t);

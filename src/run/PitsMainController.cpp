@@ -1,8 +1,8 @@
 #include "run/PitsMainController.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"

@@ -36,8 +36,8 @@ void PlayerController::update() {
             blink.time = 0.5f;
             blink.ease = platform::Ease::Linear;
             blink.loop = platform::LoopType::PingPong;
-            blinkTween_ = platform::Tween::fadeTo(renderer_->node(), static_cast<platform::Fadeable*>(renderer_),
-                                                  0.5f, blink);
+            blinkTween_ =
+                platform::Tween::fadeTo(renderer_->node(), static_cast<platform::Fadeable*>(renderer_), 0.5f, blink);
         }
         isPlayerFadeInOut = true;
     }

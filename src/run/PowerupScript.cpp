@@ -1,9 +1,9 @@
 #include "run/PowerupScript.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "run/ControllerScript.h"
@@ -72,7 +72,8 @@ void PowerupsMainController::collectedPowerup(int index) {
 
 void PowerupsMainController::activatePowerUp(int index) {
     bPowerupStatus[static_cast<size_t>(index)] = true;
-    if (index == static_cast<int>(PowerUps::Magnetism)) fMangetismRadius = fMagnetismDefaultRadius + kMagnetRadiusIncrease;
+    if (index == static_cast<int>(PowerUps::Magnetism))
+        fMangetismRadius = fMagnetismDefaultRadius + kMagnetRadiusIncrease;
 }
 
 void PowerupsMainController::deactivatePowerup(int index) {

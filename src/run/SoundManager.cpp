@@ -1,8 +1,8 @@
 #include "run/SoundManager.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "run/ControllerScript.h"
@@ -89,7 +89,9 @@ void SoundManager::update() {
     }
 }
 
-void SoundManager::playSound(CharacterSounds e) { restart(entry(asCharacterSounds, static_cast<int>(e)), bSoundEnabled); }
+void SoundManager::playSound(CharacterSounds e) {
+    restart(entry(asCharacterSounds, static_cast<int>(e)), bSoundEnabled);
+}
 void SoundManager::playSound(PowerupSounds e) { restart(entry(asPowerupSounds, static_cast<int>(e)), bSoundEnabled); }
 void SoundManager::playSound(MenuSounds e) { restart(entry(asMenuSounds, static_cast<int>(e)), bSoundEnabled); }
 void SoundManager::playSound(EnemySounds e) {

@@ -65,10 +65,8 @@ SwipeDirection SwipeControls::classify(float dx, float dy, float screenWidth, fl
     const float inf = std::numeric_limits<float>::infinity();
     float s = dx != 0 ? dy / dx : (dy > 0 ? inf : -inf);
     if ((dx >= 0 && dy > 0 && s > 1) || (dx <= 0 && dy > 0 && s < -1)) return SwipeDirection::Jump;
-    if (dx > 0 && ((dy >= 0 && s >= 0 && s < 1) || (dy <= 0 && s > -1 && s <= 0)))
-        return SwipeDirection::Right;
-    if (dx < 0 && ((dy >= 0 && s > -1 && s <= 0) || (dy <= 0 && s >= 0 && s < 1)))
-        return SwipeDirection::Left;
+    if (dx > 0 && ((dy >= 0 && s >= 0 && s < 1) || (dy <= 0 && s > -1 && s <= 0))) return SwipeDirection::Right;
+    if (dx < 0 && ((dy >= 0 && s > -1 && s <= 0) || (dy <= 0 && s >= 0 && s < 1))) return SwipeDirection::Left;
     if ((dx >= 0 && dy < 0 && s < -1) || (dx <= 0 && dy < 0 && s > 1)) return SwipeDirection::Duck;
     return SwipeDirection::Null;
 }

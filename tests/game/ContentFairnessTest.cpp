@@ -40,7 +40,7 @@ float answerDistance(const std::string& answer, const Kind& k) {
 }
 
 class ObstacleFairnessTest : public GameSceneFixture, public ::testing::WithParamInterface<std::string> {
-  protected:
+protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         kind = readKind(GetParam());
@@ -101,7 +101,7 @@ struct Gap {
 };
 
 class PitFairnessTest : public GameSceneFixture, public ::testing::WithParamInterface<std::string> {
-  protected:
+protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         startOn(GetParam());
@@ -161,8 +161,7 @@ TEST_P(PitFairnessTest, RunningIntoAGapStartsAPitFall) {
     EXPECT_TRUE(runUntil([&] { return over(); }, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, PitFairnessTest,
-                         ::testing::Values("Patch_Pits", "Patch_CurvePits", "Patch_Bridge"),
+INSTANTIATE_TEST_SUITE_P(Pieces, PitFairnessTest, ::testing::Values("Patch_Pits", "Patch_CurvePits", "Patch_Bridge"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

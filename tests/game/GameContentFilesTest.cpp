@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "game/GameContent.h"
-#include "platform/scene/Engine.h"
 #include "platform/assets/Model.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Engine.h"
 #include "run/RunLayers.h"
 
 namespace gametest {
@@ -19,9 +19,7 @@ namespace {
 
 using platform::Vector3;
 
-float headingDegrees(const Vector3& d) {
-    return std::atan2(d.z, d.x) * 180.0f / platform::kPi;
-}
+float headingDegrees(const Vector3& d) { return std::atan2(d.z, d.x) * 180.0f / platform::kPi; }
 
 // The model node's children, recursively, that carry colliders, with the name of the direct
 // child of the root they are under.
@@ -93,8 +91,7 @@ TEST_P(TrackPieceContentTest, WalkableGroundIsOnLayer9AndNothingElseIs) {
     for (float x : {1.0f, 2999.0f}) {
         for (float z : {-16.0f, 0.0f, 16.0f}) {
             platform::RaycastHit hit;
-            ASSERT_TRUE(
-                platform::Physics::lineCast({x, 100, z}, {x, -100, z}, hit, run::RunLayers::kGroundMask))
+            ASSERT_TRUE(platform::Physics::lineCast({x, 100, z}, {x, -100, z}, hit, run::RunLayers::kGroundMask))
                 << "x " << x << " z " << z;
             EXPECT_NEAR(hit.point.y, 0, 0.05f);
         }

@@ -26,9 +26,9 @@ std::vector<Template> templates(const std::vector<std::string>& files) {
         EXPECT_TRUE(model) << f;
         if (!model) continue;
         const auto& root = model->nodes[model->roots.front()];
-        out.push_back({root.name, root.extras["frequency"].asInt(0),
-                       root.extras["obstacleAreaType"].asInt(0) ==
-                           static_cast<int>(run::ElementType::MultiLaneObstacle)});
+        out.push_back(
+            {root.name, root.extras["frequency"].asInt(0),
+             root.extras["obstacleAreaType"].asInt(0) == static_cast<int>(run::ElementType::MultiLaneObstacle)});
     }
     return out;
 }
@@ -55,14 +55,13 @@ CentreLine sample(run::CheckPointsMain& path, bool next) {
     CentreLine line;
     for (int i = 0; i <= 1100; ++i) {
         const float t = i / 1000.0f;
-        line.points.push_back(next ? path.getNextWSPointBasedOnPercent(t)
-                                   : path.getCurrentWSPointBasedOnPercent(t));
+        line.points.push_back(next ? path.getNextWSPointBasedOnPercent(t) : path.getCurrentWSPointBasedOnPercent(t));
     }
     return line;
 }
 
 class GameElementsSceneTest : public GameSceneFixture, public ::testing::WithParamInterface<uint64_t> {
-  protected:
+protected:
     GameElementsSceneTest() : GameSceneFixture(GetParam()) {}
 };
 
@@ -77,8 +76,7 @@ TEST_P(GameElementsSceneTest, PoolsFollowTheFrequenciesAndElementsLieOnTheGround
         across[t.name] = t.acrossTheTrack;
     }
     for (const auto& t : templates({"items/Magnet.glb"})) EXPECT_EQ(count[t.name], t.frequency + 1) << t.name;
-    for (const auto& t : templates({"items/Diamond.glb"}))
-        EXPECT_EQ(count[t.name], 11 * t.frequency + 1) << t.name;
+    for (const auto& t : templates({"items/Diamond.glb"})) EXPECT_EQ(count[t.name], 11 * t.frequency + 1) << t.name;
 
     const CentreLine lines[] = {sample(*checkpoints, false), sample(*checkpoints, true)};
     int placed = 0;
@@ -138,8 +136,8 @@ TEST_P(GameCurveEndContentTest, CurveContinuesAlongTheRoadPastThePieceEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, GameCurveEndContentTest,
-                         ::testing::ValuesIn(game::GameContent::trackPieces()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Pieces, GameCurveEndContentTest, ::testing::ValuesIn(game::GameContent::trackPieces()),
+                         [](const auto& info) {
                              std::string n = info.param.substr(info.param.find('/') + 1);
                              return n.substr(0, n.find('.'));
                          });

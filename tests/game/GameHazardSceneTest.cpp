@@ -9,7 +9,7 @@ using platform::Key;
 using platform::Store;
 
 class GameHazardSceneTest : public GameSceneFixture {
-  protected:
+protected:
     void start(const char* piece) {
         startOn(piece);
         firstFrame();

@@ -11,7 +11,7 @@ namespace {
 using platform::Key;
 
 class GameMotionSceneTest : public GameSceneFixture {
-  protected:
+protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         startOn("Patch_Straight");

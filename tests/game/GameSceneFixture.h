@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "game/Scenes.h"
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
 #include "run/CheckPointsMain.h"
 #include "run/ControllerScript.h"
@@ -31,7 +31,7 @@ namespace gametest {
 
 // Presses the queued keys in the next frame, as a keyboard would.
 class KeyFeed : public platform::InputSource {
-  public:
+public:
     std::vector<platform::Key> pending;
     void poll(platform::Engine&, platform::InputState& state) override {
         for (auto k : pending) state.pressKey(k);
@@ -41,7 +41,7 @@ class KeyFeed : public platform::InputSource {
 };
 
 class GameSceneFixture : public ::testing::Test {
-  protected:
+protected:
     static constexpr double kFrame = 1.0 / 60;
 
     // The seed every scene test starts from unless it asks for another one.
@@ -66,8 +66,7 @@ class GameSceneFixture : public ::testing::Test {
         enemy = enemyNode ? enemyNode->getComponent<run::EnemyController>() : nullptr;
         auto* soundNode = engine.find("SoundManager");
         sound = soundNode ? soundNode->getComponent<run::SoundManager>() : nullptr;
-        ASSERT_TRUE(session && runner && stream && checkpoints && generator && pits && powerups && enemy &&
-                    sound);
+        ASSERT_TRUE(session && runner && stream && checkpoints && generator && pits && powerups && enemy && sound);
     }
     void TearDown() override { platform::Log::setConsoleEnabled(true); }
 
@@ -167,7 +166,7 @@ class GameSceneFixture : public ::testing::Test {
     run::EnemyController* enemy = nullptr;
     run::SoundManager* sound = nullptr;
 
-  private:
+private:
     uint64_t seed_;
     std::string wantedStart_;
 };

@@ -15,7 +15,7 @@ struct Sample {
 };
 
 class GameSessionSceneTest : public GameSceneFixture {
-  protected:
+protected:
     // One sample per frame for `seconds`.
     std::vector<Sample> record(double seconds) {
         std::vector<Sample> out;

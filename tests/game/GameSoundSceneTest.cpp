@@ -11,7 +11,7 @@ using platform::Key;
 using run::CharacterSounds;
 
 class GameSoundSceneTest : public GameSceneFixture {
-  protected:
+protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         startOn("Patch_Straight");

@@ -98,8 +98,8 @@ TEST_F(HeadlessRunnerTest, ABadInputScriptOrSceneIsExitCodeTwo) {
 
 TEST_F(HeadlessRunnerTest, QuitInTheScriptEndsTheRunEarly) {
     std::ofstream(dir / "in.txt") << "0.1 quit\n";
-    auto o = parse({"--headless", "--duration", "5", "--input", (dir / "in.txt").string(), "--data-dir",
-                    dir.string(), "--trace", (dir / "t.jsonl").string()});
+    auto o = parse({"--headless", "--duration", "5", "--input", (dir / "in.txt").string(), "--data-dir", dir.string(),
+                    "--trace", (dir / "t.jsonl").string()});
     std::string summary;
     ASSERT_EQ(game::runHeadless(o, summary), 0);
     EXPECT_EQ(lines(dir / "t.jsonl").size(), 6u);  // the frame at 0.1 s is the sixth

@@ -62,7 +62,7 @@ void writeRunner(const std::filesystem::path& file) {
     MeshBuilder torso("Torso");
     torso.box({0, 2.4f, 0}, {2.6f, 4.4f, 3.8f}, kSuit);
     torso.box({1.32f, 3.4f, 0}, {0.1f, 1.2f, 3.0f}, kWhite);  // a number patch on the chest
-    torso.box({0, 0.3f, 0}, {2.7f, 0.6f, 3.9f}, kShoe);      // belt
+    torso.box({0, 0.3f, 0}, {2.7f, 0.6f, 3.9f}, kShoe);       // belt
     int torsoN = rig.add("Torso", hipsN, {0, 0.6f, 0}, &torso);
 
     MeshBuilder head("Head");
@@ -165,7 +165,7 @@ void writeBear(const std::filesystem::path& file) {
     head.box({6.8f, -1.2f, 0}, {3, 3, 4}, kSnout);
     head.box({8.4f, -0.6f, 0}, {0.6f, 1.2f, 1.6f}, kShoe);
     for (float z : {-2.6f, 2.6f}) {
-        head.box({1.5f, 4.2f, z}, {2, 2, 2}, kFurDark);     // ears
+        head.box({1.5f, 4.2f, z}, {2, 2, 2}, kFurDark);                                   // ears
         head.box({5.8f, 1.3f, z * 0.6f}, {0.3f, 0.9f, 0.9f}, Color{0.95f, 0.85f, 0.1f});  // eyes
     }
     rig.add("Head", bodyN, {10, 2, 0}, &head);

@@ -26,8 +26,7 @@ struct Obstacle {
     const char* avoid;  // "jump", "slide" or "dodge"
 };
 
-void striped(MeshBuilder& m, const Vector3& center, const Vector3& size, const Color& a, const Color& b,
-             int stripes) {
+void striped(MeshBuilder& m, const Vector3& center, const Vector3& size, const Color& a, const Color& b, int stripes) {
     float w = size.z / stripes;
     for (int i = 0; i < stripes; ++i)
         m.box(center + Vector3(0, 0, -size.z * 0.5f + w * (i + 0.5f)), {size.x, size.y, w}, i % 2 ? a : b);
@@ -92,8 +91,8 @@ void addShadow(platform::GltfWriter& w, int root, float radius) {
     w.setTransform(shadow, {0, 0.15f, 0});
     MeshBuilder disc("Shadow");
     disc.disc({0, 0, 0}, radius, 12, Color{0, 0, 0, 0.35f});
-    auto dark = w.addMaterial(
-        std::make_shared<platform::Material>("Shadow", Color{1, 1, 1, 0.6f}, platform::BlendMode::Alpha));
+    auto dark =
+        w.addMaterial(std::make_shared<platform::Material>("Shadow", Color{1, 1, 1, 0.6f}, platform::BlendMode::Alpha));
     w.setRenderer(shadow, w.addMesh(disc.finish()), {dark});
 }
 
@@ -149,7 +148,7 @@ int writeItems(const std::filesystem::path& dir) {
     const Obstacle obstacles[] = {
         {"Hurdle", run::ElementType::SingleLaneObstacle, 8, "jump"},
         {"SlideBar", run::ElementType::SingleLaneObstacle, 7, "slide"},
-        {"Crate", run::ElementType::SingleLaneObstacle, 7, "dodge"},  // or jump
+        {"Crate", run::ElementType::SingleLaneObstacle, 7, "dodge"},      // or jump
         {"PoliceCar", run::ElementType::SingleLaneObstacle, 6, "dodge"},  // or jump
         {"RoadBlock", run::ElementType::MultiLaneObstacle, 6, "jump"},
         {"Gate", run::ElementType::MultiLaneObstacle, 6, "slide"},

@@ -20,7 +20,7 @@ namespace content {
 namespace {
 
 constexpr float kLength = 3000;
-constexpr float kHalfWidth = 26;   // lanes at 0 and ±16 (the runner) / ±15 (the elements)
+constexpr float kHalfWidth = 26;  // lanes at 0 and ±16 (the runner) / ±15 (the elements)
 constexpr float kThickness = 6;
 constexpr float kSegment = 40;
 
@@ -60,9 +60,7 @@ std::function<float(float)> arc(float amplitude) {
 }
 
 std::function<float(float)> sCurve(float amplitude) {
-    return [=](float x) {
-        return amplitude * (bump(x, 250, 1000) - 2 * bump(x, 1000, 2000) + bump(x, 2000, 2750));
-    };
+    return [=](float x) { return amplitude * (bump(x, 250, 1000) - 2 * bump(x, 1000, 2000) + bump(x, 2000, 2750)); };
 }
 
 const Color kAsphalt{0.22f, 0.23f, 0.27f};

@@ -53,9 +53,7 @@ Samples make(float seconds, const std::function<float(float t, int i)>& f) {
     return s;
 }
 
-float env(float t, float attack, float decay) {
-    return t < attack ? t / attack : std::exp(-(t - attack) / decay);
-}
+float env(float t, float attack, float decay) { return t < attack ? t / attack : std::exp(-(t - attack) / decay); }
 
 // A whole number of cycles of f in `seconds`, so a loop joins up.
 float loopFreq(float f, float seconds) { return std::round(f * seconds) / seconds; }
@@ -94,9 +92,11 @@ int main(int argc, char** argv) {
              int k = std::min(3, static_cast<int>(t / 0.12f));
              float tt = t - k * 0.12f;
              float ph = kTau * notes[k] * t;
-             return (std::sin(ph) > 0 ? 0.3f : -0.3f) * env(tt, 0.005f, 0.12f) + 0.2f * std::sin(ph) * env(t, 0.01f, 0.3f);
+             return (std::sin(ph) > 0 ? 0.3f : -0.3f) * env(tt, 0.005f, 0.12f) +
+                    0.2f * std::sin(ph) * env(t, 0.01f, 0.3f);
          }));
-    save("tap.wav", make(0.08f, [&](float t, int) { return std::sin(kTau * 880 * t) * 0.5f * env(t, 0.001f, 0.015f); }));
+    save("tap.wav",
+         make(0.08f, [&](float t, int) { return std::sin(kTau * 880 * t) * 0.5f * env(t, 0.001f, 0.015f); }));
     // Tyre squeal: a wavering high tone with hiss.
     save("squeal.wav", make(0.9f, [&](float t, int) {
              float f = 1800 + 250 * std::sin(kTau * 9 * t);
@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
                  float chord = 0;
                  for (float ratio : {2.0f, 2.52f, 3.0f}) chord += std::sin(kTau * loopFreq(root * ratio, len) * t);
                  chord *= 0.06f * bright * (0.5f + 0.5f * env(std::fmod(inBar, beat * 2), 0.01f, 0.5f));
-                 float kick = std::sin(kTau * (55 + 80 * std::exp(-inBeat * 30)) * inBeat) * env(inBeat, 0.002f, 0.09f) * 0.35f;
+                 float kick =
+                     std::sin(kTau * (55 + 80 * std::exp(-inBeat * 30)) * inBeat) * env(inBeat, 0.002f, 0.09f) * 0.35f;
                  float off = std::fmod(t + beat * 0.5f, beat);
                  float hat = (noise.value() * 2 - 1) * env(off, 0.001f, 0.02f) * 0.08f * bright;
                  return bass + chord + kick + hat;

@@ -22,20 +22,11 @@ std::string escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -77,8 +68,8 @@ bool writePreviewSvg(const std::filesystem::path& file, const std::vector<Previe
         Frame f{minX, maxZ, (kWidth - 2 * kMargin) / spanX, y + 24.0f};
         const float height = (maxZ - minZ) * f.scale;
 
-        body << "<text x=\"" << kMargin << "\" y=\"" << y + 14 << "\" font-size=\"14\">" << escape(g.title)
-             << " — " << g.checkpoints.size() << " checkpoints, curve length " << g.length << "</text>\n";
+        body << "<text x=\"" << kMargin << "\" y=\"" << y + 14 << "\" font-size=\"14\">" << escape(g.title) << " — "
+             << g.checkpoints.size() << " checkpoints, curve length " << g.length << "</text>\n";
         polyline(body, f, left, "stroke=\"#bbb\" stroke-dasharray=\"4 3\"");
         polyline(body, f, right, "stroke=\"#bbb\" stroke-dasharray=\"4 3\"");
         polyline(body, f, curve, "stroke=\"#1f5fbf\" stroke-width=\"2\"");

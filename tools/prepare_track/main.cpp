@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "PreviewSvg.h"
-#include "platform/scene/Engine.h"
 #include "platform/assets/GltfWriter.h"
 #include "platform/assets/Model.h"
 #include "platform/assets/NodeExtras.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/PatchCheckpoints.h"
 #include "run/PathLineDrawer.h"
@@ -64,11 +64,10 @@ std::vector<prepare_track::Labelled> rawCheckpoints(const Node* group) {
 void warnAboutSeams(const std::string& what, const std::vector<Vector3>& prepared) {
     const Vector3 first = prepared[1], last = prepared[51];
     if (std::fabs(first.x) > 1.0f || std::fabs(first.z) > 1.0f)
-        std::fprintf(stderr, "warning: %s starts at (%.2f, %.2f), not at the piece's origin\n", what.c_str(),
-                     first.x, first.z);
+        std::fprintf(stderr, "warning: %s starts at (%.2f, %.2f), not at the piece's origin\n", what.c_str(), first.x,
+                     first.z);
     if (std::fabs(last.x - 3000.0f) > 1.0f || std::fabs(last.z) > 1.0f)
-        std::fprintf(stderr,
-                     "warning: %s ends at (%.2f, %.2f), not at (3000, 0) where the next piece starts\n",
+        std::fprintf(stderr, "warning: %s ends at (%.2f, %.2f), not at (3000, 0) where the next piece starts\n",
                      what.c_str(), last.x, last.z);
 }
 
@@ -105,16 +104,14 @@ int preparePlain(const fs::path& pointsFile, const fs::path& svg) {
     }
     warnAboutSeams(pointsFile.string(), prepared.points);
     platform::ExtrasValue extras = platform::ExtrasValue::object();
-    extras.set(std::string(run::PatchCheckpoints::kPointsKey),
-               platform::ExtrasValue::vector3List(prepared.points));
+    extras.set(std::string(run::PatchCheckpoints::kPointsKey), platform::ExtrasValue::vector3List(prepared.points));
     extras.set(std::string(run::PatchCheckpoints::kLengthKey), prepared.length);
     std::printf("%s\n", extras.toJson().c_str());
     if (!svg.empty()) {
         std::vector<prepare_track::Labelled> raw;
         for (size_t i = 0; i < cps.size(); ++i)
             raw.push_back({run::PathLineDrawer::checkpointName(int(i) + 1), cps[i]});
-        if (!prepare_track::writePreviewSvg(
-                svg, {{pointsFile.stem().string(), raw, prepared.points, prepared.length}}))
+        if (!prepare_track::writePreviewSvg(svg, {{pointsFile.stem().string(), raw, prepared.points, prepared.length}}))
             return 1;
     }
     return 0;
@@ -140,8 +137,7 @@ int prepareGltf(const fs::path& in, fs::path out, fs::path svg) {
     std::vector<Node*> groups;
     collectGroups(root, groups);
     if (groups.empty()) {
-        std::fprintf(stderr, "prepare_track: %s has no node named \"...CheckPoints...\"\n",
-                     in.string().c_str());
+        std::fprintf(stderr, "prepare_track: %s has no node named \"...CheckPoints...\"\n", in.string().c_str());
         return 1;
     }
     std::vector<prepare_track::PreviewGroup> previews;
@@ -149,8 +145,8 @@ int prepareGltf(const fs::path& in, fs::path out, fs::path svg) {
     for (Node* group : groups) {
         auto* drawer = group->addComponent<run::PathLineDrawer>();
         if (!drawer->SetCPValues()) {
-            std::fprintf(stderr, "prepare_track: %s: %zu checkpoints do not make a curve\n",
-                         group->path().c_str(), group->childCount());
+            std::fprintf(stderr, "prepare_track: %s: %zu checkpoints do not make a curve\n", group->path().c_str(),
+                         group->childCount());
             ok = false;
             continue;
         }

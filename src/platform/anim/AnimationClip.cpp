@@ -17,12 +17,16 @@ template <class T>
 bool validTracks(const std::vector<KeyframeTrack<T>>& tracks, const char* kind, std::string* why) {
     for (auto& t : tracks) {
         const char* fault = nullptr;
-        if (t.times.empty()) fault = "has no keys";
-        else if (t.times.size() != t.values.size()) fault = "has a different number of times and values";
+        if (t.times.empty())
+            fault = "has no keys";
+        else if (t.times.size() != t.values.size())
+            fault = "has a different number of times and values";
         else {
             for (size_t i = 0; i < t.times.size() && !fault; ++i) {
-                if (!std::isfinite(t.times[i])) fault = "has a time that is not a number";
-                else if (i > 0 && !(t.times[i] > t.times[i - 1])) fault = "has times that do not increase";
+                if (!std::isfinite(t.times[i]))
+                    fault = "has a time that is not a number";
+                else if (i > 0 && !(t.times[i] > t.times[i - 1]))
+                    fault = "has times that do not increase";
             }
         }
         if (fault) {

@@ -28,9 +28,9 @@ enum class Interpolation {
 
 template <class T>
 struct KeyframeTrack {
-    std::string path;           // node path relative to the player's node
-    std::vector<float> times;   // seconds, strictly increasing
-    std::vector<T> values;      // one per time
+    std::string path;          // node path relative to the player's node
+    std::vector<float> times;  // seconds, strictly increasing
+    std::vector<T> values;     // one per time
     Interpolation interpolation = Interpolation::Linear;
 };
 

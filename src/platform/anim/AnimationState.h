@@ -39,9 +39,9 @@ private:
     double time_ = 0;  // double: many small frame steps still add up to the exact length
     float weight_ = 0;
     float targetWeight_ = 0;
-    float fadeRate_ = 0;         // weight per second while fading; 0 = not fading
+    float fadeRate_ = 0;  // weight per second while fading; 0 = not fading
     bool playing_ = false;
-    bool completed_ = false;     // reached its end (or wrapped) since the queue last looked
+    bool completed_ = false;       // reached its end (or wrapped) since the queue last looked
     bool endedThisFrame_ = false;  // a once clip that stopped in this update: still sampled
     // Bindings of the clip's tracks to the player's channels (-1: node not found).
     std::vector<int> translationChannel_;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/anim/AnimationSystem.h"
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 
 namespace platform {
@@ -193,8 +193,10 @@ bool ClipPlayer::crossFadeQueued(std::string_view name, float fadeLength) {
 }
 
 void ClipPlayer::startQueued(const Queued& q) {
-    if (q.fadeLength < 0) play(q.state->name_);
-    else crossFade(q.state->name_, q.fadeLength);
+    if (q.fadeLength < 0)
+        play(q.state->name_);
+    else
+        crossFade(q.state->name_, q.fadeLength);
 }
 
 // The head of the queue waits for completions from now on.
@@ -245,8 +247,10 @@ void ClipPlayer::update(float dt) {
         if (!s.playing_) continue;
         if (s.fadeRate_ > 0) {
             float step = dt * s.fadeRate_;
-            if (s.weight_ < s.targetWeight_) s.weight_ = std::min(s.targetWeight_, s.weight_ + step);
-            else s.weight_ = std::max(s.targetWeight_, s.weight_ - step);
+            if (s.weight_ < s.targetWeight_)
+                s.weight_ = std::min(s.targetWeight_, s.weight_ + step);
+            else
+                s.weight_ = std::max(s.targetWeight_, s.weight_ - step);
             if (s.weight_ == s.targetWeight_) {
                 s.fadeRate_ = 0;
                 if (s.targetWeight_ <= 0) {
@@ -366,8 +370,10 @@ void ClipPlayer::blend() {
         }
         if (c.hasRotation) {
             float rest = 1.0f - c.rotationWeight;
-            if (c.rotationWeight <= 0) c.rotation = c.restRotation;
-            else if (rest > kTiny) c.rotation = Quaternion::slerp(c.rotation, c.restRotation, rest);
+            if (c.rotationWeight <= 0)
+                c.rotation = c.restRotation;
+            else if (rest > kTiny)
+                c.rotation = Quaternion::slerp(c.rotation, c.restRotation, rest);
             c.node->setLocalRotation(c.rotation);
         }
         if (c.hasScale) {

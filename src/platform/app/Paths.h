@@ -8,7 +8,7 @@
 namespace platform {
 
 class Paths {
-  public:
+public:
     // Absolute, without a trailing "/". Never empty.
     static std::string persistentDataPath();
     // An empty path goes back to the per-user default. A relative path is made absolute against

@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 
-#include "platform/scene/Engine.h"
 #include "platform/app/Window.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 
@@ -71,8 +71,10 @@ void SdlInput::setPaused(Engine& engine, bool focusLost, bool minimised) {
 void SdlInput::stickAxis(InputState& state, int axis, float v) {
     auto set = [&](int d, bool on) {
         bool before = held_[d] != 0;
-        if (on) held_[d] |= kStick;
-        else held_[d] &= static_cast<unsigned char>(~kStick);
+        if (on)
+            held_[d] |= kStick;
+        else
+            held_[d] &= static_cast<unsigned char>(~kStick);
         bool after = held_[d] != 0;
         if (after && !before) state.pressKey(kDirectionKeys[d]);
         if (!after && before) state.releaseKey(kDirectionKeys[d]);
@@ -94,8 +96,10 @@ void SdlInput::stickAxis(InputState& state, int axis, float v) {
 void SdlInput::handleEvent(const SDL_Event& e, Engine& engine, InputState& state) {
     auto button = [&](int d, bool down) {
         bool before = held_[d] != 0;
-        if (down) held_[d] |= kButtons;
-        else held_[d] &= static_cast<unsigned char>(~kButtons);
+        if (down)
+            held_[d] |= kButtons;
+        else
+            held_[d] &= static_cast<unsigned char>(~kButtons);
         bool after = held_[d] != 0;
         if (after && !before) state.pressKey(kDirectionKeys[d]);
         if (!after && before) state.releaseKey(kDirectionKeys[d]);
@@ -231,8 +235,10 @@ void SdlInput::handleEvent(const SDL_Event& e, Engine& engine, InputState& state
                 case SDL_CONTROLLER_BUTTON_B: button(kDown, down); break;
                 case SDL_CONTROLLER_BUTTON_BACK:
                     // The menus' back key.
-                    if (down) state.pressKey(Key::Escape);
-                    else state.releaseKey(Key::Escape);
+                    if (down)
+                        state.pressKey(Key::Escape);
+                    else
+                        state.releaseKey(Key::Escape);
                     break;
                 default: break;
             }

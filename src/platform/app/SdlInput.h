@@ -56,9 +56,9 @@ private:
     bool minimised_ = false;
     bool quitSent_ = false;
     bool controllersUp_ = false;
-    std::vector<void*> controllers_;   // SDL_GameController*
-    long long touchFinger_ = -1;       // the finger that is the primary pointer
-    bool releasePending_ = false;      // a release that came in the frame of its press
+    std::vector<void*> controllers_;  // SDL_GameController*
+    long long touchFinger_ = -1;      // the finger that is the primary pointer
+    bool releasePending_ = false;     // a release that came in the frame of its press
     Vector2 pendingRelease_;
     // Which gamepad sources hold each direction (bit 0 D-pad/buttons, bit 1 stick), so that
     // letting go of one does not release a key that the other still holds.

@@ -39,8 +39,8 @@ Attempt tryCreate(const WindowOptions& o, int samples, std::string& error) {
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     Attempt a;
-    a.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                o.height, flags);
+    a.window =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!a.window) {
         error = std::string("window: ") + SDL_GetError();
         return a;
@@ -66,9 +66,7 @@ bool initVideo(std::string& error) {
 
 }  // namespace
 
-bool Window::displayAvailable() {
-    return envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
-}
+bool Window::displayAvailable() { return envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
 
 std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string& error) {
     WindowOptions o = options;

@@ -15,7 +15,7 @@ namespace platform {
 
 struct WindowOptions {
     std::string title = "Runaway";
-    int width = 540;   // window size in screen points; portrait by default
+    int width = 540;  // window size in screen points; portrait by default
     int height = 960;
     bool fullscreen = false;
     bool resizable = true;

@@ -6,12 +6,12 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/scene/Engine.h"
+#include "platform/app/SdlInput.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/core/Log.h"
-#include "platform/app/SdlInput.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 
@@ -57,8 +57,7 @@ std::unique_ptr<WindowApp> WindowApp::create(Engine& engine, const WindowAppOpti
 }
 
 long long WindowApp::run() {
-    while (step()) {
-    }
+    while (step()) {}
     return frames_;
 }
 
@@ -66,8 +65,10 @@ bool WindowApp::step() {
     if (finished_) return false;
     const double start = nowSeconds();
     double dt = 1.0 / 60.0;
-    if (options_.fixedFrameSeconds) dt = *options_.fixedFrameSeconds;
-    else if (lastFrameStart_ >= 0) dt = start - lastFrameStart_;
+    if (options_.fixedFrameSeconds)
+        dt = *options_.fixedFrameSeconds;
+    else if (lastFrameStart_ >= 0)
+        dt = start - lastFrameStart_;
     lastFrameStart_ = start;
 
     engine_.runFrame(dt);
@@ -87,7 +88,8 @@ bool WindowApp::step() {
 
     bool done = engine_.quitRequested();
     if (!done && options_.frames && frames_ >= *options_.frames) done = true;
-    if (!done && options_.durationSeconds && engine_.time().unscaledTime + 1e-9 >= *options_.durationSeconds) done = true;
+    if (!done && options_.durationSeconds && engine_.time().unscaledTime + 1e-9 >= *options_.durationSeconds)
+        done = true;
     if (done) {
         if (!engine_.quitRequested()) engine_.sendApplicationQuit();
         finished_ = true;

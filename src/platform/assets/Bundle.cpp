@@ -38,10 +38,8 @@ std::string_view fileStem(std::string_view path) {
 bool suits(std::string_view path, ResourceType type) {
     const std::string_view ext = extensionOf(path);
     switch (type) {
-        case ResourceType::Any:
-            return true;
-        case ResourceType::KeyAsset:
-            return ext == ".bytes";
+        case ResourceType::Any: return true;
+        case ResourceType::KeyAsset: return ext == ".bytes";
         case ResourceType::Text:
         case ResourceType::Bytes:
             for (std::string_view t : kTextExtensions)
@@ -49,10 +47,8 @@ bool suits(std::string_view path, ResourceType type) {
             return false;
         case ResourceType::Texture:
             return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".tga" || ext == ".bmp";
-        case ResourceType::Model:
-            return ext == ".glb" || ext == ".gltf";
-        case ResourceType::AudioClip:
-            return ext == ".wav";
+        case ResourceType::Model: return ext == ".glb" || ext == ".gltf";
+        case ResourceType::AudioClip: return ext == ".wav";
     }
     return false;
 }
@@ -110,16 +106,13 @@ std::shared_ptr<Bundle> Bundle::loadFromFile(const fs::path& file) {
     return loadFromMemory(std::move(bytes), file.string());
 }
 
-std::shared_ptr<BundleCreateRequest> Bundle::loadFromMemoryAsync(std::vector<std::uint8_t> bytes,
-                                                                 std::string label) {
+std::shared_ptr<BundleCreateRequest> Bundle::loadFromMemoryAsync(std::vector<std::uint8_t> bytes, std::string label) {
     auto request = std::make_shared<BundleCreateRequest>(std::move(bytes), std::move(label));
     request->schedule();
     return request;
 }
 
-Bundle::~Bundle() {
-    unload();
-}
+Bundle::~Bundle() { unload(); }
 
 void Bundle::unload() {
     if (archive_ == nullptr) return;
@@ -138,9 +131,7 @@ const std::string* Bundle::match(std::string_view name, ResourceType type) const
     return nullptr;
 }
 
-bool Bundle::contains(std::string_view name) const {
-    return match(name, ResourceType::Any) != nullptr;
-}
+bool Bundle::contains(std::string_view name) const { return match(name, ResourceType::Any) != nullptr; }
 
 std::shared_ptr<Asset> Bundle::loadAsset(std::string_view name, ResourceType type) {
     if (archive_ == nullptr || type == ResourceType::KeyAsset) return nullptr;
@@ -199,9 +190,7 @@ std::shared_ptr<BundleAssetRequest> Bundle::loadAssetAsync(std::string_view name
     return request;
 }
 
-void BundleCreateRequest::run() {
-    bundle_ = Bundle::loadFromMemory(std::move(bytes_), label_);
-}
+void BundleCreateRequest::run() { bundle_ = Bundle::loadFromMemory(std::move(bytes_), label_); }
 
 void BundleAssetRequest::run() {
     if (bundle_) asset_ = bundle_->loadAsset(name_, type_);

@@ -22,10 +22,9 @@ class BundleCreateRequest;
 class BundleAssetRequest;
 
 class Bundle : public std::enable_shared_from_this<Bundle> {
-  public:
+public:
     // The bundle keeps `bytes` while it is open. `label` names it in log messages.
-    static std::shared_ptr<Bundle> loadFromMemory(std::vector<std::uint8_t> bytes,
-                                                  std::string label = "<memory>");
+    static std::shared_ptr<Bundle> loadFromMemory(std::vector<std::uint8_t> bytes, std::string label = "<memory>");
     static std::shared_ptr<Bundle> loadFromFile(const std::filesystem::path& file);
     // Opens in a later frame (see DeferredOperation).
     static std::shared_ptr<BundleCreateRequest> loadFromMemoryAsync(std::vector<std::uint8_t> bytes,
@@ -46,12 +45,11 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
 
     // Null when the bundle is closed, has no such asset, or the entry does not read.
     std::shared_ptr<Asset> loadAsset(std::string_view name, ResourceType type = ResourceType::Any);
-    std::shared_ptr<BundleAssetRequest> loadAssetAsync(std::string_view name,
-                                                       ResourceType type = ResourceType::Any);
+    std::shared_ptr<BundleAssetRequest> loadAssetAsync(std::string_view name, ResourceType type = ResourceType::Any);
     // Closes the archive and frees its bytes. Assets already loaded stay as they are.
     void unload();
 
-  private:
+private:
     struct ZipArchive;
     Bundle() = default;
     const std::string* match(std::string_view name, ResourceType type) const;
@@ -64,13 +62,13 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
 };
 
 class BundleCreateRequest final : public DeferredOperation {
-  public:
+public:
     BundleCreateRequest(std::vector<std::uint8_t> bytes, std::string label)
         : bytes_(std::move(bytes)), label_(std::move(label)) {}
     // Null until done, and when the bytes are not a bundle.
     const std::shared_ptr<Bundle>& bundle() const { return bundle_; }
 
-  private:
+private:
     friend class Bundle;
     void run() override;
     std::vector<std::uint8_t> bytes_;
@@ -79,12 +77,12 @@ class BundleCreateRequest final : public DeferredOperation {
 };
 
 class BundleAssetRequest final : public DeferredOperation {
-  public:
+public:
     BundleAssetRequest(std::shared_ptr<Bundle> bundle, std::string name, ResourceType type)
         : bundle_(std::move(bundle)), name_(std::move(name)), type_(type) {}
     const std::shared_ptr<Asset>& asset() const { return asset_; }
 
-  private:
+private:
     friend class Bundle;
     void run() override;
     std::shared_ptr<Bundle> bundle_;

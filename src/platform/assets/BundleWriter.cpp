@@ -24,10 +24,8 @@ bool BundleWriter::write(const fs::path& file, const std::vector<Entry>& entries
     for (const Entry& e : entries) {
         // libzip reads the bytes when the archive is closed; the entries outlive that.
         zip_source_t* source = zip_source_buffer(zip, e.bytes.data(), e.bytes.size(), 0);
-        if (source == nullptr ||
-            zip_file_add(zip, e.path.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            Log::error("BundleWriter: [" + file.string() + "] cannot add " + e.path + ": " +
-                       zip_strerror(zip));
+        if (source == nullptr || zip_file_add(zip, e.path.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            Log::error("BundleWriter: [" + file.string() + "] cannot add " + e.path + ": " + zip_strerror(zip));
             if (source) zip_source_free(source);
             zip_discard(zip);
             fs::remove(file, ec);

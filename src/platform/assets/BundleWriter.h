@@ -10,7 +10,7 @@
 namespace platform {
 
 class BundleWriter {
-  public:
+public:
     struct Entry {
         std::string path;  // "ui/atlas.png", "Scenes/GameScene.scene"
         std::vector<std::uint8_t> bytes;

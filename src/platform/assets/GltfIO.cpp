@@ -132,7 +132,8 @@ private:
         out.normalized = a.normalized;
         const size_t elem = static_cast<size_t>(components) * static_cast<size_t>(size);
         if (a.bufferView < 0) return true;
-        if (static_cast<size_t>(a.bufferView) >= g_.bufferViews.size()) return fail(name + " names a missing buffer view");
+        if (static_cast<size_t>(a.bufferView) >= g_.bufferViews.size())
+            return fail(name + " names a missing buffer view");
         const tinygltf::BufferView& bv = g_.bufferViews[static_cast<size_t>(a.bufferView)];
         if (bv.buffer < 0 || static_cast<size_t>(bv.buffer) >= g_.buffers.size())
             return fail(name + " names a missing buffer");
@@ -259,7 +260,7 @@ private:
                 accessors.push_back(p.indices);
                 accessors.push_back(p.mode);
                 for (const auto& [name, index] : p.attributes) {
-                    accessors.push_back(static_cast<int>(std::hash<std::string>{}(name) & 0x7FFFFFFF));
+                    accessors.push_back(static_cast<int>(std::hash<std::string>{}(name)&0x7FFFFFFF));
                     accessors.push_back(index);
                 }
                 accessors.push_back(-2);
@@ -376,8 +377,10 @@ private:
         // Primitives without this attribute get neutral values (white for colours) beside those
         // that have it.
         if (accessor < 0) {
-            if constexpr (std::is_same_v<T, Color>) out.resize(start + vertexCount, Color::white());
-            else out.resize(start + vertexCount, T{});
+            if constexpr (std::is_same_v<T, Color>)
+                out.resize(start + vertexCount, Color::white());
+            else
+                out.resize(start + vertexCount, T{});
             return true;
         }
         View v;
@@ -480,8 +483,8 @@ private:
             node.rotation = q.normalized();
             return true;
         }
-        if ((!gn.translation.empty() && gn.translation.size() != 3) || (!gn.rotation.empty() && gn.rotation.size() != 4) ||
-            (!gn.scale.empty() && gn.scale.size() != 3))
+        if ((!gn.translation.empty() && gn.translation.size() != 3) ||
+            (!gn.rotation.empty() && gn.rotation.size() != 4) || (!gn.scale.empty() && gn.scale.size() != 3))
             return false;
         if (!finite(gn.translation) || !finite(gn.rotation) || !finite(gn.scale)) return false;
         if (gn.translation.size() == 3)
@@ -521,8 +524,10 @@ private:
         }
         if (const ExtrasValue* layer = x.find(GltfKeys::layer)) {
             int l = layer->asInt(-1);
-            if (l >= 0 && l < 32) node.layer = l;
-            else warn("node \"" + node.name + "\": layer must be 0..31");
+            if (l >= 0 && l < 32)
+                node.layer = l;
+            else
+                warn("node \"" + node.name + "\": layer must be 0..31");
             x.erase(GltfKeys::layer);
         }
         if (x.size() > 0) node.extras = std::move(x);
@@ -554,7 +559,9 @@ private:
             const std::string where = "animation \"" + clip->name + "\"";
             ExtrasValue x = fromGltf(ga.extras);
             std::string wrap = x[GltfKeys::wrapMode].asString("Once");
-            clip->wrapMode = wrap == "Loop" ? WrapMode::Loop : wrap == "ClampForever" ? WrapMode::ClampForever : WrapMode::Once;
+            clip->wrapMode = wrap == "Loop"           ? WrapMode::Loop
+                             : wrap == "ClampForever" ? WrapMode::ClampForever
+                                                      : WrapMode::Once;
             // The node the paths are relative to: as authored, else the instance root.
             int holder = x[kClipRootKey].asInt(-1);
             if (holder >= static_cast<int>(model_->nodes.size())) holder = -1;
@@ -592,7 +599,8 @@ private:
                     RotationTrack t{path, times, {}, interp};
                     for (size_t k = 0; k < keys; ++k) {
                         size_t j = value(k);
-                        Quaternion q{component(out, j, 0), component(out, j, 1), component(out, j, 2), component(out, j, 3)};
+                        Quaternion q{component(out, j, 0), component(out, j, 1), component(out, j, 2),
+                                     component(out, j, 3)};
                         t.values.push_back(Quaternion::dot(q, q) > 1e-12f ? q.normalized() : Quaternion{});
                     }
                     clip->rotations.push_back(std::move(t));
@@ -625,7 +633,8 @@ private:
     int defaultMaterial_ = -1;
 };
 
-bool noImageDecoding(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+bool noImageDecoding(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+                     void*) {
     return true;  // textures are loaded by path when drawn; keep only the reference
 }
 
@@ -770,9 +779,11 @@ public:
         const bool small = m.indexFormat() == IndexFormat::UInt16;
         for (const SubMesh& s : subs) {
             if (small) {
-                std::vector<uint16_t> idx(m.indices.begin() + s.firstIndex, m.indices.begin() + s.firstIndex + s.indexCount);
-                out.indices.push_back(accessor(idx.data(), idx.size() * 2, idx.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                                               TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER));
+                std::vector<uint16_t> idx(m.indices.begin() + s.firstIndex,
+                                          m.indices.begin() + s.firstIndex + s.indexCount);
+                out.indices.push_back(accessor(idx.data(), idx.size() * 2, idx.size(),
+                                               TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
+                                               TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER));
             } else {
                 out.indices.push_back(accessor(m.indices.data() + s.firstIndex, s.indexCount * 4u, s.indexCount,
                                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
@@ -842,7 +853,8 @@ bool GltfWriter::save(const std::filesystem::path& file) const {
         gn.scale = vec(n.scale);
         gn.children = n.children;
         if (n.mesh >= 0) {
-            if (static_cast<size_t>(n.mesh) >= meshes_.size()) return failed("node \"" + n.name + "\" has an unknown mesh");
+            if (static_cast<size_t>(n.mesh) >= meshes_.size())
+                return failed("node \"" + n.name + "\" has an unknown mesh");
             for (int m : n.materials)
                 if (m >= static_cast<int>(materials_.size()))
                     return failed("node \"" + n.name + "\" has an unknown material");
@@ -867,7 +879,8 @@ bool GltfWriter::save(const std::filesystem::path& file) const {
             gn.mesh = it->second;
         }
         ExtrasValue x = n.extras.isObject() ? n.extras : ExtrasValue::object();
-        if (!n.extras.isNull() && !n.extras.isObject()) return failed("node \"" + n.name + "\": extras must be an object");
+        if (!n.extras.isNull() && !n.extras.isObject())
+            return failed("node \"" + n.name + "\": extras must be an object");
         if (!n.colliders.empty()) {
             ExtrasValue boxes = ExtrasValue::array();
             for (const ModelBoxCollider& c : n.colliders) {

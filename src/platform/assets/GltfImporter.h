@@ -33,8 +33,8 @@ public:
     static std::shared_ptr<const Model> load(const std::filesystem::path& file);
     // A .gltf or .glb already in memory. `label` names it in messages and gives the model its
     // name; external buffers are looked for in `baseDir`.
-    static std::shared_ptr<const Model> loadFromMemory(const std::vector<unsigned char>& bytes, const std::string& label,
-                                                       const std::filesystem::path& baseDir);
+    static std::shared_ptr<const Model> loadFromMemory(const std::vector<unsigned char>& bytes,
+                                                       const std::string& label, const std::filesystem::path& baseDir);
 };
 
 }  // namespace platform

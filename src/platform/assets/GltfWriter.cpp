@@ -27,8 +27,10 @@ int GltfWriter::addNode(std::string name, int parent) {
     n.name = std::move(name);
     n.parent = parent;
     nodes_.push_back(std::move(n));
-    if (parent >= 0 && parent < index) nodes_[static_cast<size_t>(parent)].children.push_back(index);
-    else if (parent != -1) errors_.push_back("node \"" + nodes_.back().name + "\" has an unknown parent");
+    if (parent >= 0 && parent < index)
+        nodes_[static_cast<size_t>(parent)].children.push_back(index);
+    else if (parent != -1)
+        errors_.push_back("node \"" + nodes_.back().name + "\" has an unknown parent");
     return index;
 }
 

@@ -2,12 +2,12 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/scene/Engine.h"
 #include "platform/assets/NodeExtras.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 
@@ -23,8 +23,9 @@ void build(const Model& model, int index, Node* node, std::vector<Node*>& made) 
         std::vector<std::shared_ptr<Material>> mats;
         mats.reserve(src.materials.size());
         for (int m : src.materials)
-            mats.push_back(m >= 0 && static_cast<size_t>(m) < model.materials.size() ? model.materials[static_cast<size_t>(m)]
-                                                                                    : nullptr);
+            mats.push_back(m >= 0 && static_cast<size_t>(m) < model.materials.size()
+                               ? model.materials[static_cast<size_t>(m)]
+                               : nullptr);
         node->addComponent<MeshRenderer>(model.meshes[static_cast<size_t>(src.mesh)], std::move(mats));
     }
     for (const ModelBoxCollider& c : src.colliders) {
@@ -46,7 +47,9 @@ int Model::findNode(std::string_view nodeName) const {
 
 Node* Model::instantiate(Engine& engine, Node* parent) const {
     if (roots.empty()) return nullptr;
-    auto create = [&](Node* under, const std::string& n) { return under ? under->createChild(n) : engine.createNode(n); };
+    auto create = [&](Node* under, const std::string& n) {
+        return under ? under->createChild(n) : engine.createNode(n);
+    };
     std::vector<Node*> made(nodes.size(), nullptr);
     Node* root;
     if (roots.size() == 1) {

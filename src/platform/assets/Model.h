@@ -45,8 +45,8 @@ struct ModelNode {
     int mesh = -1;               // into Model::meshes
     std::vector<int> materials;  // into Model::materials, one per sub-mesh
     std::vector<ModelBoxCollider> colliders;
-    int layer = -1;              // physics layer of the colliders; -1: default
-    ExtrasValue extras;          // the rest of the node's extras (an object), null when none
+    int layer = -1;      // physics layer of the colliders; -1: default
+    ExtrasValue extras;  // the rest of the node's extras (an object), null when none
 };
 
 struct ModelClip {
@@ -67,7 +67,7 @@ public:
     std::string name;                 // file stem
     std::filesystem::path directory;  // where relative texture paths start
     std::vector<ModelNode> nodes;
-    std::vector<int> roots;           // top-level nodes, in order
+    std::vector<int> roots;  // top-level nodes, in order
     std::vector<std::shared_ptr<const Mesh>> meshes;
     std::vector<std::shared_ptr<Material>> materials;
     std::vector<ModelClip> clips;

@@ -8,11 +8,11 @@
 #include <span>
 #include <system_error>
 
-#include "platform/scene/Engine.h"
 #include "platform/assets/Model.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
+#include "platform/scene/Engine.h"
 
 #ifndef RUNAWAY_KEY_DIR
 #define RUNAWAY_KEY_DIR ""
@@ -31,40 +31,26 @@ constexpr std::array<std::string_view, 2> kAudioExtensions = {".ogg", ".wav"};
 
 std::span<const std::string_view> extensionsFor(ResourceType type) {
     switch (type) {
-        case ResourceType::Text:
-            return kTextExtensions;
-        case ResourceType::Bytes:
-            return kBytesExtensions;
-        case ResourceType::KeyAsset:
-            return kKeyExtensions;
-        case ResourceType::Any:
-            return kTextExtensions;
-        case ResourceType::Texture:
-            return kTextureExtensions;
-        case ResourceType::Model:
-            return kModelExtensions;
-        case ResourceType::AudioClip:
-            return kAudioExtensions;
+        case ResourceType::Text: return kTextExtensions;
+        case ResourceType::Bytes: return kBytesExtensions;
+        case ResourceType::KeyAsset: return kKeyExtensions;
+        case ResourceType::Any: return kTextExtensions;
+        case ResourceType::Texture: return kTextureExtensions;
+        case ResourceType::Model: return kModelExtensions;
+        case ResourceType::AudioClip: return kAudioExtensions;
     }
     return {};
 }
 
 const char* typeName(ResourceType type) {
     switch (type) {
-        case ResourceType::Text:
-            return "text";
-        case ResourceType::Bytes:
-            return "bytes";
-        case ResourceType::KeyAsset:
-            return "key asset";
-        case ResourceType::Any:
-            return "asset";
-        case ResourceType::Texture:
-            return "texture";
-        case ResourceType::Model:
-            return "model";
-        case ResourceType::AudioClip:
-            return "audio clip";
+        case ResourceType::Text: return "text";
+        case ResourceType::Bytes: return "bytes";
+        case ResourceType::KeyAsset: return "key asset";
+        case ResourceType::Any: return "asset";
+        case ResourceType::Texture: return "texture";
+        case ResourceType::Model: return "model";
+        case ResourceType::AudioClip: return "audio clip";
     }
     return "?";
 }
@@ -139,11 +125,9 @@ bool Resources::isValidName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = name.find('/', start);
-        const std::string_view part =
-            name.substr(start, end == std::string_view::npos ? name.npos : end - start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
         if (part.empty() || part == "." || part == "..") return false;
-        if (part.find('\\') != std::string_view::npos || part.find('\0') != std::string_view::npos)
-            return false;
+        if (part.find('\\') != std::string_view::npos || part.find('\0') != std::string_view::npos) return false;
         if (part.find(':') != std::string_view::npos) return false;  // drive letters, URLs
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -241,8 +225,7 @@ std::optional<KeyAsset> Resources::loadKeyAsset(std::string_view name) {
         if (isFile(candidate)) {
             path = candidate;
         } else {
-            Log::error("Resources: key asset " + quoted(name) + " not found in key folder " +
-                       folder.string());
+            Log::error("Resources: key asset " + quoted(name) + " not found in key folder " + folder.string());
         }
     }
     if (!path) return std::nullopt;
@@ -263,7 +246,7 @@ namespace {
 // Work queued during a frame (by a script's start or update) waits for the next one, so a load
 // never completes within the frame that asked for it.
 class DeferredQueue final : public EngineSystem {
-  public:
+public:
     explicit DeferredQueue(Engine& engine) : engine_(engine) {}
     void add(std::shared_ptr<DeferredOperation> op) { queue_.push_back({std::move(op), engine_.time().frameCount}); }
     void frameUpdate(float) override {
@@ -276,7 +259,7 @@ class DeferredQueue final : public EngineSystem {
     }
     int order() const override { return -100; }
 
-  private:
+private:
     struct Entry {
         std::shared_ptr<DeferredOperation> op;
         unsigned long long frame;
@@ -307,7 +290,8 @@ void DeferredOperation::complete() {
 
 std::shared_ptr<Asset> Resources::load(std::string_view name, ResourceType type) {
     if (type == ResourceType::KeyAsset) {
-        Log::error("Resources: key asset " + quoted(name) + " requested as an asset; key assets load through loadKeyAsset");
+        Log::error("Resources: key asset " + quoted(name) +
+                   " requested as an asset; key assets load through loadKeyAsset");
         return nullptr;
     }
     if (!isValidName(name)) {

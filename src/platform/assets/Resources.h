@@ -25,13 +25,13 @@
 namespace platform {
 
 enum class ResourceType {
-    Text,      // ".txt", ".json", ".xml", ".csv", ".bytes" as UTF-8 text
-    Bytes,     // ".bytes", then the text extensions, as raw bytes
-    KeyAsset,  // ".bytes" holding "key=" and "iv=" lines
-    Any,       // the generic asset type: the text extensions first, then any file of that name
-    Texture,   // ".png" (also ".jpg", ".tga", ".bmp"): a TextureAsset
-    Model,     // ".glb", ".gltf": a ModelAsset
-    AudioClip, // ".ogg", ".wav": an AudioClipAsset
+    Text,       // ".txt", ".json", ".xml", ".csv", ".bytes" as UTF-8 text
+    Bytes,      // ".bytes", then the text extensions, as raw bytes
+    KeyAsset,   // ".bytes" holding "key=" and "iv=" lines
+    Any,        // the generic asset type: the text extensions first, then any file of that name
+    Texture,    // ".png" (also ".jpg", ".tga", ".bmp"): a TextureAsset
+    Model,      // ".glb", ".gltf": a ModelAsset
+    AudioClip,  // ".ogg", ".wav": an AudioClipAsset
 };
 
 // A cipher key and IV, as the texts the cipher helpers prepare into bytes.
@@ -42,28 +42,28 @@ struct KeyAsset {
 
 // Something loaded by name from the resources or a bundle. Shared: the update loader caches them.
 class Asset {
-  public:
+public:
     virtual ~Asset() = default;
     Asset(const Asset&) = delete;
     Asset& operator=(const Asset&) = delete;
     // The file name without extension ("atlas" for "ui/atlas.png").
     const std::string& name() const { return name_; }
 
-  protected:
+protected:
     explicit Asset(std::string name) : name_(std::move(name)) {}
 
-  private:
+private:
     std::string name_;
 };
 
 // A file's contents, read as text or as bytes.
 class TextAsset final : public Asset {
-  public:
+public:
     TextAsset(std::string name, std::vector<std::uint8_t> bytes) : Asset(std::move(name)), bytes_(std::move(bytes)) {}
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
 
-  private:
+private:
     std::vector<std::uint8_t> bytes_;
 };
 
@@ -73,17 +73,17 @@ class AudioClip;
 
 // Decoded content, shared: every holder of the asset sees the same texture, model or clip.
 class TextureAsset final : public Asset {
-  public:
+public:
     TextureAsset(std::string name, std::shared_ptr<const Texture> t) : Asset(std::move(name)), texture(std::move(t)) {}
     const std::shared_ptr<const Texture> texture;
 };
 class ModelAsset final : public Asset {
-  public:
+public:
     ModelAsset(std::string name, std::shared_ptr<const Model> m) : Asset(std::move(name)), model(std::move(m)) {}
     const std::shared_ptr<const Model> model;
 };
 class AudioClipAsset final : public Asset {
-  public:
+public:
     AudioClipAsset(std::string name, std::shared_ptr<const AudioClip> c) : Asset(std::move(name)), clip(std::move(c)) {}
     const std::shared_ptr<const AudioClip> clip;
 };
@@ -91,29 +91,29 @@ class AudioClipAsset final : public Asset {
 // An operation whose work runs later on the main thread: in the current engine's next frame
 // update, or at once when no engine runs. Loads of resources and bundles are built on it.
 class DeferredOperation : public AsyncOperation, public std::enable_shared_from_this<DeferredOperation> {
-  public:
+public:
     bool isDone() const override { return done_; }
     // Runs the work now if it has not run yet (a caller that cannot wait).
     void complete();
 
-  protected:
+protected:
     DeferredOperation() = default;
     // Queues the work; call once, after construction.
     void schedule();
     virtual void run() = 0;
 
-  private:
+private:
     bool done_ = false;
 };
 
 // A built-in resource loaded in a later frame.
 class ResourceRequest final : public DeferredOperation {
-  public:
+public:
     ResourceRequest(std::string name, ResourceType type) : name_(std::move(name)), type_(type) {}
     // Null until done, and when there is no such resource.
     const std::shared_ptr<Asset>& asset() const { return asset_; }
 
-  private:
+private:
     friend class Resources;
     void run() override;
     std::string name_;
@@ -122,7 +122,7 @@ class ResourceRequest final : public DeferredOperation {
 };
 
 class Resources {
-  public:
+public:
     // The resource as a shared asset: a TextureAsset, ModelAsset or AudioClipAsset for those
     // types, a TextAsset for the others but KeyAsset, which never loads this way (key assets
     // stay with loadKeyAsset). Null when there is none or it does not decode. Every call reads

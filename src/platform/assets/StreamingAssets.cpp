@@ -13,15 +13,12 @@ std::string& configured() {
 }  // namespace
 
 std::string StreamingAssets::path() {
-    std::string folder =
-        configured().empty() ? (Resources::assetsRoot() / "StreamingAssets").string() : configured();
+    std::string folder = configured().empty() ? (Resources::assetsRoot() / "StreamingAssets").string() : configured();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }
 
-void StreamingAssets::setPath(const std::filesystem::path& folder) {
-    configured() = folder.string();
-}
+void StreamingAssets::setPath(const std::filesystem::path& folder) { configured() = folder.string(); }
 
 std::string StreamingAssets::url(std::string_view relative) {
     std::string joined = path();

@@ -7,7 +7,7 @@
 namespace platform {
 
 class StreamingAssets {
-  public:
+public:
     // Without a trailing "/".
     static std::string path();
     // Tests and tools point it elsewhere; empty goes back to the assets root's folder.

@@ -1,7 +1,7 @@
 #include "platform/audio/AudioListener.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 

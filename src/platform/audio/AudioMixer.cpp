@@ -15,8 +15,8 @@ namespace {
 // Adds `frames` frames of `s` into `out` at `gain`, moving its position on by `step` clip frames
 // per output frame. Linear interpolation between neighbouring clip frames; past the end of a
 // one-shot clip the next frame counts as silence.
-void mixSource(const AudioClip& clip, float* out, size_t frames, double step, float gain,
-               bool loop, double& position, bool& playing) {
+void mixSource(const AudioClip& clip, float* out, size_t frames, double step, float gain, bool loop, double& position,
+               bool& playing) {
     const size_t n = clip.frames();
     // Positions are summed step by step; a clip that ends exactly on a frame boundary must not
     // linger one more frame for a rounding error.
@@ -28,7 +28,8 @@ void mixSource(const AudioClip& clip, float* out, size_t frames, double step, fl
         // Muted or silent: only the position moves, as it would while heard.
         position += step * static_cast<double>(frames);
         if (position >= end) {
-            if (loop) position = std::fmod(position, static_cast<double>(n));
+            if (loop)
+                position = std::fmod(position, static_cast<double>(n));
             else {
                 position = 0;
                 playing = false;
@@ -65,7 +66,8 @@ void mixSource(const AudioClip& clip, float* out, size_t frames, double step, fl
         position += step;
     }
     if (position >= end) {
-        if (loop) position = std::fmod(position, static_cast<double>(n));
+        if (loop)
+            position = std::fmod(position, static_cast<double>(n));
         else {
             position = 0;
             playing = false;
@@ -102,9 +104,7 @@ void AudioMixer::setDevice(std::unique_ptr<AudioDevice> device) {
     device_ = std::move(device);
 }
 
-void AudioMixer::setMasterVolume(float volume) {
-    masterVolume_ = std::isfinite(volume) ? clamp01(volume) : 0.0f;
-}
+void AudioMixer::setMasterVolume(float volume) { masterVolume_ = std::isfinite(volume) ? clamp01(volume) : 0.0f; }
 
 void AudioMixer::add(AudioSource* source) { sources_.push_back(source); }
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scene/Engine.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioRing.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 

@@ -68,7 +68,8 @@ std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file)
         // Chained streams may change layout; we keep the first link's.
         vorbis_info* now = ov_info(&vf, section);
         if (!now || now->channels != channels) return fail(label, "channel count changes inside the stream");
-        if (samples.size() / static_cast<size_t>(channels) + static_cast<size_t>(frames) > static_cast<size_t>(kMaxFrames))
+        if (samples.size() / static_cast<size_t>(channels) + static_cast<size_t>(frames) >
+            static_cast<size_t>(kMaxFrames))
             return fail(label, "stream too long");
         for (long i = 0; i < frames; ++i)
             for (int c = 0; c < channels; ++c) {

@@ -46,8 +46,8 @@ bool SdlAudioDevice::open(AudioRing& ring) {
     want.callback = pull;
     want.userdata = &ring;
     // SDL converts channel count and sample format for us; only the rate may follow the device.
-    device_ = SDL_OpenAudioDevice(name_.empty() ? nullptr : name_.c_str(), 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    device_ =
+        SDL_OpenAudioDevice(name_.empty() ? nullptr : name_.c_str(), 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
         Log::warning("Audio: cannot open " + (name_.empty() ? std::string("the default device") : "'" + name_ + "'") +
                      ", playing in silence: " + SDL_GetError());

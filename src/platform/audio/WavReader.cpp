@@ -29,7 +29,7 @@ std::shared_ptr<AudioClip> fail(const std::string& label, const std::string& wha
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::decodeWav(const std::vector<unsigned char>& bytes, const std::string& label,
-                                                 const std::string& name) {
+                                                const std::string& name) {
     const size_t size = bytes.size();
     const unsigned char* b = bytes.data();
     if (size < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)

@@ -43,5 +43,4 @@ int Random::range(int a, int b) {
     return static_cast<int>(a + static_cast<int64_t>((static_cast<uint64_t>(nextU32()) * span) >> 32));
 }
 
-
 }  // namespace platform

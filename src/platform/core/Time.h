@@ -5,15 +5,15 @@
 namespace platform {
 
 struct TimeState {
-    double time = 0;            // scaled seconds since start, at the start of the frame
+    double time = 0;  // scaled seconds since start, at the start of the frame
     double unscaledTime = 0;
-    double fixedTime = 0;       // scaled seconds at the current or last fixed step
-    float deltaTime = 0;        // scaled frame time
+    double fixedTime = 0;  // scaled seconds at the current or last fixed step
+    float deltaTime = 0;   // scaled frame time
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float timeScale = 1.0f;
     float maximumDeltaTime = 1.0f / 3.0f;  // longer frames are clamped, so a stall cannot spiral
-    int targetFrameRate = -1;   // -1: as fast as the platform presents
+    int targetFrameRate = -1;              // -1: as fast as the platform presents
     unsigned long long frameCount = 0;
     bool inFixedStep = false;
 };

@@ -7,9 +7,7 @@
 namespace platform {
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool inAlphabet(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
@@ -27,9 +25,8 @@ std::string Base64::encode(ByteView bytes) {
     std::size_t written = 0;
     for (std::size_t pos = 0; pos < bytes.size(); pos += kPlainSlice) {
         const std::size_t step = std::min(kPlainSlice, bytes.size() - pos);
-        written +=
-            static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
-                                                     bytes.data() + pos, static_cast<int>(step)));
+        written += static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
+                                                            bytes.data() + pos, static_cast<int>(step)));
     }
     out.resize(written);
     return out;
@@ -55,9 +52,8 @@ std::optional<Bytes> Base64::decode(std::string_view text) {
     std::size_t written = 0;
     for (std::size_t pos = 0; pos < clean.size(); pos += kTextSlice) {
         const std::size_t step = std::min(kTextSlice, clean.size() - pos);
-        const int n =
-            EVP_DecodeBlock(out.data() + written, reinterpret_cast<const unsigned char*>(clean.data() + pos),
-                            static_cast<int>(step));
+        const int n = EVP_DecodeBlock(out.data() + written, reinterpret_cast<const unsigned char*>(clean.data() + pos),
+                                      static_cast<int>(step));
         if (n < 0) return std::nullopt;
         written += static_cast<std::size_t>(n);
     }

@@ -8,7 +8,7 @@
 namespace platform {
 
 class Base64 {
-  public:
+public:
     static std::string encode(ByteView bytes);
     // Blanks (space, tab, CR, LF) anywhere are skipped, as text files tend to end in a line break.
     // Anything else outside the alphabet, a length that is not a multiple of four, or padding

@@ -57,16 +57,15 @@ CipherResult run(const Job& job) {
     const bool zeros = job.padding == CipherPadding::Zeros;
     const std::size_t tail = job.data.size() % job.blockSize;
     if (!job.encrypt && tail != 0) {
-        return failure(CipherError::InvalidData,
-                       std::string(job.label) + ": the data is not a whole number of blocks");
+        return failure(CipherError::InvalidData, std::string(job.label) + ": the data is not a whole number of blocks");
     }
     if (!job.encrypt && !zeros && job.data.empty()) {
         return failure(CipherError::InvalidData, std::string(job.label) + ": no data to decrypt");
     }
 
     std::unique_ptr<EVP_CIPHER_CTX, ContextFree> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher.get(), job.key.data(), job.iv.data(),
-                                   job.encrypt ? 1 : 0, nullptr) != 1) {
+    if (!ctx ||
+        EVP_CipherInit_ex2(ctx.get(), cipher.get(), job.key.data(), job.iv.data(), job.encrypt ? 1 : 0, nullptr) != 1) {
         return failure(CipherError::Unavailable, std::string(job.label) + ": cipher set-up failed");
     }
     EVP_CIPHER_CTX_set_padding(ctx.get(), zeros ? 0 : 1);
@@ -112,14 +111,10 @@ CipherResult run(const Job& job) {
 
 const char* aesName(std::size_t keySize) {
     switch (keySize) {
-        case 16:
-            return "AES-128-CBC";
-        case 24:
-            return "AES-192-CBC";
-        case 32:
-            return "AES-256-CBC";
-        default:
-            return nullptr;
+        case 16: return "AES-128-CBC";
+        case 24: return "AES-192-CBC";
+        case 32: return "AES-256-CBC";
+        default: return nullptr;
     }
 }
 

@@ -31,7 +31,7 @@ struct CipherResult {
 };
 
 class Cipher {
-  public:
+public:
     static constexpr std::size_t kAesBlockSize = 16;
     static constexpr std::size_t kDesBlockSize = 8;
     static constexpr std::size_t kDesKeySize = 8;

@@ -47,9 +47,7 @@ Md5::Md5() : ctx_(EVP_MD_CTX_new()) {
     }
 }
 
-Md5::~Md5() {
-    EVP_MD_CTX_free(ctx_);
-}
+Md5::~Md5() { EVP_MD_CTX_free(ctx_); }
 
 void Md5::update(ByteView bytes) {
     // EVP_DigestUpdate takes a size_t, so no slicing is needed; it cannot fail once initialised.

@@ -12,7 +12,7 @@ struct evp_md_ctx_st;
 namespace platform {
 
 class Md5 {
-  public:
+public:
     using Digest = std::array<std::uint8_t, 16>;
 
     static Digest digest(ByteView bytes);
@@ -28,7 +28,7 @@ class Md5 {
     // The digest of everything fed so far; the object starts over afterwards.
     Digest finish();
 
-  private:
+private:
     evp_md_ctx_st* ctx_;
 };
 

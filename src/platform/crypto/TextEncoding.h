@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
 class TextEncoding {
-  public:
+public:
     // The bytes of a text as they are (no copy).
     static ByteView bytesOf(std::string_view text) {
         return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

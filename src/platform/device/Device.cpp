@@ -22,29 +22,21 @@ struct LanguageCode {
 };
 
 constexpr std::array<LanguageCode, 45> kCodes = {{
-    {"af", SystemLanguage::Afrikaans},     {"ar", SystemLanguage::Arabic},
-    {"eu", SystemLanguage::Basque},        {"be", SystemLanguage::Belarusian},
-    {"bg", SystemLanguage::Bulgarian},     {"ca", SystemLanguage::Catalan},
-    {"cs", SystemLanguage::Czech},         {"da", SystemLanguage::Danish},
-    {"nl", SystemLanguage::Dutch},         {"en", SystemLanguage::English},
-    {"et", SystemLanguage::Estonian},      {"fo", SystemLanguage::Faroese},
-    {"fi", SystemLanguage::Finnish},       {"fr", SystemLanguage::French},
-    {"de", SystemLanguage::German},        {"el", SystemLanguage::Greek},
-    {"he", SystemLanguage::Hebrew},        {"iw", SystemLanguage::Hebrew},
-    {"hu", SystemLanguage::Hungarian},     {"is", SystemLanguage::Icelandic},
-    {"id", SystemLanguage::Indonesian},    {"in", SystemLanguage::Indonesian},
-    {"it", SystemLanguage::Italian},       {"ja", SystemLanguage::Japanese},
-    {"ko", SystemLanguage::Korean},        {"lv", SystemLanguage::Latvian},
-    {"lt", SystemLanguage::Lithuanian},    {"nb", SystemLanguage::Norwegian},
-    {"nn", SystemLanguage::Norwegian},     {"no", SystemLanguage::Norwegian},
-    {"pl", SystemLanguage::Polish},        {"pt", SystemLanguage::Portuguese},
-    {"ro", SystemLanguage::Romanian},      {"ru", SystemLanguage::Russian},
-    {"sr", SystemLanguage::SerboCroatian}, {"hr", SystemLanguage::SerboCroatian},
-    {"sh", SystemLanguage::SerboCroatian}, {"sk", SystemLanguage::Slovak},
-    {"sl", SystemLanguage::Slovenian},     {"es", SystemLanguage::Spanish},
-    {"sv", SystemLanguage::Swedish},       {"th", SystemLanguage::Thai},
-    {"tr", SystemLanguage::Turkish},       {"uk", SystemLanguage::Ukrainian},
-    {"vi", SystemLanguage::Vietnamese},
+    {"af", SystemLanguage::Afrikaans},     {"ar", SystemLanguage::Arabic},        {"eu", SystemLanguage::Basque},
+    {"be", SystemLanguage::Belarusian},    {"bg", SystemLanguage::Bulgarian},     {"ca", SystemLanguage::Catalan},
+    {"cs", SystemLanguage::Czech},         {"da", SystemLanguage::Danish},        {"nl", SystemLanguage::Dutch},
+    {"en", SystemLanguage::English},       {"et", SystemLanguage::Estonian},      {"fo", SystemLanguage::Faroese},
+    {"fi", SystemLanguage::Finnish},       {"fr", SystemLanguage::French},        {"de", SystemLanguage::German},
+    {"el", SystemLanguage::Greek},         {"he", SystemLanguage::Hebrew},        {"iw", SystemLanguage::Hebrew},
+    {"hu", SystemLanguage::Hungarian},     {"is", SystemLanguage::Icelandic},     {"id", SystemLanguage::Indonesian},
+    {"in", SystemLanguage::Indonesian},    {"it", SystemLanguage::Italian},       {"ja", SystemLanguage::Japanese},
+    {"ko", SystemLanguage::Korean},        {"lv", SystemLanguage::Latvian},       {"lt", SystemLanguage::Lithuanian},
+    {"nb", SystemLanguage::Norwegian},     {"nn", SystemLanguage::Norwegian},     {"no", SystemLanguage::Norwegian},
+    {"pl", SystemLanguage::Polish},        {"pt", SystemLanguage::Portuguese},    {"ro", SystemLanguage::Romanian},
+    {"ru", SystemLanguage::Russian},       {"sr", SystemLanguage::SerboCroatian}, {"hr", SystemLanguage::SerboCroatian},
+    {"sh", SystemLanguage::SerboCroatian}, {"sk", SystemLanguage::Slovak},        {"sl", SystemLanguage::Slovenian},
+    {"es", SystemLanguage::Spanish},       {"sv", SystemLanguage::Swedish},       {"th", SystemLanguage::Thai},
+    {"tr", SystemLanguage::Turkish},       {"uk", SystemLanguage::Ukrainian},     {"vi", SystemLanguage::Vietnamese},
 }};
 
 std::string lower(std::string_view text) {
@@ -75,50 +67,14 @@ std::string newId() {
 }  // namespace
 
 const char* systemLanguageName(SystemLanguage language) {
-    static constexpr std::array<const char*, 44> kNames = {"Afrikaans",
-                                                           "Arabic",
-                                                           "Basque",
-                                                           "Belarusian",
-                                                           "Bulgarian",
-                                                           "Catalan",
-                                                           "Chinese",
-                                                           "Czech",
-                                                           "Danish",
-                                                           "Dutch",
-                                                           "English",
-                                                           "Estonian",
-                                                           "Faroese",
-                                                           "Finnish",
-                                                           "French",
-                                                           "German",
-                                                           "Greek",
-                                                           "Hebrew",
-                                                           "Hungarian",
-                                                           "Icelandic",
-                                                           "Indonesian",
-                                                           "Italian",
-                                                           "Japanese",
-                                                           "Korean",
-                                                           "Latvian",
-                                                           "Lithuanian",
-                                                           "Norwegian",
-                                                           "Polish",
-                                                           "Portuguese",
-                                                           "Romanian",
-                                                           "Russian",
-                                                           "SerboCroatian",
-                                                           "Slovak",
-                                                           "Slovenian",
-                                                           "Spanish",
-                                                           "Swedish",
-                                                           "Thai",
-                                                           "Turkish",
-                                                           "Ukrainian",
-                                                           "Vietnamese",
-                                                           "ChineseSimplified",
-                                                           "ChineseTraditional",
-                                                           "Hindi",
-                                                           "Unknown"};
+    static constexpr std::array<const char*, 44> kNames = {
+        "Afrikaans",  "Arabic",   "Basque",  "Belarusian",    "Bulgarian",  "Catalan",           "Chinese",
+        "Czech",      "Danish",   "Dutch",   "English",       "Estonian",   "Faroese",           "Finnish",
+        "French",     "German",   "Greek",   "Hebrew",        "Hungarian",  "Icelandic",         "Indonesian",
+        "Italian",    "Japanese", "Korean",  "Latvian",       "Lithuanian", "Norwegian",         "Polish",
+        "Portuguese", "Romanian", "Russian", "SerboCroatian", "Slovak",     "Slovenian",         "Spanish",
+        "Swedish",    "Thai",     "Turkish", "Ukrainian",     "Vietnamese", "ChineseSimplified", "ChineseTraditional",
+        "Hindi",      "Unknown"};
     const auto i = static_cast<std::size_t>(language);
     return i < kNames.size() ? kNames[i] : "Unknown";
 }
@@ -136,8 +92,7 @@ SystemLanguage Device::parseLocale(std::string_view locale) {
         std::size_t start = 0;
         while (start <= rest.size()) {
             const std::size_t end = rest.find_first_of("_-", start);
-            const std::string part =
-                rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            const std::string part = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
             if (part == "hant" || part == "tw" || part == "hk" || part == "mo")
                 return SystemLanguage::ChineseTraditional;
             if (part == "hans" || part == "cn" || part == "sg") return SystemLanguage::ChineseSimplified;
@@ -172,13 +127,11 @@ std::string Device::uniqueIdentifier() {
         std::ifstream in(file, std::ios::binary);
         if (in) {
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-                text.pop_back();
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
             if (isHexId(text)) {
                 id = std::move(text);
             } else {
-                Log::warning("Device: [" + file.string() +
-                             "] does not hold a device id; a new one replaces it");
+                Log::warning("Device: [" + file.string() + "] does not hold a device id; a new one replaces it");
             }
         }
     }
@@ -197,8 +150,7 @@ std::string Device::uniqueIdentifier() {
         if (!written || ec) {
             fs::remove(tmp, ec);
             // Still usable for this run; the next run tries again.
-            Log::error("Device: [" + file.string() +
-                       "] cannot be written; the device id lasts for this run only");
+            Log::error("Device: [" + file.string() + "] cannot be written; the device id lasts for this run only");
         }
     }
     cachedFor = dir;

@@ -61,7 +61,7 @@ enum class SystemLanguage {
 const char* systemLanguageName(SystemLanguage language);
 
 class Device {
-  public:
+public:
     static SystemLanguage systemLanguage();
     // A locale text ("zh_TW.UTF-8", "en-US", "pt_BR@euro", "C") as a language. Chinese regions
     // TW, HK and MO and the script Hant are Traditional; CN, SG and Hans are Simplified.

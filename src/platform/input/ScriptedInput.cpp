@@ -103,8 +103,8 @@ std::optional<ScriptedInput> ScriptedInput::load(const std::string& path, std::s
 }
 
 void ScriptedInput::add(const Event& e) {
-    auto pos = std::upper_bound(events_.begin(), events_.end(), e.time,
-                                [](double t, const Event& x) { return t < x.time; });
+    auto pos =
+        std::upper_bound(events_.begin(), events_.end(), e.time, [](double t, const Event& x) { return t < x.time; });
     events_.insert(pos, e);
 }
 

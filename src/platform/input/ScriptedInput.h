@@ -26,9 +26,9 @@ public:
         double time = 0;
         Type type = Type::Key;
         Key key = Key::Unknown;
-        Vector2 a, b;           // positions; a drag goes from a to b
+        Vector2 a, b;  // positions; a drag goes from a to b
         Vector3 tilt;
-        double duration = 0;    // drags
+        double duration = 0;  // drags
     };
 
     // Parses a whole script; on a malformed line returns nothing and sets `error` to

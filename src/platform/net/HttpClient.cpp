@@ -68,8 +68,7 @@ fs::path filePathOf(std::string_view url) {
     if (startsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
     const fs::path literal{std::string(rest)};
     std::error_code ec;
-    if (rest.find('%') != std::string_view::npos && !fs::exists(literal, ec))
-        return fs::path(percentDecode(rest));
+    if (rest.find('%') != std::string_view::npos && !fs::exists(literal, ec)) return fs::path(percentDecode(rest));
     return literal;
 }
 
@@ -77,8 +76,7 @@ void readFileInto(WebRequest& request, std::string& error, std::vector<std::uint
     const fs::path path = filePathOf(request.url());
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
-        error =
-            "Cannot read file " + path.string() + ": " + (fs::exists(path, ec) ? "not a file" : "not found");
+        error = "Cannot read file " + path.string() + ": " + (fs::exists(path, ec) ? "not a file" : "not found");
         return;
     }
     std::ifstream in(path, std::ios::binary);
@@ -153,8 +151,7 @@ struct HttpClient::Impl {
                 f.error = "Response larger than " + std::to_string(t.limit) + " bytes";
             } else {
                 f.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : curl_easy_strerror(code);
-                while (!f.error.empty() && (f.error.back() == '\n' || f.error.back() == '\r'))
-                    f.error.pop_back();
+                while (!f.error.empty() && (f.error.back() == '\n' || f.error.back() == '\r')) f.error.pop_back();
             }
             f.code = status;
         } else {
@@ -199,8 +196,8 @@ struct HttpClient::Impl {
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
-            auto it = std::find_if(transfers.begin(), transfers.end(),
-                                   [&](auto& t) { return t->easy == msg->easy_handle; });
+            auto it =
+                std::find_if(transfers.begin(), transfers.end(), [&](auto& t) { return t->easy == msg->easy_handle; });
             if (it == transfers.end()) continue;
             finishTransfer(**it, msg->data.result);
             release(**it);
@@ -231,8 +228,7 @@ struct HttpClient::Impl {
         if (only == nullptr) {
             due.swap(finished);
         } else {
-            auto it = std::find_if(finished.begin(), finished.end(),
-                                   [&](auto& f) { return f.request.get() == only; });
+            auto it = std::find_if(finished.begin(), finished.end(), [&](auto& f) { return f.request.get() == only; });
             if (it == finished.end()) return;
             due.push_back(std::move(*it));
             finished.erase(it);
@@ -309,8 +305,7 @@ void HttpClient::start(std::shared_ptr<WebRequest> request) {
         curl_easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str());
         curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
-    const long connectMs =
-        request->connectTimeoutMs() > 0 ? request->connectTimeoutMs() : options_.connectTimeoutMs;
+    const long connectMs = request->connectTimeoutMs() > 0 ? request->connectTimeoutMs() : options_.connectTimeoutMs;
     const long totalMs = request->totalTimeoutMs() > 0 ? request->totalTimeoutMs() : options_.totalTimeoutMs;
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, totalMs);
@@ -342,9 +337,7 @@ void HttpClient::pump() {
     impl_->deliver(nullptr);
 }
 
-void HttpClient::frameUpdate(float) {
-    pump();
-}
+void HttpClient::frameUpdate(float) { pump(); }
 
 void HttpClient::wait(WebRequest& request) {
     if (request.client_ != this) return;

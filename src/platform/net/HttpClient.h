@@ -18,7 +18,7 @@ namespace platform {
 class WebRequest;
 
 class HttpClient : public EngineSystem {
-  public:
+public:
     struct Options {
         long connectTimeoutMs = 10000;
         long totalTimeoutMs = 30000;
@@ -46,7 +46,7 @@ class HttpClient : public EngineSystem {
     // Requests started and not yet done.
     std::size_t pending() const;
 
-  private:
+private:
     struct Impl;
     Options options_;
     std::unique_ptr<Impl> impl_;

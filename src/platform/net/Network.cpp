@@ -40,18 +40,13 @@ NetworkReachability Network::reachability() {
     return NetworkReachability::NotReachable;
 }
 
-void Network::setReachabilityOverride(std::optional<NetworkReachability> value) {
-    overrideValue() = value;
-}
+void Network::setReachabilityOverride(std::optional<NetworkReachability> value) { overrideValue() = value; }
 
 const char* networkReachabilityName(NetworkReachability value) {
     switch (value) {
-        case NetworkReachability::NotReachable:
-            return "NotReachable";
-        case NetworkReachability::ReachableViaCarrierDataNetwork:
-            return "ReachableViaCarrierDataNetwork";
-        case NetworkReachability::ReachableViaLocalAreaNetwork:
-            return "ReachableViaLocalAreaNetwork";
+        case NetworkReachability::NotReachable: return "NotReachable";
+        case NetworkReachability::ReachableViaCarrierDataNetwork: return "ReachableViaCarrierDataNetwork";
+        case NetworkReachability::ReachableViaLocalAreaNetwork: return "ReachableViaLocalAreaNetwork";
     }
     return "?";
 }

@@ -16,7 +16,7 @@ enum class NetworkReachability {
 };
 
 class Network {
-  public:
+public:
     static NetworkReachability reachability();
     static bool reachable() { return reachability() != NetworkReachability::NotReachable; }
     // Fixes the answer (tests, the headless runner); an empty optional asks the system again.

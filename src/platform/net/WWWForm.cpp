@@ -6,8 +6,8 @@ namespace platform {
 namespace {
 
 bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
 }
 
 }  // namespace
@@ -16,17 +16,14 @@ void WWWForm::addField(std::string_view name, std::string_view value) {
     fields_.push_back({std::string(name), std::string(value)});
 }
 
-void WWWForm::addField(std::string_view name, std::int64_t value) {
-    addField(name, std::to_string(value));
-}
+void WWWForm::addField(std::string_view name, std::int64_t value) { addField(name, std::to_string(value)); }
 
 bool WWWForm::hasField(std::string_view name) const {
     return std::any_of(fields_.begin(), fields_.end(), [&](const Field& f) { return f.name == name; });
 }
 
 std::optional<std::string> WWWForm::field(std::string_view name) const {
-    const auto it =
-        std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return f.name == name; });
+    const auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return f.name == name; });
     if (it == fields_.end()) return std::nullopt;
     return it->value;
 }

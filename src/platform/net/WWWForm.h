@@ -11,7 +11,7 @@
 namespace platform {
 
 class WWWForm {
-  public:
+public:
     struct Field {
         std::string name;
         std::string value;
@@ -34,7 +34,7 @@ class WWWForm {
     std::string body() const;
     static std::string percentEncode(std::string_view text);
 
-  private:
+private:
     std::vector<Field> fields_;
 };
 

@@ -23,7 +23,7 @@ class HttpClient;
 class WWWForm;
 
 class WebRequest : public AsyncOperation, public std::enable_shared_from_this<WebRequest> {
-  public:
+public:
     enum class Method { Get, Post };
     using Completion = std::function<void(WebRequest&)>;
 
@@ -62,7 +62,7 @@ class WebRequest : public AsyncOperation, public std::enable_shared_from_this<We
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
 
-  private:
+private:
     friend class HttpClient;
     WebRequest(std::string url, Method method, std::string body)
         : url_(std::move(url)), method_(method), body_(std::move(body)) {}

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 
 namespace platform {

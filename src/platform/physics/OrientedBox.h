@@ -11,8 +11,8 @@ struct Aabb {
 
     // Touching bounds count as overlapping, like touching boxes do.
     bool overlaps(const Aabb& o) const {
-        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
-               min.z <= o.max.z && o.min.z <= max.z;
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+               o.min.z <= max.z;
     }
     Vector3 center() const { return (min + max) * 0.5f; }
 };

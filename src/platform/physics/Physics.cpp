@@ -1,8 +1,8 @@
 #include "platform/physics/Physics.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 

@@ -175,8 +175,8 @@ void PhysicsWorld::leave(uint32_t id) {
 }
 
 size_t PhysicsWorld::findSorted(uint32_t id, float key) const {
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
-                               [](const SortEntry& e, float x) { return e.minX < x; });
+    auto it =
+        std::lower_bound(sorted_.begin(), sorted_.end(), key, [](const SortEntry& e, float x) { return e.minX < x; });
     while (it != sorted_.end() && it->id != id && it->minX == key) ++it;  // among equal keys
     if (it == sorted_.end() || it->id != id)
         // Only a box at a position that is not a number gets here (its key compares with
@@ -186,8 +186,8 @@ size_t PhysicsWorld::findSorted(uint32_t id, float key) const {
 }
 
 void PhysicsWorld::insertSorted(uint32_t id, float key) {
-    auto it = std::upper_bound(sorted_.begin(), sorted_.end(), key,
-                               [](float x, const SortEntry& e) { return x < e.minX; });
+    auto it =
+        std::upper_bound(sorted_.begin(), sorted_.end(), key, [](float x, const SortEntry& e) { return x < e.minX; });
     sorted_.insert(it, SortEntry{key, id});
 }
 
@@ -195,8 +195,8 @@ void PhysicsWorld::moveSorted(uint32_t id, float from, float to) {
     // The list stays sorted after every change, so each box is found by its old key and slid
     // to its new place: a binary search and a block move.
     auto at = sorted_.begin() + static_cast<std::ptrdiff_t>(findSorted(id, from));
-    auto target = std::upper_bound(sorted_.begin(), sorted_.end(), to,
-                                   [](float x, const SortEntry& e) { return x < e.minX; });
+    auto target =
+        std::upper_bound(sorted_.begin(), sorted_.end(), to, [](float x, const SortEntry& e) { return x < e.minX; });
     at->minX = to;
     if (target > at)
         std::rotate(at, at + 1, target);
@@ -221,8 +221,8 @@ template <class F>
 void PhysicsWorld::forEachCandidate(float minX, float maxX, F&& f) const {
     // A box in sorted_ is at most kWideExtent long, so one that reaches minX starts after this.
     float from = minX - kWideExtent;
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), from,
-                               [](const SortEntry& e, float x) { return e.minX < x; });
+    auto it =
+        std::lower_bound(sorted_.begin(), sorted_.end(), from, [](const SortEntry& e, float x) { return e.minX < x; });
     for (; it != sorted_.end() && it->minX <= maxX; ++it) f(it->id);
     for (uint32_t id : wide_) f(id);
 }
@@ -293,8 +293,8 @@ void PhysicsWorld::findBegins() {
             bool pFirst = p.serial < q.serial;
             const Proxy& f = pFirst ? p : q;
             const Proxy& s = pFirst ? q : p;
-            events_.push_back({pFirst ? id : other, pFirst ? other : id, f.serial, s.serial,
-                               overlapPoint(f.box, s.box)});
+            events_.push_back(
+                {pFirst ? id : other, pFirst ? other : id, f.serial, s.serial, overlapPoint(f.box, s.box)});
         });
     }
     std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {

@@ -34,9 +34,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/scene/Engine.h"
 #include "platform/physics/OrientedBox.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 
@@ -76,26 +76,26 @@ private:
     struct Proxy {
         BoxCollider* collider = nullptr;  // null: a free slot
         Node* node = nullptr;
-        uint64_t serial = 0;              // order of addition, for reporting order
+        uint64_t serial = 0;  // order of addition, for reporting order
         OrientedBox box;
-        Aabb bounds;                      // bounds.min.x is the box's key in sorted_
+        Aabb bounds;  // bounds.min.x is the box's key in sorted_
         int layer = 0;
         uint32_t layerBit = 1;
-        uint32_t wideSlot = kNone;   // index in wide_
-        uint32_t movedStep = 0;      // step in which the box last counted as moved
-        uint32_t moveOrder = 0;      // its index among that step's moved boxes
+        uint32_t wideSlot = kNone;  // index in wide_
+        uint32_t movedStep = 0;     // step in which the box last counted as moved
+        uint32_t moveOrder = 0;     // its index among that step's moved boxes
         bool trigger = false;
         bool inWorld = false;
         bool wide = false;
-        bool queued = false;         // waiting in dirty_
-        bool pendingMove = false;    // changed since the last step
+        bool queued = false;       // waiting in dirty_
+        bool pendingMove = false;  // changed since the last step
     };
     struct SortEntry {
         float minX;
         uint32_t id;
     };
     struct Event {
-        uint32_t first, second;      // first: the earlier-added collider
+        uint32_t first, second;  // first: the earlier-added collider
         uint64_t firstSerial, secondSerial;
         Vector3 point;
     };
@@ -130,8 +130,8 @@ private:
     std::vector<uint32_t> dirty_;    // boxes whose node or collider changed since the last sync
     std::vector<SortEntry> sorted_;  // boxes up to kWideExtent long in x, by lowest x
     std::vector<uint32_t> wide_;
-    std::vector<uint32_t> moved_;    // boxes changed since the last step
-    std::vector<uint64_t> pairs_;    // boxes in contact, sorted keys
+    std::vector<uint32_t> moved_;  // boxes changed since the last step
+    std::vector<uint64_t> pairs_;  // boxes in contact, sorted keys
     std::vector<Event> events_;
     uint32_t layerMask_[kLayerCount];
     uint64_t nextSerial_ = 1;

@@ -1,7 +1,7 @@
 #include "platform/render/DirectionalLight.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 

@@ -56,9 +56,7 @@ struct BatchKey {
     bool operator==(const BatchKey&) const = default;
 };
 struct BatchKeyHash {
-    size_t operator()(const BatchKey& k) const {
-        return std::hash<const void*>()(k.mesh) * 31u + k.subMesh;
-    }
+    size_t operator()(const BatchKey& k) const { return std::hash<const void*>()(k.mesh) * 31u + k.subMesh; }
 };
 
 struct Batch {
@@ -192,11 +190,14 @@ struct GlRenderer::Impl {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                      GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, color)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
         // Per-instance attributes read the shared instance buffer; their offsets are set per draw.
@@ -301,8 +302,8 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
     // Our space is left-handed (the camera looks along +z); OpenGL's view looks along −z, so
     // the view's z is flipped on the way. x stays right and y up, so nothing is mirrored.
     Quaternion q = camNode.rotation();
-    glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), toGlm(camNode.position())) *
-                         glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+    glm::mat4 camWorld =
+        glm::translate(glm::mat4(1.0f), toGlm(camNode.position())) * glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
     glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(camWorld);
     glm::mat4 proj = glm::perspective(glm::radians(cam.fieldOfView()), aspect, cam.nearClipPlane(), cam.farClipPlane());
     glm::mat4 viewProj = proj * view;

@@ -24,9 +24,9 @@ class RenderWorld;
 class GlOverlay;
 
 struct RenderStats {
-    int drawCalls = 0;        // glDraw* calls in the last frame
-    int instances = 0;        // sub-mesh instances drawn
-    int culled = 0;           // renderers outside the view
+    int drawCalls = 0;  // glDraw* calls in the last frame
+    int instances = 0;  // sub-mesh instances drawn
+    int culled = 0;     // renderers outside the view
     int opaqueBatches = 0;
     int transparentDraws = 0;
     double submitMilliseconds = 0;   // CPU time of render(), driver calls included, not the GPU's work

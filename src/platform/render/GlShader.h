@@ -23,8 +23,8 @@ public:
     static std::string withVersion(std::string_view body, GlslDialect dialect);
 
     // Needs a current context. False with the compiler's or linker's log in `error`.
-    bool build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody,
-               GlslDialect dialect, std::string& error);
+    bool build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody, GlslDialect dialect,
+               std::string& error);
     unsigned id() const { return program_; }
     // -1 when the program has no such uniform (or the compiler dropped it).
     int uniform(const char* name) const;

@@ -35,10 +35,10 @@ class Mesh {
 public:
     std::string name;
     std::vector<Vector3> positions;
-    std::vector<Vector3> normals;  // empty, or one per position
-    std::vector<Vector2> uvs;      // empty, or one per position
-    std::vector<Color> colors;     // empty, or one per position
-    std::vector<uint32_t> indices; // three per triangle
+    std::vector<Vector3> normals;   // empty, or one per position
+    std::vector<Vector2> uvs;       // empty, or one per position
+    std::vector<Color> colors;      // empty, or one per position
+    std::vector<uint32_t> indices;  // three per triangle
     std::vector<SubMesh> subMeshes;
 
     size_t vertexCount() const { return positions.size(); }

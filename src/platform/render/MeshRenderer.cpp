@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/scene/Engine.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 

@@ -4,8 +4,8 @@
 // headless nothing draws, but the data is the same.
 #include <vector>
 
-#include "platform/scene/Engine.h"
 #include "platform/render/Color.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 
@@ -19,8 +19,8 @@ struct RenderSettingsData {
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
     FogMode fogMode = FogMode::ExponentialSquared;
-    float fogDensity = 0.01f;        // exponential modes
-    float fogStartDistance = 0.0f;   // linear mode
+    float fogDensity = 0.01f;       // exponential modes
+    float fogStartDistance = 0.0f;  // linear mode
     float fogEndDistance = 300.0f;
     Color ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
 };

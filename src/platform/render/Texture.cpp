@@ -33,7 +33,8 @@ std::shared_ptr<Texture> Texture::decode(const std::vector<std::uint8_t>& bytes,
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
-        Log::error("Texture: [" + label + "] cannot be decoded: " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
+        Log::error("Texture: [" + label +
+                   "] cannot be decoded: " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
         return nullptr;
     }
     auto t = std::make_shared<Texture>();

@@ -1,7 +1,7 @@
 #include "platform/scene/SceneManager.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 

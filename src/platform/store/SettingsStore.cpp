@@ -36,8 +36,7 @@ SettingsStore::SettingsStore(std::string databasePath) : path_(std::move(databas
     if (openDatabase() && loadAll()) return;
     moveAside();
     if (!(openDatabase() && loadAll())) {
-        Log::error("SettingsStore: [" + path_ + "] cannot be created (" + failure_ +
-                   "); settings will not be saved");
+        Log::error("SettingsStore: [" + path_ + "] cannot be created (" + failure_ + "); settings will not be saved");
         closeDatabase();
     }
 }
@@ -74,8 +73,9 @@ bool SettingsStore::loadAll() {
               sqlite3_step(check) == SQLITE_ROW &&
               std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
-    if (!ok || !exec(db_, "CREATE TABLE IF NOT EXISTS settings ("
-                          "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)")) {
+    if (!ok || !exec(db_,
+                     "CREATE TABLE IF NOT EXISTS settings ("
+                     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)")) {
         failure_ = "integrity check failed: " + sqliteError(db_);
         closeDatabase();
         return false;
@@ -216,8 +216,8 @@ bool SettingsStore::save() {
     }
     sqlite3_stmt* st = nullptr;
     bool ok = exec(db_, "BEGIN IMMEDIATE") &&
-              sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)", -1,
-                                 &st, nullptr) == SQLITE_OK;
+              sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)", -1, &st,
+                                 nullptr) == SQLITE_OK;
     for (size_t i = 0; ok && i < dirty_.size(); ++i) {
         const auto& [key, entry] = *dirty_[i];
         sqlite3_reset(st);

@@ -1,7 +1,7 @@
 #include "platform/tween/Tween.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/tween/TweenSystem.h"
 
@@ -68,8 +68,7 @@ TweenHandle Tween::moveToLocal(Node* node, const Vector3& position, TweenParams 
 }
 
 TweenHandle Tween::moveToLocal(Node* node, Axis axis, float value, TweenParams params) {
-    return startOn(node, setup(Kind::MoveToLocal, onAxis(axis, value), bit(axis)), std::move(params),
-                   "moveToLocal");
+    return startOn(node, setup(Kind::MoveToLocal, onAxis(axis, value), bit(axis)), std::move(params), "moveToLocal");
 }
 
 TweenHandle Tween::punchScale(Node* node, const Vector3& amount, TweenParams params) {

@@ -42,9 +42,9 @@ enum class LoopType { None, Loop, PingPong };
 enum class Axis { X, Y, Z };
 
 struct TweenParams {
-    float time = 1.0f;    // seconds of one run, when speed is 0
-    float speed = 0.0f;   // > 0: one run lasts distance ÷ speed (units per kind above)
-    float delay = 0.0f;   // seconds before the first run; start values are read after it
+    float time = 1.0f;   // seconds of one run, when speed is 0
+    float speed = 0.0f;  // > 0: one run lasts distance ÷ speed (units per kind above)
+    float delay = 0.0f;  // seconds before the first run; start values are read after it
     Ease ease = Ease::OutExpo;
     LoopType loop = LoopType::None;
     bool ignoreTimeScale = false;
@@ -79,8 +79,7 @@ public:
     // Alpha of the first Fadeable component of the node.
     static TweenHandle fadeTo(Node* node, float alpha, TweenParams params = {});
     // Alpha of a target held elsewhere (a material): the tween also ends when it expires.
-    static TweenHandle fadeTo(Node* owner, std::shared_ptr<Fadeable> target, float alpha,
-                              TweenParams params = {});
+    static TweenHandle fadeTo(Node* owner, std::shared_ptr<Fadeable> target, float alpha, TweenParams params = {});
     // Alpha of a target that lives at least as long as `owner` (or until the tween is stopped).
     static TweenHandle fadeTo(Node* owner, Fadeable* target, float alpha, TweenParams params = {});
 

@@ -25,15 +25,15 @@ struct TweenSystem::Record {
     uint32_t slot = 0;
     uint32_t generation = 1;
     bool live = false;
-    bool fresh = false;      // started during the current pass: first advanced in the next one
-    bool started = false;    // the delay is over and the start values are read
-    bool backward = false;   // on the way back of a ping-pong
+    bool fresh = false;     // started during the current pass: first advanced in the next one
+    bool started = false;   // the delay is over and the start values are read
+    bool backward = false;  // on the way back of a ping-pong
     bool inCallback = false;
     Setup setup;
     TweenParams params;
     float delayLeft = 0;
     float duration = 0;
-    double elapsed = 0;      // seconds into the current run
+    double elapsed = 0;  // seconds into the current run
     Vector3 from, to;
 };
 
@@ -162,8 +162,10 @@ void TweenSystem::beginRun(Record& r) {
         }
     }
     if (r.setup.kind != Kind::PunchScale) distance = (r.to - r.from).magnitude();
-    if (r.params.speed > 0) r.duration = distance / r.params.speed;
-    else r.duration = std::max(0.0f, r.params.time);
+    if (r.params.speed > 0)
+        r.duration = distance / r.params.speed;
+    else
+        r.duration = std::max(0.0f, r.params.time);
     if (!std::isfinite(r.duration)) r.duration = 0;
     r.started = true;
 }
@@ -185,8 +187,10 @@ bool TweenSystem::apply(Record& r, float linear) {
             Vector3 pos = world ? n.position() : n.localPosition();
             for (int a = 0; a < 3; ++a)
                 if (r.setup.axes & (1u << a)) pos[a] = r.from[a] + (r.to[a] - r.from[a]) * p;
-            if (world) n.setPosition(pos);
-            else n.setLocalPosition(pos);
+            if (world)
+                n.setPosition(pos);
+            else
+                n.setLocalPosition(pos);
             break;
         }
         case Kind::Fade: {

@@ -9,7 +9,7 @@
 namespace platform {
 
 class Text : public Component {
-  public:
+public:
     Text() = default;
     explicit Text(std::string text, int fontSize = 14, Color color = Color::black())
         : text_(std::move(text)), fontSize_(fontSize < 1 ? 1 : fontSize), color_(color) {}
@@ -24,7 +24,7 @@ class Text : public Component {
     // Goes up on every change of the text, so a renderer rebuilds its glyphs only then.
     unsigned version() const { return version_; }
 
-  private:
+private:
     std::string text_;
     int fontSize_ = 14;
     Color color_ = Color::black();

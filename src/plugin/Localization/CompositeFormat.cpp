@@ -9,9 +9,7 @@
 namespace VelmoPlugin::Localization {
 namespace {
 
-[[noreturn]] void invalid() {
-    throw FormatException("Input string was not in a correct format.");
-}
+[[noreturn]] void invalid() { throw FormatException("Input string was not in a correct format."); }
 
 std::string groupThousands(std::string digits) {
     // digits: optional '-', integer part, optional fraction
@@ -56,13 +54,10 @@ std::string formatInteger(Int v, std::string_view specifier) {
             return digits;
         }
         case 'F':
-        case 'f':
-            return fmt::format("{:.{}f}", static_cast<double>(v), p < 0 ? 2 : p);
+        case 'f': return fmt::format("{:.{}f}", static_cast<double>(v), p < 0 ? 2 : p);
         case 'N':
-        case 'n':
-            return groupThousands(fmt::format("{:.{}f}", static_cast<double>(v), p < 0 ? 2 : p));
-        default:
-            throw FormatException("Format specifier was invalid.");
+        case 'n': return groupThousands(fmt::format("{:.{}f}", static_cast<double>(v), p < 0 ? 2 : p));
+        default: throw FormatException("Format specifier was invalid.");
     }
 }
 
@@ -75,13 +70,10 @@ std::string formatReal(double v, std::string_view specifier) {
     const int p = precisionOf(specifier);
     switch (specifier[0]) {
         case 'F':
-        case 'f':
-            return fmt::format("{:.{}f}", v, p < 0 ? 2 : p);
+        case 'f': return fmt::format("{:.{}f}", v, p < 0 ? 2 : p);
         case 'N':
-        case 'n':
-            return groupThousands(fmt::format("{:.{}f}", v, p < 0 ? 2 : p));
-        default:
-            throw FormatException("Format specifier was invalid.");
+        case 'n': return groupThousands(fmt::format("{:.{}f}", v, p < 0 ? 2 : p));
+        default: throw FormatException("Format specifier was invalid.");
     }
 }
 
@@ -101,9 +93,7 @@ std::string render(const LocalizedArg& arg, std::string_view specifier) {
         arg.value());
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // UTF-8 code points, so alignment pads by characters rather than bytes.
 std::size_t characters(std::string_view s) {
@@ -183,8 +173,7 @@ std::string CompositeFormat(std::string_view format, const LocalizedArgs& args) 
                 "argument list.");
         std::string text = render(args[index], specifier);
         const std::size_t len = characters(text);
-        const std::size_t pad =
-            static_cast<std::size_t>(width) > len ? static_cast<std::size_t>(width) - len : 0;
+        const std::size_t pad = static_cast<std::size_t>(width) > len ? static_cast<std::size_t>(width) - len : 0;
         if (!left) out.append(pad, ' ');
         out += text;
         if (left) out.append(pad, ' ');

@@ -15,12 +15,12 @@
 namespace VelmoPlugin::Localization {
 
 class FormatException : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 class LocalizedArg {
-  public:
+public:
     using Value = std::variant<std::string, std::int64_t, std::uint64_t, double, bool>;
 
     LocalizedArg(const char* text) : value_(std::string(text ? text : "")) {}
@@ -39,7 +39,7 @@ class LocalizedArg {
 
     const Value& value() const { return value_; }
 
-  private:
+private:
     Value value_;
 };
 

@@ -11,12 +11,11 @@
 namespace VelmoPlugin::Localization {
 
 class LResources {
-  public:
+public:
     static const Update::FileInfo* ReqFile(std::string_view path) {
         return Update::UResources::ReqFile(Localization::ConvertAssetPath(path));
     }
-    static Update::AssetPtr Load(std::string_view path,
-                                 platform::ResourceType type = platform::ResourceType::Any) {
+    static Update::AssetPtr Load(std::string_view path, platform::ResourceType type = platform::ResourceType::Any) {
         return Update::UResources::Load(Localization::ConvertAssetPath(path), type);
     }
     // The asset cast to T; null when it is not one.
@@ -34,8 +33,7 @@ class LResources {
         return Update::UResources::LoadStreamingAsset(Localization::ConvertAssetPath(path));
     }
     static void LoadStreamingAssetAsync(std::string_view path, Update::RequestCallback callback) {
-        Update::UResources::LoadStreamingAssetAsync(Localization::ConvertAssetPath(path),
-                                                    std::move(callback));
+        Update::UResources::LoadStreamingAssetAsync(Localization::ConvertAssetPath(path), std::move(callback));
     }
 };
 

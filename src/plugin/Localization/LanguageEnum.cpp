@@ -7,9 +7,7 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kNames = {"unkonwn", "zh", "zht", "en", "fr", "vi"};
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
 

@@ -19,13 +19,12 @@ enum class LanguageEnum : std::int32_t {
 };
 
 // Every member, in ascending value order.
-inline constexpr std::array<LanguageEnum, 6> AllLanguages = {LanguageEnum::unkonwn, LanguageEnum::zh,
-                                                             LanguageEnum::zht,     LanguageEnum::en,
-                                                             LanguageEnum::fr,      LanguageEnum::vi};
+inline constexpr std::array<LanguageEnum, 6> AllLanguages = {LanguageEnum::unkonwn, LanguageEnum::zh, LanguageEnum::zht,
+                                                             LanguageEnum::en,      LanguageEnum::fr, LanguageEnum::vi};
 
 // Raised when a text names no member.
 class LanguageParseException : public std::invalid_argument {
-  public:
+public:
     using std::invalid_argument::invalid_argument;
 };
 

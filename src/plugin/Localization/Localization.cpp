@@ -19,9 +19,8 @@ int LanguageChangedEvent::Add(LanguageChange handler) {
 }
 
 void LanguageChangedEvent::Remove(int token) {
-    handlers_.erase(
-        std::remove_if(handlers_.begin(), handlers_.end(), [&](auto& h) { return h.first == token; }),
-        handlers_.end());
+    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [&](auto& h) { return h.first == token; }),
+                    handlers_.end());
 }
 
 void LanguageChangedEvent::Invoke(LanguageEnum old, LanguageEnum newer) const {
@@ -54,21 +53,16 @@ const std::string& Localization::CurrentPath() {
     return it == paths.end() ? none : it->second;
 }
 
-std::string Localization::ConvertAssetPath(std::string_view path) {
-    return CurrentPath() + std::string(path);
-}
+std::string Localization::ConvertAssetPath(std::string_view path) { return CurrentPath() + std::string(path); }
 
 namespace {
 
 LanguageEnum fromDevice(platform::SystemLanguage language) {
     switch (language) {
         case platform::SystemLanguage::Chinese:
-        case platform::SystemLanguage::ChineseSimplified:
-            return LanguageEnum::zh;
-        case platform::SystemLanguage::ChineseTraditional:
-            return LanguageEnum::zht;
-        case platform::SystemLanguage::English:
-            return LanguageEnum::en;
+        case platform::SystemLanguage::ChineseSimplified: return LanguageEnum::zh;
+        case platform::SystemLanguage::ChineseTraditional: return LanguageEnum::zht;
+        case platform::SystemLanguage::English: return LanguageEnum::en;
         default:
             // French and Vietnamese devices too: those tables are reached through "language.txt".
             return LanguageEnum::unkonwn;

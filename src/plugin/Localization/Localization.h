@@ -15,7 +15,7 @@ using LanguageChange = std::function<void(LanguageEnum old, LanguageEnum newer)>
 
 // Subscribers of a language change, called in subscription order.
 class LanguageChangedEvent {
-  public:
+public:
     // Returns a token for Remove.
     int Add(LanguageChange handler);
     void Remove(int token);
@@ -24,13 +24,13 @@ class LanguageChangedEvent {
     // A handler may subscribe or unsubscribe while it runs; the change applies to the next call.
     void Invoke(LanguageEnum old, LanguageEnum newer) const;
 
-  private:
+private:
     std::vector<std::pair<int, LanguageChange>> handlers_;
     int next_ = 1;
 };
 
 class Localization {
-  public:
+public:
     static LanguageEnum Language() { return _language; }
     // Logs "设置语言:" and the member's name, stores it, then notifies (also when unchanged).
     static void SetLanguage(LanguageEnum language);
@@ -47,7 +47,7 @@ class Localization {
 
     static LanguageChangedEvent OnLanguageChanged;
 
-  private:
+private:
     static LanguageEnum _language;
 };
 

@@ -25,8 +25,8 @@ std::vector<std::string> memberNamesInOrder(std::string_view text, const Data::J
             while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
             if (i >= text.size()) return {};
             if (depth == 1 && expectKey) {
-                Data::Json::JTokenPtr literal = Data::Json::JToken::OptParse(
-                    "[" + std::string(text.substr(start, i - start + 1)) + "]", nullptr);
+                Data::Json::JTokenPtr literal =
+                    Data::Json::JToken::OptParse("[" + std::string(text.substr(start, i - start + 1)) + "]", nullptr);
                 if (!literal || literal->Count() != 1) return {};
                 names.push_back(literal->GetItem(0)->ToString());
                 expectKey = false;
@@ -107,9 +107,7 @@ std::string LocalizedDict::Lookup(std::string_view key, const LocalizedArgs* arg
     return LocalizedUtil::RecoverNewLine(text);
 }
 
-std::string LocalizedDict::Localized(std::string_view key) const {
-    return Lookup(key, nullptr);
-}
+std::string LocalizedDict::Localized(std::string_view key) const { return Lookup(key, nullptr); }
 
 std::string LocalizedDict::Localized(std::string_view key, const LocalizedArgs& args) const {
     return Lookup(key, &args);

@@ -11,7 +11,7 @@
 namespace VelmoPlugin::Localization {
 
 class LocalizedDict {
-  public:
+public:
     // The shared instance, empty until a table is loaded.
     static LocalizedDict& Ins();
 
@@ -29,7 +29,7 @@ class LocalizedDict {
 
     std::unordered_map<std::string, std::string> Dict;
 
-  private:
+private:
     std::string Lookup(std::string_view key, const LocalizedArgs* args) const;
 };
 

@@ -50,9 +50,7 @@ std::wstring codePoints(std::string_view text) {
 
 }  // namespace
 
-std::string LocalizedUtil::ToLocalized(std::string_view str) {
-    return LocalizedDict::Ins().Localized(str, {});
-}
+std::string LocalizedUtil::ToLocalized(std::string_view str) { return LocalizedDict::Ins().Localized(str, {}); }
 
 std::string LocalizedUtil::ToLocalized(std::string_view str, const LocalizedArgs& p) {
     return LocalizedDict::Ins().Localized(str, p);

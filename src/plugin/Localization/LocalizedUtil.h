@@ -8,7 +8,7 @@
 namespace VelmoPlugin::Localization {
 
 class LocalizedUtil {
-  public:
+public:
     static constexpr std::string_view NEWLINE_PLACEHOLDER = "$$$";
     // The basic block of CJK unified ideographs; compiled once, on first use.
     static constexpr std::wstring_view RegexChineseStr = L"[\u4e00-\u9fa5]";

@@ -19,8 +19,7 @@ void ShowByLang::awake() {
     for (std::size_t i = 0; i < Targets.size(); ++i) {
         if (Targets[i] == nullptr) {
             // A scene set up wrongly: the targets after this one keep their state.
-            platform::Log::error("ShowByLang on " + node()->path() + ": target " + std::to_string(i) +
-                                 " is not set");
+            platform::Log::error("ShowByLang on " + node()->path() + ": target " + std::to_string(i) + " is not set");
             return;
         }
         Targets[i]->setActive(visible);

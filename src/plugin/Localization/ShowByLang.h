@@ -14,7 +14,7 @@ class Node;
 namespace VelmoPlugin::Localization {
 
 class ShowByLang : public platform::Script {
-  public:
+public:
     std::vector<LanguageEnum> langs;
     bool show = false;
     std::vector<platform::Node*> Targets;

@@ -8,7 +8,7 @@
 namespace VelmoPlugin::Localization {
 
 class TextLocalizedHelper : public platform::Script {
-  public:
+public:
     std::string Key;
 
     void awake() override;

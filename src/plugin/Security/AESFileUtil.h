@@ -12,16 +12,15 @@
 namespace VelmoPlugin::Security {
 
 class AESFileUtil {
-  public:
-    static std::string ReadAllText(const std::filesystem::path& path, std::string_view key,
-                                   std::string_view iv);
+public:
+    static std::string ReadAllText(const std::filesystem::path& path, std::string_view key, std::string_view iv);
     static void WriteAllText(const std::filesystem::path& path, std::string_view text, std::string_view key,
                              std::string_view iv);
     // An empty optional when the data does not decrypt.
-    static std::optional<platform::Bytes> ReadAllBytes(const std::filesystem::path& path,
-                                                       std::string_view key, std::string_view iv);
-    static void WriteAllBytes(const std::filesystem::path& path, platform::ByteView bytes,
-                              std::string_view key, std::string_view iv);
+    static std::optional<platform::Bytes> ReadAllBytes(const std::filesystem::path& path, std::string_view key,
+                                                       std::string_view iv);
+    static void WriteAllBytes(const std::filesystem::path& path, platform::ByteView bytes, std::string_view key,
+                              std::string_view iv);
 };
 
 }  // namespace VelmoPlugin::Security

@@ -9,12 +9,8 @@ AESKey AESKey::Load(std::string_view keyName) {
     return AESKey{std::move(asset.key), std::move(asset.iv)};
 }
 
-std::string AESKey::Key(std::string_view keyName) {
-    return Load(keyName).key;
-}
+std::string AESKey::Key(std::string_view keyName) { return Load(keyName).key; }
 
-std::string AESKey::IV(std::string_view keyName) {
-    return Load(keyName).iv;
-}
+std::string AESKey::IV(std::string_view keyName) { return Load(keyName).iv; }
 
 }  // namespace VelmoPlugin::Security

@@ -7,7 +7,7 @@
 namespace VelmoPlugin::Security {
 
 class AESKey {
-  public:
+public:
     static constexpr std::string_view DEFAULT_NAME = "AESKey";
 
     std::string key;

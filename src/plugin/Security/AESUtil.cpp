@@ -15,18 +15,18 @@ using platform::CipherPadding;
 using platform::TextEncoding;
 
 std::string AESUtil::Encrypt(std::string_view text, std::string_view key, std::string_view iv) {
-    const Bytes cipher = detail::take(
-        "AESUtil.Encrypt", Cipher::aesCbcEncrypt(TextEncoding::bytesOf(key), TextEncoding::bytesOf(iv),
-                                                 TextEncoding::bytesOf(text), CipherPadding::Zeros));
+    const Bytes cipher =
+        detail::take("AESUtil.Encrypt", Cipher::aesCbcEncrypt(TextEncoding::bytesOf(key), TextEncoding::bytesOf(iv),
+                                                              TextEncoding::bytesOf(text), CipherPadding::Zeros));
     return Base64::encode(cipher);
 }
 
 std::string AESUtil::Decrypt(std::string_view text, std::string_view key, std::string_view iv) {
     const std::optional<Bytes> cipher = Base64::decode(text);
     if (!cipher) detail::raiseBadBase64("AESUtil.Decrypt");
-    Bytes plain = detail::take("AESUtil.Decrypt",
-                               Cipher::aesCbcDecrypt(TextEncoding::bytesOf(key), TextEncoding::bytesOf(iv),
-                                                     *cipher, CipherPadding::Zeros));
+    Bytes plain = detail::take(
+        "AESUtil.Decrypt",
+        Cipher::aesCbcDecrypt(TextEncoding::bytesOf(key), TextEncoding::bytesOf(iv), *cipher, CipherPadding::Zeros));
     // Zero padding cannot tell padding from text, so every trailing NUL goes.
     while (!plain.empty() && plain.back() == 0) plain.pop_back();
     return TextEncoding::utf8FromBytes(plain);

@@ -14,14 +14,12 @@
 namespace VelmoPlugin::Security {
 
 class AESUtil {
-  public:
+public:
     static std::string Encrypt(std::string_view text, std::string_view key, std::string_view iv);
     static std::string Decrypt(std::string_view text, std::string_view key, std::string_view iv);
 
-    static std::optional<platform::Bytes> Encrypt(platform::ByteView data, std::string_view key,
-                                                  std::string_view iv);
-    static std::optional<platform::Bytes> Decrypt(platform::ByteView data, std::string_view key,
-                                                  std::string_view iv);
+    static std::optional<platform::Bytes> Encrypt(platform::ByteView data, std::string_view key, std::string_view iv);
+    static std::optional<platform::Bytes> Decrypt(platform::ByteView data, std::string_view key, std::string_view iv);
 
     // The byte forms' key preparation: the text padded with spaces to `size` characters (UTF-16
     // units; a longer text is left as it is), UTF-8 encoded, cut to exactly `size` bytes.

@@ -9,9 +9,8 @@
 namespace VelmoPlugin::Security::detail {
 
 [[noreturn]] inline void raise(std::string_view operation, const platform::CipherResult& result) {
-    const SecurityError::Kind kind = result.error == platform::CipherError::InvalidData
-                                         ? SecurityError::Kind::Data
-                                         : SecurityError::Kind::Key;
+    const SecurityError::Kind kind =
+        result.error == platform::CipherError::InvalidData ? SecurityError::Kind::Data : SecurityError::Kind::Key;
     throw SecurityError(kind, std::string(operation) + ": " + result.message);
 }
 

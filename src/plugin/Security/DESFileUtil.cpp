@@ -5,8 +5,7 @@
 
 namespace VelmoPlugin::Security {
 
-std::string DESFileUtil::ReadAllText(const std::filesystem::path& path, std::string_view key,
-                                     std::string_view iv) {
+std::string DESFileUtil::ReadAllText(const std::filesystem::path& path, std::string_view key, std::string_view iv) {
     return DESUtil::Decrypt(detail::readWholeTextFile(path), key, iv);
 }
 
@@ -22,8 +21,8 @@ platform::Bytes DESFileUtil::ReadAllBytes(const std::filesystem::path& path, std
     return DESUtil::Decrypt(platform::ByteView(detail::readWholeFile(path)), key, iv);
 }
 
-void DESFileUtil::WriteAllBytes(const std::filesystem::path& path, platform::ByteView bytes,
-                                std::string_view key, std::string_view iv) {
+void DESFileUtil::WriteAllBytes(const std::filesystem::path& path, platform::ByteView bytes, std::string_view key,
+                                std::string_view iv) {
     const platform::Bytes cipher = DESUtil::Encrypt(bytes, key, iv);
     detail::writeWholeFile(path, cipher);
 }

@@ -12,15 +12,13 @@
 namespace VelmoPlugin::Security {
 
 class DESFileUtil {
-  public:
-    static std::string ReadAllText(const std::filesystem::path& path, std::string_view key,
-                                   std::string_view iv);
+public:
+    static std::string ReadAllText(const std::filesystem::path& path, std::string_view key, std::string_view iv);
     static void WriteAllText(const std::filesystem::path& path, std::string_view text, std::string_view key,
                              std::string_view iv);
-    static platform::Bytes ReadAllBytes(const std::filesystem::path& path, std::string_view key,
-                                        std::string_view iv);
-    static void WriteAllBytes(const std::filesystem::path& path, platform::ByteView bytes,
-                              std::string_view key, std::string_view iv);
+    static platform::Bytes ReadAllBytes(const std::filesystem::path& path, std::string_view key, std::string_view iv);
+    static void WriteAllBytes(const std::filesystem::path& path, platform::ByteView bytes, std::string_view key,
+                              std::string_view iv);
 };
 
 }  // namespace VelmoPlugin::Security

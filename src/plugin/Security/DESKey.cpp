@@ -9,12 +9,8 @@ DESKey DESKey::Load(std::string_view keyName) {
     return DESKey{std::move(asset.key), std::move(asset.iv)};
 }
 
-std::string DESKey::Key(std::string_view keyName) {
-    return Load(keyName).key;
-}
+std::string DESKey::Key(std::string_view keyName) { return Load(keyName).key; }
 
-std::string DESKey::IV(std::string_view keyName) {
-    return Load(keyName).iv;
-}
+std::string DESKey::IV(std::string_view keyName) { return Load(keyName).iv; }
 
 }  // namespace VelmoPlugin::Security

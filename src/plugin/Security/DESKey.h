@@ -7,7 +7,7 @@
 namespace VelmoPlugin::Security {
 
 class DESKey {
-  public:
+public:
     static constexpr std::string_view DEFAULT_NAME = "DESKey";
 
     std::string key;

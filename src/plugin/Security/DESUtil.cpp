@@ -14,13 +14,13 @@ using platform::Cipher;
 using platform::TextEncoding;
 
 Bytes DESUtil::Encrypt(ByteView bytes, std::string_view key, std::string_view iv) {
-    return detail::take("DESUtil.Encrypt", Cipher::desCbcEncrypt(TextEncoding::asciiBytes(key),
-                                                                 TextEncoding::asciiBytes(iv), bytes));
+    return detail::take("DESUtil.Encrypt",
+                        Cipher::desCbcEncrypt(TextEncoding::asciiBytes(key), TextEncoding::asciiBytes(iv), bytes));
 }
 
 Bytes DESUtil::Decrypt(ByteView bytes, std::string_view key, std::string_view iv) {
-    return detail::take("DESUtil.Decrypt", Cipher::desCbcDecrypt(TextEncoding::asciiBytes(key),
-                                                                 TextEncoding::asciiBytes(iv), bytes));
+    return detail::take("DESUtil.Decrypt",
+                        Cipher::desCbcDecrypt(TextEncoding::asciiBytes(key), TextEncoding::asciiBytes(iv), bytes));
 }
 
 std::string DESUtil::Encrypt(std::string_view text, std::string_view key, std::string_view iv) {

@@ -10,7 +10,7 @@
 namespace VelmoPlugin::Security {
 
 class DESUtil {
-  public:
+public:
     static std::string Encrypt(std::string_view text, std::string_view key, std::string_view iv);
     static std::string Decrypt(std::string_view text, std::string_view key, std::string_view iv);
     static platform::Bytes Encrypt(platform::ByteView bytes, std::string_view key, std::string_view iv);

@@ -11,8 +11,7 @@ void FormAESExtention::AddFieldAES(platform::WWWForm& form, std::string_view fie
     form.addField(field, AESUtil::Encrypt(value, k.key, k.iv));
 }
 
-void FormAESExtention::AddFieldAESAll(platform::WWWForm& form, std::string_view field,
-                                      std::string_view value) {
+void FormAESExtention::AddFieldAESAll(platform::WWWForm& form, std::string_view field, std::string_view value) {
     const AESKey k = AESKey::Load(AESKey::DEFAULT_NAME);
     form.addField(AESUtil::Encrypt(field, k.key, k.iv), AESUtil::Encrypt(value, k.key, k.iv));
 }

@@ -9,7 +9,7 @@ class WWWForm;
 namespace VelmoPlugin::Security {
 
 class FormAESExtention {
-  public:
+public:
     // Field `field` with the encrypted value.
     static void AddFieldAES(platform::WWWForm& form, std::string_view field, std::string_view value);
     // Both the name and the value encrypted.

@@ -10,21 +10,16 @@
 
 namespace VelmoPlugin::Security {
 
-std::string MD5Util::GetMD5(std::string_view text) {
-    return platform::Md5::hex(platform::TextEncoding::bytesOf(text));
-}
+std::string MD5Util::GetMD5(std::string_view text) { return platform::Md5::hex(platform::TextEncoding::bytesOf(text)); }
 
-std::string MD5Util::GetMD5(platform::ByteView bytes) {
-    return platform::Md5::hex(bytes);
-}
+std::string MD5Util::GetMD5(platform::ByteView bytes) { return platform::Md5::hex(bytes); }
 
 std::string MD5Util::GetMD5ForFile(const std::filesystem::path& filePath) {
     errno = 0;
     std::ifstream in(filePath, std::ios::binary);
     if (!in) {
-        throw std::filesystem::filesystem_error(
-            "cannot open file", filePath,
-            std::error_code(errno != 0 ? errno : ENOENT, std::generic_category()));
+        throw std::filesystem::filesystem_error("cannot open file", filePath,
+                                                std::error_code(errno != 0 ? errno : ENOENT, std::generic_category()));
     }
     platform::Md5 md5;
     std::vector<char> chunk(64 * 1024);

@@ -9,7 +9,7 @@
 namespace VelmoPlugin::Security {
 
 class MD5Util {
-  public:
+public:
     // Of the text's UTF-8 bytes.
     static std::string GetMD5(std::string_view text);
     static std::string GetMD5(platform::ByteView bytes);

@@ -26,8 +26,7 @@ std::string printfFormat(double value, char conversion, int precision) {
     char format[8] = {'%', '.', '*', conversion, '\0'};
     char buffer[512];
     const int n = std::snprintf(buffer, sizeof buffer, format, precision, value);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)))
-                 : std::string();
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1))) : std::string();
 }
 
 std::string general(double value, int digits) {
@@ -118,13 +117,9 @@ std::optional<Real> parseReal(std::string_view text) {
 
 }  // namespace
 
-std::string formatFloat(float value) {
-    return general(value, 7);
-}
+std::string formatFloat(float value) { return general(value, 7); }
 
-std::string formatDouble(double value) {
-    return general(value, 15);
-}
+std::string formatDouble(double value) { return general(value, 15); }
 
 std::string formatFloat(float value, std::string_view format) {
     if (format.empty()) return formatFloat(value);
@@ -143,40 +138,25 @@ std::string formatFloat(float value, std::string_view format) {
     const double v = value;
     switch (kind) {
         case 'G':
-        case 'g':
-            return general(v, precision > 0 ? precision : 7);
+        case 'g': return general(v, precision > 0 ? precision : 7);
         case 'F':
-        case 'f':
-            return printfFormat(v, 'f', precision >= 0 ? precision : 2);
+        case 'f': return printfFormat(v, 'f', precision >= 0 ? precision : 2);
         case 'N':
-        case 'n':
-            return grouped(v, precision >= 0 ? precision : 2);
+        case 'n': return grouped(v, precision >= 0 ? precision : 2);
         case 'E':
-        case 'e':
-            return exponential(v, precision >= 0 ? precision : 6, kind == 'E');
+        case 'e': return exponential(v, precision >= 0 ? precision : 6, kind == 'E');
         case 'P':
-        case 'p':
-            return grouped(v * 100.0, precision >= 0 ? precision : 2) + " %";
+        case 'p': return grouped(v * 100.0, precision >= 0 ? precision : 2) + " %";
         case 'R':
-        case 'r':
-            return shortest(value);
-        default:
-            return formatFloat(value);
+        case 'r': return shortest(value);
+        default: return formatFloat(value);
     }
 }
 
-std::optional<std::int32_t> parseInt(std::string_view text) {
-    return parseInteger<std::int32_t>(text);
-}
-std::optional<std::int64_t> parseLong(std::string_view text) {
-    return parseInteger<std::int64_t>(text);
-}
-std::optional<float> parseFloat(std::string_view text) {
-    return parseReal<float>(text);
-}
-std::optional<double> parseDouble(std::string_view text) {
-    return parseReal<double>(text);
-}
+std::optional<std::int32_t> parseInt(std::string_view text) { return parseInteger<std::int32_t>(text); }
+std::optional<std::int64_t> parseLong(std::string_view text) { return parseInteger<std::int64_t>(text); }
+std::optional<float> parseFloat(std::string_view text) { return parseReal<float>(text); }
+std::optional<double> parseDouble(std::string_view text) { return parseReal<double>(text); }
 
 std::optional<bool> parseBool(std::string_view text) {
     text = trim(text);

@@ -14,9 +14,7 @@ std::string formatDouble(double value);
 // A .NET-style standard numeric format: G[n], F[n], N[n], E[n], P[n] (either case) or R.
 // Anything else gives the default text.
 std::string formatFloat(float value, std::string_view format);
-inline std::string formatBool(bool value) {
-    return value ? "True" : "False";
-}
+inline std::string formatBool(bool value) { return value ? "True" : "False"; }
 
 // Parsers accept blanks around the text and a leading sign; the number must fill the rest.
 // A "," is read as the decimal point when the text has no "." (texts written under a locale

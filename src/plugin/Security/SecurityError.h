@@ -8,7 +8,7 @@
 namespace VelmoPlugin::Security {
 
 class SecurityError : public std::runtime_error {
-  public:
+public:
     enum class Kind {
         KeyAsset,  // the key asset is missing or unreadable
         Key,       // a key or IV the cipher rejects
@@ -18,7 +18,7 @@ class SecurityError : public std::runtime_error {
     SecurityError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
     Kind kind() const { return kind_; }
 
-  private:
+private:
     Kind kind_;
 };
 

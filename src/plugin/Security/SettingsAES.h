@@ -15,7 +15,7 @@
 namespace VelmoPlugin::Security {
 
 class SettingsAES {
-  public:
+public:
     static bool HasKey(std::string_view key);
 
     static void SetString(std::string_view key, std::string_view value);

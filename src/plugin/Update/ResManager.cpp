@@ -7,11 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/scene/Engine.h"
 #include "platform/app/Paths.h"
 #include "platform/assets/Bundle.h"
 #include "platform/assets/StreamingAssets.h"
 #include "platform/net/WebRequest.h"
+#include "platform/scene/Engine.h"
 #include "plugin/Update/UpdaterLog.h"
 
 namespace VelmoPlugin::Update {
@@ -105,9 +105,7 @@ void ResManager::ReadDownloadDir() {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
-        if (ec)
-            UpdaterLog::LogError("cannot create the download directory " + dir.string() + ": " +
-                                 ec.message());
+        if (ec) UpdaterLog::LogError("cannot create the download directory " + dir.string() + ": " + ec.message());
         return;
     }
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -211,8 +209,7 @@ platform::Routine ResManager::LoadRoutine(std::string path, platform::ResourceTy
         callbacks = std::move(it->second);
         AsyncLoadingQueue.erase(it);
     }
-    for (const LoadCallback& callback : callbacks)
-        invokeSafely(callback, "LoadAsync callback for " + path, asset);
+    for (const LoadCallback& callback : callbacks) invokeSafely(callback, "LoadAsync callback for " + path, asset);
 }
 
 // --- scenes ---
@@ -309,8 +306,7 @@ RequestPtr ResManager::LoadStreamingAsset(std::string_view relativePath) {
 }
 
 void ResManager::LoadStreamingAssetAsync(std::string_view relativePath, RequestCallback callback) {
-    startRoutine(
-        RequestRoutine(WebRequest::get(GetUpdatedStreamingAssetPath(relativePath)), std::move(callback)));
+    startRoutine(RequestRoutine(WebRequest::get(GetUpdatedStreamingAssetPath(relativePath)), std::move(callback)));
 }
 
 platform::Routine ResManager::RequestRoutine(RequestPtr request, RequestCallback callback) {
@@ -344,9 +340,8 @@ void ResManager::LoadAssetAsync(std::string_view cacheDir, std::string_view url,
 
 bool ResManager::SaveAsset(std::string_view cacheDir, std::string_view url, const WebRequest& request) {
     if (!request.isDone() || !request.succeeded()) {
-        UpdaterLog::LogWaring(
-            "not caching " + std::string(url) + ": " +
-            (request.isDone() ? request.error() : std::string("the request has not finished")));
+        UpdaterLog::LogWaring("not caching " + std::string(url) + ": " +
+                              (request.isDone() ? request.error() : std::string("the request has not finished")));
         return false;
     }
     const fs::path file = CacheFile(cacheDir, url);

@@ -44,7 +44,7 @@ struct FileInfo {
 };
 
 class ResManager : public platform::Script {
-  public:
+public:
     static constexpr std::string_view DOWNLOAD_DIR_NAME = "/Update/";
     static constexpr std::string_view DIR_SPLIT = "_!_";
 
@@ -93,11 +93,11 @@ class ResManager : public platform::Script {
     std::map<std::string, std::deque<LoadCallback>> AsyncLoadingQueue;
     std::map<std::string, std::deque<SceneCallback>> AsyncLoadingSceneQueue;
 
-  protected:
+protected:
     void onAttach() override;
     void onDetach() override;
 
-  private:
+private:
     platform::Routine LoadRoutine(std::string path, platform::ResourceType type);
     platform::Routine SceneRoutine(std::string sceneName, std::filesystem::path file);
     platform::Routine RequestRoutine(RequestPtr request, RequestCallback callback);

@@ -50,8 +50,7 @@ void UResources::LoadAssetAsync(std::string_view cacheDir, std::string_view url,
     if (ResManager* m = ResManager::Ins()) m->LoadAssetAsync(cacheDir, url, std::move(callback));
 }
 
-bool UResources::SaveAsset(std::string_view cacheDir, std::string_view url,
-                           const platform::WebRequest& request) {
+bool UResources::SaveAsset(std::string_view cacheDir, std::string_view url, const platform::WebRequest& request) {
     ResManager* m = ResManager::Ins();
     return m && m->SaveAsset(cacheDir, url, request);
 }

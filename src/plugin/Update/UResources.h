@@ -8,7 +8,7 @@
 namespace VelmoPlugin::Update {
 
 class UResources {
-  public:
+public:
     static const FileInfo* ReqFile(std::string_view path);
     // Without a type: the generic asset type.
     static AssetPtr Load(std::string_view path, platform::ResourceType type = platform::ResourceType::Any);
@@ -27,8 +27,7 @@ class UResources {
     static void LoadStreamingAssetAsync(std::string_view relativePath, RequestCallback callback);
     static RequestPtr LoadAsset(std::string_view cacheDir, std::string_view url);
     static void LoadAssetAsync(std::string_view cacheDir, std::string_view url, RequestCallback callback);
-    static bool SaveAsset(std::string_view cacheDir, std::string_view url,
-                          const platform::WebRequest& request);
+    static bool SaveAsset(std::string_view cacheDir, std::string_view url, const platform::WebRequest& request);
     static bool RemoveAsset(std::string_view cacheDir, std::string_view url);
 };
 

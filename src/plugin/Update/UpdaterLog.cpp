@@ -15,17 +15,9 @@ std::string prefixed(std::string_view message) {
 
 }  // namespace
 
-void UpdaterLog::Log(std::string_view message) {
-    platform::Log::info(prefixed(message));
-}
-void UpdaterLog::LogWaring(std::string_view message) {
-    platform::Log::warning(prefixed(message));
-}
-void UpdaterLog::LogError(std::string_view message) {
-    platform::Log::error(prefixed(message));
-}
-void UpdaterLog::LogException(std::string_view message) {
-    platform::Log::exception(prefixed(message));
-}
+void UpdaterLog::Log(std::string_view message) { platform::Log::info(prefixed(message)); }
+void UpdaterLog::LogWaring(std::string_view message) { platform::Log::warning(prefixed(message)); }
+void UpdaterLog::LogError(std::string_view message) { platform::Log::error(prefixed(message)); }
+void UpdaterLog::LogException(std::string_view message) { platform::Log::exception(prefixed(message)); }
 
 }  // namespace VelmoPlugin::Update

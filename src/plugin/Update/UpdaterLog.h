@@ -5,7 +5,7 @@
 namespace VelmoPlugin::Update {
 
 class UpdaterLog {
-  public:
+public:
     static void Log(std::string_view message);
     static void LogWaring(std::string_view message);
     static void LogError(std::string_view message);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/AnimationSystem.h"
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 
@@ -14,8 +14,8 @@ namespace {
 constexpr double kFrame = 1.0 / 64;
 
 // A clip that moves the node at `path` along x from `from` to `to` over `length` seconds.
-std::shared_ptr<AnimationClip> slideX(std::string name, float length, WrapMode wrap, float from = 0,
-                                      float to = 1, std::string path = "") {
+std::shared_ptr<AnimationClip> slideX(std::string name, float length, WrapMode wrap, float from = 0, float to = 1,
+                                      std::string path = "") {
     auto c = std::make_shared<AnimationClip>();
     c->name = std::move(name);
     c->length = length;
@@ -58,11 +58,9 @@ TEST_F(ClipPlayerTest, OnceClipStopsInTheFrameItsTimeReachesItsLength) {
         double frameTime;
         int endFrame;  // the frame in which is-playing turns false
     } cases[] = {
-        {1.0f, 1.0f, kFrame, 64},
-        {1.0f, 2.0f, kFrame, 32},    // speed scales the duration
-        {1.0f, 0.5f, kFrame, 128},
-        {0.5f, 1.0f, 1.0 / 60, 30},  // 30 frames of 1/60 s reach 0.5 s despite rounding
-        {0.3f, 1.0f, 0.125, 3},      // passes its length mid-frame: ends in that frame
+        {1.0f, 1.0f, kFrame, 64},  {1.0f, 2.0f, kFrame, 32},    // speed scales the duration
+        {1.0f, 0.5f, kFrame, 128}, {0.5f, 1.0f, 1.0 / 60, 30},  // 30 frames of 1/60 s reach 0.5 s despite rounding
+        {0.3f, 1.0f, 0.125, 3},                                 // passes its length mid-frame: ends in that frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "length " << c.length << " speed " << c.speed);
@@ -174,7 +172,7 @@ TEST_F(ClipPlayerTest, TrackAClipLacksBlendsWithTheRestPose) {
     frames(1);
     EXPECT_FLOAT_EQ(mesh->localPosition().x, 10.0f);
     player->crossFade("b", 0.5f);
-    frames(16);  // halfway
+    frames(16);                                         // halfway
     EXPECT_NEAR(mesh->localPosition().x, 6.5f, 1e-4f);  // 10 and the rest pose 3, half each
     EXPECT_NEAR(mesh->localScale().x, 1.5f, 1e-4f);     // 2 and the rest scale 1
     frames(16);
@@ -295,8 +293,11 @@ TEST_F(ClipPlayerTest, KeysInterpolateLinearlyAndSpherically) {
         int frames;
         Vector3 pos;
         float yaw, scale;
-    } cases[] = {{32, {2, 0, 0}, 30, 1},   {64, {4, 0, 0}, 60, 1},    {96, {4, 4, 0}, 90, 1},
-                   {128, {4, 8, 0}, 120, 3}, {160, {4, 8, 0}, 120, 3}};
+    } cases[] = {{32, {2, 0, 0}, 30, 1},
+                 {64, {4, 0, 0}, 60, 1},
+                 {96, {4, 4, 0}, 90, 1},
+                 {128, {4, 8, 0}, 120, 3},
+                 {160, {4, 8, 0}, 120, 3}};
     int done = 0;
     for (const Case& k : cases) {
         frames(k.frames - done);

@@ -4,10 +4,10 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/scene/Engine.h"
-#include "platform/app/WindowApp.h"
 #include "platform/app/SdlInput.h"
+#include "platform/app/WindowApp.h"
 #include "platform/render/GlTestScene.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 
@@ -35,7 +35,7 @@ protected:
         app = WindowApp::create(engine, gltest::offscreenOptions(), error);
         if (!app) GTEST_SKIP() << "no OpenGL context: " << error;
         recorder = engine.createNode("Recorder")->addComponent<Recorder>();
-        app->step();  // scripts awake and start
+        app->step();                                     // scripts awake and start
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // whatever the window said at birth
     }
     Engine engine;

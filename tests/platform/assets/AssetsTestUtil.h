@@ -19,23 +19,23 @@ inline void writeFile(const std::filesystem::path& path, std::string_view conten
 
 // A fresh folder named after the running test, removed afterwards.
 class TempRoot {
-  public:
+public:
     explicit TempRoot(std::string_view tag) {
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string(tag) + "_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path_ =
+            std::filesystem::temp_directory_path() / (std::string(tag) + "_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
     ~TempRoot() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
 class ScopedAssetsRoot {
-  public:
+public:
     explicit ScopedAssetsRoot(const std::filesystem::path& root) {
         if (const char* old = std::getenv("RUNAWAY_ASSETS")) old_ = old;
         ::setenv("RUNAWAY_ASSETS", root.c_str(), 1);
@@ -47,7 +47,7 @@ class ScopedAssetsRoot {
             ::unsetenv("RUNAWAY_ASSETS");
     }
 
-  private:
+private:
     std::optional<std::string> old_;
 };
 

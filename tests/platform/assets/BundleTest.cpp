@@ -3,11 +3,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/scene/Engine.h"
 #include "platform/assets/AssetsTestUtil.h"
 #include "platform/assets/Bundle.h"
 #include "platform/assets/BundleWriter.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace {
 
@@ -28,15 +28,13 @@ std::string textOf(const std::shared_ptr<platform::Asset>& a) {
 }
 
 class BundleTest : public ::testing::Test {
-  protected:
+protected:
     BundleTest() : root("runaway_bundle") {
         file = root.path() / "ui_!_atlas";
         EXPECT_TRUE(BundleWriter::write(
-            file,
-            {BundleWriter::text("ui/atlas.png", "PNG"), BundleWriter::text("texts/atlas.json", "{\"a\":1}"),
-             BundleWriter::text("Scenes/GameScene.scene", ""),
-             BundleWriter::text("Scenes/MenuScene.scene", ""),
-             BundleWriter::text("texts/long.txt", std::string(5000, 'x'))}));
+            file, {BundleWriter::text("ui/atlas.png", "PNG"), BundleWriter::text("texts/atlas.json", "{\"a\":1}"),
+                   BundleWriter::text("Scenes/GameScene.scene", ""), BundleWriter::text("Scenes/MenuScene.scene", ""),
+                   BundleWriter::text("texts/long.txt", std::string(5000, 'x'))}));
     }
     assets_test::TempRoot root;
     fs::path file;
@@ -46,8 +44,7 @@ class BundleTest : public ::testing::Test {
 TEST_F(BundleTest, FindsAssetsByPathStemOrNameAndListsScenes) {
     auto bundle = Bundle::loadFromFile(file);
     ASSERT_NE(bundle, nullptr);
-    EXPECT_EQ(bundle->allScenePaths(),
-              (std::vector<std::string>{"Scenes/GameScene.scene", "Scenes/MenuScene.scene"}));
+    EXPECT_EQ(bundle->allScenePaths(), (std::vector<std::string>{"Scenes/GameScene.scene", "Scenes/MenuScene.scene"}));
     EXPECT_TRUE(bundle->isStreamedSceneBundle());
     const struct {
         const char* name;

@@ -16,12 +16,9 @@ TEST(ExtrasValue, ReadsAreLenientAndGiveTheCallersDefault) {
         Vector3 vec;
     } cases[] = {
         {"length", 3000.5, -1, false, {9, 9, 9}},  // not whole: asInt falls back
-        {"count", 53, 53, false, {9, 9, 9}},
-        {"name", -1, -1, false, {9, 9, 9}},
-        {"on", -1, -1, true, {9, 9, 9}},
-        {"point", -1, -1, false, {1, 2, 3}},
-        {"short", -1, -1, false, {9, 9, 9}},
-        {"missing", -1, -1, false, {9, 9, 9}},
+        {"count", 53, 53, false, {9, 9, 9}},      {"name", -1, -1, false, {9, 9, 9}},
+        {"on", -1, -1, true, {9, 9, 9}},          {"point", -1, -1, false, {1, 2, 3}},
+        {"short", -1, -1, false, {9, 9, 9}},      {"missing", -1, -1, false, {9, 9, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/scene/Engine.h"
 #include "platform/assets/GltfImporter.h"
 #include "platform/assets/GltfWriter.h"
 #include "platform/assets/Model.h"
 #include "platform/core/Log.h"
 #include "platform/crypto/Base64.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 
@@ -43,7 +43,8 @@ std::string triangle(uint16_t lastIndex = 2) {
     const uint8_t col[12] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 51};
     std::memcpy(buf.data() + 44, col, 12);
     return R"({"asset":{"version":"2.0"},
- "buffers":[{"byteLength":56,"uri":"data:application/octet-stream;base64,)" + Base64::encode(buf) + R"("}],
+ "buffers":[{"byteLength":56,"uri":"data:application/octet-stream;base64,)" +
+           Base64::encode(buf) + R"("}],
  "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6},
                 {"buffer":0,"byteOffset":44,"byteLength":12}],
  "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
@@ -85,7 +86,8 @@ TEST(GltfImporter, ReadsForeignGlTfConventions) {
 TEST(GltfImporter, MalformedFilesGiveNullAndAnErrorNamingTheFile) {
     const std::string good = triangle();
     const std::string anim = replaced(
-        replaced(good, R"("type":"VEC4"}])", R"("type":"VEC4"},{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR"}])"),
+        replaced(good, R"("type":"VEC4"}])",
+                 R"("type":"VEC4"},{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR"}])"),
         R"("scene":0)",
         R"("scene":0,"animations":[{"channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}],"samplers":[{"input":3,"output":0}]}])");
     struct Case {
@@ -151,7 +153,8 @@ TEST(GltfImporter, CorruptedBytesNeverCrash) {
     for (int round = 0; round < 400; ++round) {
         std::vector<unsigned char> bytes = good;
         int hits = 1 + std::rand() % 4;
-        for (int k = 0; k < hits; ++k) bytes[static_cast<size_t>(std::rand()) % bytes.size()] ^= static_cast<unsigned char>(1 + std::rand() % 255);
+        for (int k = 0; k < hits; ++k)
+            bytes[static_cast<size_t>(std::rand()) % bytes.size()] ^= static_cast<unsigned char>(1 + std::rand() % 255);
         if (round % 5 == 0) bytes.resize(static_cast<size_t>(std::rand()) % bytes.size());
         CaptureLogSink log;
         auto model = GltfImporter::loadFromMemory(bytes, "fuzz.glb", dir);

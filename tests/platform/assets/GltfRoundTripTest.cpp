@@ -6,13 +6,13 @@
 
 #include "platform/anim/AnimationState.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/scene/Engine.h"
 #include "platform/assets/GltfWriter.h"
 #include "platform/assets/Model.h"
 #include "platform/assets/NodeExtras.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/scene/Engine.h"
 #include "platform/assets/AssetsTestUtil.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using platform::ResourceType;
 using platform::TextAsset;
 
 class ResourcesAsync : public ::testing::Test {
-  protected:
+protected:
     ResourcesAsync() : root("runaway_res_async"), scoped(root.path()) {
         writeFile(root.path() / "Resources/Texts/hello.txt", "hello");
         writeFile(root.path() / "Resources/ui/atlas.png", "PNG");
@@ -49,8 +49,7 @@ TEST_F(ResourcesAsync, TypedLoadsFindTheirFilesAndMissingOnesAreQuietNulls) {
     EXPECT_EQ(Resources::load("ui/atlas")->name(), "atlas");
     EXPECT_EQ(log.count(platform::LogLevel::Error), 0u);
     // Names that leave the folder and key assets are refused, and say so.
-    for (const char* bad : {"../outside", "/etc/passwd", "Texts/../../x"})
-        EXPECT_EQ(Resources::load(bad), nullptr);
+    for (const char* bad : {"../outside", "/etc/passwd", "Texts/../../x"}) EXPECT_EQ(Resources::load(bad), nullptr);
     EXPECT_EQ(Resources::load("AESKey", ResourceType::KeyAsset), nullptr);
     EXPECT_EQ(log.count(platform::LogLevel::Error), 4u);
 }

@@ -130,7 +130,8 @@ TEST(AudioClip, BadWavFilesGiveNullAndAnErrorNamingTheFile) {
         CaptureLogSink log;
         auto path = writeFile(c.file, c.bytes);
         EXPECT_FALSE(AudioClip::load(path));
-        EXPECT_TRUE(log.contains("[" + path.string() + "] " + c.what)) << (log.entries.empty() ? "" : log.entries[0].text);
+        EXPECT_TRUE(log.contains("[" + path.string() + "] " + c.what))
+            << (log.entries.empty() ? "" : log.entries[0].text);
     }
     // A data chunk longer than the file is read as far as it goes, with a warning.
     CaptureLogSink log;
@@ -146,7 +147,8 @@ TEST(AudioClip, FuzzedWavHeadersNeverCrash) {
     CaptureLogSink log;
     for (int round = 0; round < 500; ++round) {
         std::vector<unsigned char> bytes = good;
-        for (int k = 0; k < 4; ++k) bytes[static_cast<size_t>(std::rand()) % 60] = static_cast<unsigned char>(std::rand());
+        for (int k = 0; k < 4; ++k)
+            bytes[static_cast<size_t>(std::rand()) % 60] = static_cast<unsigned char>(std::rand());
         if (round % 3 == 0) bytes.resize(static_cast<size_t>(std::rand()) % bytes.size());
         auto clip = AudioClip::decodeWav(bytes, "fuzz");
         if (clip) {

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/audio/AudioTestUtil.h"
-#include "platform/scene/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioRing.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioTestUtil.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 
@@ -54,10 +54,8 @@ TEST(AudioMixer, OutputLevelFollowsVolumesAndIsClamped) {
         int sources;
         float peak;
     } cases[] = {
-        {"volume 0.5", 1.0f, 0.5f, 1.0f, 1, 0.5f},
-        {"master 0.5", 1.0f, 1.0f, 0.5f, 1, 0.5f},
-        {"both", 0.8f, 0.5f, 0.5f, 1, 0.2f},
-        {"two sources add", 0.3f, 1.0f, 1.0f, 2, 0.6f},
+        {"volume 0.5", 1.0f, 0.5f, 1.0f, 1, 0.5f}, {"master 0.5", 1.0f, 1.0f, 0.5f, 1, 0.5f},
+        {"both", 0.8f, 0.5f, 0.5f, 1, 0.2f},       {"two sources add", 0.3f, 1.0f, 1.0f, 2, 0.6f},
         {"clamped", 0.9f, 1.0f, 1.0f, 3, 1.0f},
     };
     for (const Case& c : cases) {
@@ -83,7 +81,7 @@ TEST(AudioMixer, PitchAndClipRateResampleToTheDeviceRate) {
         float pitch;
         int crossingsPerSecond;  // 2 × heard frequency
     } cases[] = {
-        {48000, 48000, 1.0f, 880}, {24000, 48000, 1.0f, 880}, {44100, 48000, 2.0f, 1760},
+        {48000, 48000, 1.0f, 880}, {24000, 48000, 1.0f, 880},  {44100, 48000, 2.0f, 1760},
         {48000, 44100, 0.5f, 440}, {22050, 48000, 1.5f, 1320},
     };
     for (const Case& c : cases) {
@@ -153,8 +151,8 @@ TEST(AudioRing, WrapsAroundAndReportsShortReadsAndWrites) {
     EXPECT_EQ(ring.write(in.data() + 20, 14), 12u);  // only 12 free
     EXPECT_EQ(ring.available(), 16u);
     EXPECT_EQ(ring.read(out.data(), 24), 16u);
-    EXPECT_EQ(out[0], 12.0f);   // frame 6 of the first write
-    EXPECT_EQ(out[8], 20.0f);   // first frame of the second write, across the wrap
+    EXPECT_EQ(out[0], 12.0f);  // frame 6 of the first write
+    EXPECT_EQ(out[8], 20.0f);  // first frame of the second write, across the wrap
     EXPECT_EQ(out[31], 43.0f);
     EXPECT_EQ(out[32], -1.0f);  // untouched past what was there
 }

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/scene/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 
@@ -37,8 +37,8 @@ TEST(AudioSource, OneShotLastsLengthOverPitchInEngineFrames) {
         float pitch;
         int expectedFrames;  // ceil(seconds / pitch × 60)
     } cases[] = {
-        {1.0f, 48000, 1.0f, 60}, {1.0f, 48000, 2.0f, 30},  {1.0f, 48000, 0.5f, 120},
-        {0.5f, 22050, 1.0f, 30}, {1.0f, 24000, 1.5f, 40},  {0.1f, 44100, 3.0f, 2},
+        {1.0f, 48000, 1.0f, 60}, {1.0f, 48000, 2.0f, 30}, {1.0f, 48000, 0.5f, 120},
+        {0.5f, 22050, 1.0f, 30}, {1.0f, 24000, 1.5f, 40}, {0.1f, 44100, 3.0f, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.seconds << " s at " << c.clipRate << " Hz, pitch " << c.pitch);

@@ -79,8 +79,8 @@ inline std::filesystem::path writeFile(const std::string& name, const std::vecto
     auto dir = std::filesystem::temp_directory_path() / "runaway_audio_tests";
     std::filesystem::create_directories(dir);
     auto path = dir / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

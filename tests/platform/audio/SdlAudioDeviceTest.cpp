@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "platform/scene/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 

@@ -24,7 +24,9 @@ TEST(Vector, NormalisesTinyVectorsToZero) {
 }
 
 TEST(Lerp, ClampsTheParameter) {
-    struct Case { float t, expected; } cases[] = {{-1, 10}, {0, 10}, {0.25f, 12.5f}, {1, 20}, {3, 20}};
+    struct Case {
+        float t, expected;
+    } cases[] = {{-1, 10}, {0, 10}, {0.25f, 12.5f}, {1, 20}, {3, 20}};
     for (auto c : cases) EXPECT_FLOAT_EQ(Lerp(10.0f, 20.0f, c.t), c.expected) << c.t;
     expectNear(Lerp(Vector3(0, 0, 0), Vector3(10, -10, 4), 2.0f), {10, -10, 4});
     EXPECT_EQ(clamp(5, 0, 3), 3);

@@ -66,8 +66,7 @@ TEST(Cipher, PaddingSizes) {
     struct Case {
         std::size_t plain, zeros, pkcs7;
     };
-    for (const Case c :
-         {Case{0, 0, 16}, Case{3, 16, 16}, Case{15, 16, 16}, Case{16, 16, 32}, Case{17, 32, 32}}) {
+    for (const Case c : {Case{0, 0, 16}, Case{3, 16, 16}, Case{15, 16, 16}, Case{16, 16, 32}, Case{17, 32, 32}}) {
         SCOPED_TRACE(c.plain);
         const Bytes plain(c.plain, 0x41);
         EXPECT_EQ(Cipher::aesCbcEncrypt(key, iv, plain, CipherPadding::Zeros).bytes.size(), c.zeros);
@@ -118,8 +117,7 @@ TEST(Cipher, RejectsBadKeysAndData) {
          CipherError::InvalidKey},
         {"DES key of 16 bytes", Cipher::desCbcEncrypt(Bytes(16, 1), iv8, data16), CipherError::InvalidKey},
         {"DES IV of 16 bytes", Cipher::desCbcDecrypt(Bytes(8, 1), iv16, data16), CipherError::InvalidKey},
-        {"AES data not whole blocks",
-         Cipher::aesCbcDecrypt(Bytes(16, 1), iv16, Bytes(17, 0), CipherPadding::Zeros),
+        {"AES data not whole blocks", Cipher::aesCbcDecrypt(Bytes(16, 1), iv16, Bytes(17, 0), CipherPadding::Zeros),
          CipherError::InvalidData},
         {"AES bad padding", Cipher::aesCbcDecrypt(Bytes(16, 1), iv16, data16, CipherPadding::Pkcs7),
          CipherError::InvalidData},

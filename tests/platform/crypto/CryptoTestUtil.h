@@ -18,9 +18,7 @@ inline platform::Bytes hex(std::string_view text) {
     return out;
 }
 
-inline std::string asText(const platform::Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
+inline std::string asText(const platform::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 using test_support::ScopedEnv;
 

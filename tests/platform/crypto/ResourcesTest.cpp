@@ -20,7 +20,7 @@ void write(const fs::path& path, std::string_view content) {
 
 // A private assets root with a few resources and a separate key folder.
 class ResourcesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("runaway_resources_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -61,8 +61,8 @@ TEST_F(ResourcesTest, MissingResourceIsEmptyAndLogsItsName) {
 }
 
 TEST_F(ResourcesTest, RefusesNamesThatLeaveTheResourceFolder) {
-    for (const char* name : {"../outside", "../../outside", "Texts/../../outside", "/etc/passwd", "",
-                             "Texts/", "./Texts/hello", "Texts//hello", "Texts\\..\\hello", "C:/x"}) {
+    for (const char* name : {"../outside", "../../outside", "Texts/../../outside", "/etc/passwd", "", "Texts/",
+                             "./Texts/hello", "Texts//hello", "Texts\\..\\hello", "C:/x"}) {
         SCOPED_TRACE(name);
         log.clear();
         EXPECT_FALSE(Resources::loadText(name).has_value());
@@ -94,8 +94,8 @@ TEST_F(ResourcesTest, KeyFolderWithoutTheAssetNeverFallsBackToDevelopmentKeys) {
 }
 
 TEST_F(ResourcesTest, MalformedKeyAssetIsRefusedWithoutShowingItsContent) {
-    const char* files[] = {"key=only-a-key\n", "iv=only-an-iv\n", "key=a\nkey=b\niv=c\n",
-                           "key=a\niv=b\nextra=zz\n", "garbage-content\n"};
+    const char* files[] = {"key=only-a-key\n", "iv=only-an-iv\n", "key=a\nkey=b\niv=c\n", "key=a\niv=b\nextra=zz\n",
+                           "garbage-content\n"};
     for (const char* content : files) {
         SCOPED_TRACE(content);
         log.clear();

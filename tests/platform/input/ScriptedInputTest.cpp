@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 
@@ -59,8 +59,8 @@ TEST(ScriptedInput, EventsArriveInTheFirstFrameAtOrAfterTheirTime) {
     }
     // Frame k (0-based) runs at time (k+1)/60.
     EXPECT_FALSE(frames[1].w);
-    EXPECT_TRUE(frames[2].w);   // 0.05 s
-    EXPECT_FALSE(frames[3].w);  // a key press lasts one frame
+    EXPECT_TRUE(frames[2].w);     // 0.05 s
+    EXPECT_FALSE(frames[3].w);    // a key press lasts one frame
     EXPECT_TRUE(frames[5].down);  // 0.10 s
     EXPECT_EQ(frames[5].pos, Vector2(100, 100));
     EXPECT_TRUE(frames[6].held);

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/scene/Engine.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/net/WWWForm.h"
 #include "platform/net/WebRequest.h"
+#include "platform/scene/Engine.h"
 
 namespace {
 
@@ -90,8 +90,7 @@ TEST(HttpClient, TransportFailuresGiveTheTransportsErrorText) {
     LocalHttpServer server;
     server.on("/slow", {200, "OK", "", true});
     Engine engine;
-    auto refused =
-        WebRequest::get("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/x");
+    auto refused = WebRequest::get("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/x");
     auto slow = WebRequest::get(server.url("/slow"));
     slow->setTimeouts(1000, 300);
     auto unsupported = WebRequest::get("ftp://127.0.0.1/file");
@@ -146,8 +145,7 @@ TEST(HttpClient, BlockingWaitServesFilesAndHttpAndLeavesOthersForTheFrame) {
         std::string error;
     } cases[] = {
         {"file://" + (dir / "a b.txt").string(), "file text", ""},
-        {"file:///" + (dir / "a%20b.txt").string(), "file text",
-         ""},  // decoded when the literal name is absent
+        {"file:///" + (dir / "a%20b.txt").string(), "file text", ""},  // decoded when the literal name is absent
         {"file://" + (dir / "absent.txt").string(), "",
          "Cannot read file " + (dir / "absent.txt").string() + ": not found"},
         {"file://" + dir.string(), "", "Cannot read file " + dir.string() + ": not a file"},

@@ -20,7 +20,7 @@
 namespace testing_net {
 
 class LocalHttpServer {
-  public:
+public:
     struct Response {
         int status = 200;
         std::string reason = "OK";
@@ -57,9 +57,7 @@ class LocalHttpServer {
         std::lock_guard<std::mutex> lock(mutex_);
         routes_[path] = std::move(response);
     }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     std::vector<Received> received() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return received_;
@@ -78,7 +76,7 @@ class LocalHttpServer {
         return ntohs(addr.sin_port);
     }
 
-  private:
+private:
     void loop() {
         std::vector<int> held;  // connections of silent routes, closed at the end
         while (!stop_) {
@@ -110,8 +108,7 @@ class LocalHttpServer {
             data.append(buf, static_cast<std::size_t>(n));
             if (headerEnd == std::string::npos) {
                 headerEnd = data.find("\r\n\r\n");
-                if (headerEnd != std::string::npos)
-                    need = headerEnd + 4 + contentLength(data.substr(0, headerEnd));
+                if (headerEnd != std::string::npos) need = headerEnd + 4 + contentLength(data.substr(0, headerEnd));
             }
             if (headerEnd != std::string::npos && data.size() >= need) break;
         }
@@ -133,10 +130,9 @@ class LocalHttpServer {
             if (auto it = routes_.find(r.path); it != routes_.end()) response = it->second;
         }
         if (response.silent) return false;
-        std::string out =
-            "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
-            "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(response.body.size()) +
-            "\r\nConnection: close\r\n\r\n" + response.body;
+        std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
+                          "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(response.body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + response.body;
         ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
         return true;
     }

@@ -157,8 +157,8 @@ TEST_F(ContactTest, LayerMatrixDecidesWhichBoxesTouch) {
     Physics::ignoreLayerCollision(8, 9);
     Physics::ignoreLayerCollision(11, 8, true);
     Physics::ignoreLayerCollision(10, 10);
-    const Case cases[] = {{8, 10, true}, {10, 8, true}, {8, 9, false}, {9, 8, false}, {8, 11, false},
-                          {10, 10, false}, {9, 9, true}, {0, 31, true}};
+    const Case cases[] = {{8, 10, true},  {10, 8, true},   {8, 9, false}, {9, 8, false},
+                          {8, 11, false}, {10, 10, false}, {9, 9, true},  {0, 31, true}};
     EXPECT_TRUE(Physics::getIgnoreLayerCollision(9, 8));
     EXPECT_FALSE(Physics::getIgnoreLayerCollision(8, 10));
     for (const Case& c : cases) {
@@ -303,7 +303,7 @@ TEST_F(ContactTest, CallbacksThatChangeTheWorldDoNotBreakTheStep) {
     take();
     auto* m = a->addComponent<Meddler>();
     m->hide = c;
-    m->adds = 200;  // enough to move the world's storage
+    m->adds = 200;                 // enough to move the world's storage
     a->setPosition({5, 0, 0.4f});  // meets B and C in one step
     step();
     // A hears B and meddles: C goes inactive and A is on its way out; B still hears of A, then

@@ -145,14 +145,10 @@ TEST_F(LineCastTest, MissesGiveAnEmptyRecord) {
         Vector3 start, end;
     };
     const Case cases[] = {
-        {"beside", {3, 5, 0}, {3, -5, 0}},
-        {"stops short", {0, 5, 0}, {0, 1.5f, 0}},
-        {"starts inside", {0, 0, 0}, {0, -5, 0}},
-        {"no length", {0, 5, 0}, {0, 5, 0}},
-        {"not a number", {0, NAN, 0}, {0, -5, 0}},
-        {"pass-through box", {20, 5, 0}, {20, -5, 0}},
-        {"inactive node", {40, 5, 0}, {40, -5, 0}},
-        {"disabled collider", {60, 5, 0}, {60, -5, 0}},
+        {"beside", {3, 5, 0}, {3, -5, 0}},          {"stops short", {0, 5, 0}, {0, 1.5f, 0}},
+        {"starts inside", {0, 0, 0}, {0, -5, 0}},   {"no length", {0, 5, 0}, {0, 5, 0}},
+        {"not a number", {0, NAN, 0}, {0, -5, 0}},  {"pass-through box", {20, 5, 0}, {20, -5, 0}},
+        {"inactive node", {40, 5, 0}, {40, -5, 0}}, {"disabled collider", {60, 5, 0}, {60, -5, 0}},
     };
     for (const Case& c : cases) {
         RaycastHit hit;

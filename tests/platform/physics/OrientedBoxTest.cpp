@@ -25,11 +25,14 @@ TEST(OrientedBoxTest, SeparatingAxesDecideOverlap) {
         {"faces touching", box({0, 0, 0}, {}, {2, 2, 2}), box({2, 0, 0}, {}, {2, 2, 2}), true},
         {"one inside the other", box({0, 0, 0}, {}, {10, 10, 10}), box({1, 1, 1}, {}, {1, 1, 1}), true},
         // Bounds overlap, the boxes do not: a diamond's corner region next to a cube's corner.
-        {"rotated, only bounds meet", box({0, 0, 0}, {0, 0, 45}, {2, 2, 2}), box({1.9f, 1.9f, 0}, {}, {1, 1, 1}), false},
+        {"rotated, only bounds meet", box({0, 0, 0}, {0, 0, 45}, {2, 2, 2}), box({1.9f, 1.9f, 0}, {}, {1, 1, 1}),
+         false},
         {"rotated corner pokes in", box({0, 0, 0}, {0, 0, 45}, {2, 2, 2}), box({1.8f, 0, 0}, {}, {1, 1, 1}), true},
         // Only an edge-edge axis separates these two (both turned 45° about different axes).
-        {"edge against edge, apart", box({0, 0, 0}, {0, 45, 0}, {2, 2, 2}), box({1.2f, 1.6f, 2.2f}, {45, 0, 0}, {2, 2, 2}), false},
-        {"edge against edge, crossing", box({0, 0, 0}, {0, 45, 0}, {2, 2, 2}), box({1.1f, 1.5f, 2.1f}, {45, 0, 0}, {2, 2, 2}), true},
+        {"edge against edge, apart", box({0, 0, 0}, {0, 45, 0}, {2, 2, 2}),
+         box({1.2f, 1.6f, 2.2f}, {45, 0, 0}, {2, 2, 2}), false},
+        {"edge against edge, crossing", box({0, 0, 0}, {0, 45, 0}, {2, 2, 2}),
+         box({1.1f, 1.5f, 2.1f}, {45, 0, 0}, {2, 2, 2}), true},
         {"flat plate under a cube", box({0, 0, 0}, {}, {10, 0, 10}), box({0, 0.4f, 0}, {}, {1, 1, 1}), true},
     };
     for (const auto& c : cases) {
@@ -67,8 +70,8 @@ TEST(OrientedBoxTest, EdgeEdgeCaseIsSeparatedOnlyByCrossAxis) {
 }
 
 TEST(OrientedBoxTest, BoundsAndScaleFollowTheTransform) {
-    OrientedBox b = OrientedBox::fromTransform({10, 0, 0}, Quaternion::euler({0, 90, 0}), {2, 1, -3}, {1, 0, 0},
-                                               {1, 2, 2});
+    OrientedBox b =
+        OrientedBox::fromTransform({10, 0, 0}, Quaternion::euler({0, 90, 0}), {2, 1, -3}, {1, 0, 0}, {1, 2, 2});
     // Centre offset is scaled, then turned: local +x (×2) becomes world −z.
     EXPECT_NEAR(b.center.x, 10, 1e-5);
     EXPECT_NEAR(b.center.z, -2, 1e-5);

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Collision.h"
+#include "platform/scene/Engine.h"
 
 namespace physics_test {
 

@@ -6,15 +6,15 @@
 
 #include <set>
 
-#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/core/Log.h"
 #include "platform/render/GlOverlay.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/GlShader.h"
+#include "platform/render/GlTestScene.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderWorld.h"
-#include "platform/render/GlTestScene.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 
@@ -169,7 +169,7 @@ TEST_F(GlRendererTest, MeshesThatAreGoneLeaveTheCacheAndBrokenMeshesAreSkippedWi
     CaptureLogSink log;
     r->setMesh(broken);
     frame();
-    EXPECT_TRUE(log.contains("mesh 'Broken' is not drawn")) ;
+    EXPECT_TRUE(log.contains("mesh 'Broken' is not drawn"));
     EXPECT_EQ(app->renderer().stats().instances, 0);
     broken.reset();
     r->setMesh(nullptr);

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Engine.h"
 
 namespace gltest {
 
@@ -43,8 +43,8 @@ inline platform::MeshRenderer* addBox(platform::Engine& engine, const std::strin
     platform::Node* n = engine.createNode(name);
     n->setLocalPosition(at);
     n->setLocalScale(size);
-    return n->addComponent<platform::MeshRenderer>(mesh ? mesh : boxMesh(),
-                                                   std::vector<std::shared_ptr<platform::Material>>{std::move(material)});
+    return n->addComponent<platform::MeshRenderer>(
+        mesh ? mesh : boxMesh(), std::vector<std::shared_ptr<platform::Material>>{std::move(material)});
 }
 
 inline platform::Camera* addCameraAndSun(platform::Engine& engine) {
@@ -69,7 +69,8 @@ inline void buildScene(platform::Engine& engine) {
     auto green = std::make_shared<Material>("Green", Color{0.1f, 0.7f, 0.2f, 1});
     auto mesh = boxMesh();
     for (int i = 0; i < 6; ++i)
-        addBox(engine, "Green" + std::to_string(i), {-3.0f + (i % 2) * 1.5f, 0.5f, 4.0f + 3.0f * i}, {1, 1, 1}, green, mesh);
+        addBox(engine, "Green" + std::to_string(i), {-3.0f + (i % 2) * 1.5f, 0.5f, 4.0f + 3.0f * i}, {1, 1, 1}, green,
+               mesh);
 }
 
 // Offscreen window options for tests (nothing shown, nothing waited for).

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/scene/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/Material.h"
@@ -10,6 +9,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/scene/Engine.h"
 #include "platform/tween/Tween.h"
 
 using namespace platform;
@@ -91,12 +91,20 @@ TEST(Mesh, ValidateNamesWhatIsInconsistent) {
         const char* message;
     } cases[] = {
         {"fine", [](Mesh&) {}, ""},
-        {"normals", [](Mesh& m) { m.normals = {{0, 1, 0}}; }, "normal count differs from vertex count"},
+        {"normals",
+         [](Mesh& m) {
+             m.normals = {{0, 1, 0}};
+         },
+         "normal count differs from vertex count"},
         {"uvs", [](Mesh& m) { m.uvs.resize(5); }, "UV count differs from vertex count"},
         {"colours", [](Mesh& m) { m.colors.resize(3); }, "colour count differs from vertex count"},
         {"partial triangle", [](Mesh& m) { m.indices.push_back(0); }, "index count is not a multiple of 3"},
         {"index out of range", [](Mesh& m) { m.indices[4] = 4; }, "index 4 past the 4 vertices"},
-        {"sub-mesh", [](Mesh& m) { m.subMeshes.push_back({3, 6}); }, "sub-mesh past the indices"},
+        {"sub-mesh",
+         [](Mesh& m) {
+             m.subMeshes.push_back({3, 6});
+         },
+         "sub-mesh past the indices"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

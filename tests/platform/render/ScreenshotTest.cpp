@@ -3,15 +3,15 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
-#include "platform/scene/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/core/Log.h"
-#include "platform/render/Screenshot.h"
 #include "platform/render/GlTestScene.h"
+#include "platform/render/Screenshot.h"
+#include "platform/scene/Engine.h"
 
 using namespace platform;
 

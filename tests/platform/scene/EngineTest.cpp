@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -57,14 +57,14 @@ TEST_F(EngineTest, ScriptsStartInTheOrderTheBuilderChose) {
     });
     engine.scenes().loadSceneNow("S");
     // Awake runs as the scene is built, before any start.
-    EXPECT_EQ(journal, (std::vector<std::string>{"early.awake", "checkpoints.awake", "patches.awake",
-                                                 "elements.awake"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"early.awake", "checkpoints.awake", "patches.awake", "elements.awake"}));
     journal.clear();
     engine.runFrame(0.02);
-    EXPECT_EQ(journal, (std::vector<std::string>{"early.start", "checkpoints.start", "patches.start",
-                                                 "elements.start", "early.fixed", "checkpoints.fixed",
-                                                 "patches.fixed", "elements.fixed", "early.update",
-                                                 "checkpoints.update", "patches.update", "elements.update"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"early.start", "checkpoints.start", "patches.start", "elements.start",
+                                        "early.fixed", "checkpoints.fixed", "patches.fixed", "elements.fixed",
+                                        "early.update", "checkpoints.update", "patches.update", "elements.update"}));
 }
 
 TEST_F(EngineTest, FixedStepsFollowTheAccumulator) {
@@ -74,12 +74,10 @@ TEST_F(EngineTest, FixedStepsFollowTheAccumulator) {
         float timeScale;
         int expectedSteps;
     } cases[] = {
-        {1.0 / 60, 60, 1.0f, 50},  // 1 s of 60 fps frames
-        {1.0 / 30, 30, 1.0f, 50},
-        {0.05, 3, 1.0f, 7},        // 0.15 s: 7 steps, 0.01 s left over
-        {1.0 / 60, 60, 0.5f, 25},
-        {1.0 / 60, 60, 0.0f, 0},   // a stopped clock runs no fixed step
-        {2.0, 1, 1.0f, 10},        // a long stall is clamped to a third of a second, capped at 10 steps
+        {1.0 / 60, 60, 1.0f, 50},                           // 1 s of 60 fps frames
+        {1.0 / 30, 30, 1.0f, 50}, {0.05, 3, 1.0f, 7},       // 0.15 s: 7 steps, 0.01 s left over
+        {1.0 / 60, 60, 0.5f, 25}, {1.0 / 60, 60, 0.0f, 0},  // a stopped clock runs no fixed step
+        {2.0, 1, 1.0f, 10},  // a long stall is clamped to a third of a second, capped at 10 steps
     };
     for (const auto& c : cases) {
         Engine engine;
@@ -251,9 +249,8 @@ TEST_F(EngineTest, BackgroundLoadReportsProgressThenSwitches) {
     Engine engine;
     int preloaded = 0;
     engine.scenes().registerScene("Menu", [](Engine& e) { e.createNode("Menu"); });
-    engine.scenes().registerScene(
-        "Game", [](Engine& e) { e.createNode("Game"); },
-        {[&] { ++preloaded; }, [&] { ++preloaded; }, [&] { ++preloaded; }});
+    engine.scenes().registerScene("Game", [](Engine& e) { e.createNode("Game"); },
+                                  {[&] { ++preloaded; }, [&] { ++preloaded; }, [&] { ++preloaded; }});
     engine.scenes().loadSceneNow("Menu");
     auto op = engine.scenes().loadSceneAsync("Game");
     std::vector<float> progress{op->progress()};

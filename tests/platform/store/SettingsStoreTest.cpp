@@ -21,9 +21,8 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("runaway-store-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("runaway-store-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "settings.db").string();
@@ -69,9 +68,9 @@ TEST_F(SettingsStoreTest, KeysHoldOneValueOfOneType) {
     };
     s.setInt("k", 5);
     EXPECT_EQ(s.getInt("k", -1), 5);
-    EXPECT_EQ(s.getFloat("k", -1.5f), -1.5f);   // wrong type: the default
+    EXPECT_EQ(s.getFloat("k", -1.5f), -1.5f);  // wrong type: the default
     EXPECT_EQ(s.getString("k", "d"), "d");
-    s.setString("k", "text");                   // another type replaces it
+    s.setString("k", "text");  // another type replaces it
     EXPECT_EQ(s.getInt("k", -1), -1);
     EXPECT_EQ(s.getString("k", "d"), "text");
     s.setFloat("k", 2.5f);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/tween/TweenSystem.h"
 
@@ -48,19 +48,21 @@ TEST(Ease, CurvesAtChosenPoints) {
         Ease type;
         float t, value;
     } cases[] = {
-        {Ease::Linear, 0.25f, 0.25f},     {Ease::InQuad, 0.5f, 0.25f},      {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f}, {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},   {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::OutSine, 1.0f / 3, 0.5f},
-        {Ease::InSine, 2.0f / 3, 0.5f},   {Ease::OutExpo, 0.5f, 0.96875f},  {Ease::InExpo, 0.5f, 0.03125f},
-        {Ease::InOutExpo, 0.25f, 0.015625f}, {Ease::Linear, -1.0f, 0.0f},   {Ease::OutQuad, 2.0f, 1.0f},
+        {Ease::Linear, 0.25f, 0.25f},        {Ease::InQuad, 0.5f, 0.25f},        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InOutQuad, 0.25f, 0.125f},    {Ease::InOutQuad, 0.75f, 0.875f},   {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::OutSine, 1.0f / 3, 0.5f},
+        {Ease::InSine, 2.0f / 3, 0.5f},      {Ease::OutExpo, 0.5f, 0.96875f},    {Ease::InExpo, 0.5f, 0.03125f},
+        {Ease::InOutExpo, 0.25f, 0.015625f}, {Ease::Linear, -1.0f, 0.0f},        {Ease::OutQuad, 2.0f, 1.0f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(ease(c.type, c.t), c.value, 1e-5f) << static_cast<int>(c.type) << " at " << c.t;
+    for (const Case& c : cases)
+        EXPECT_NEAR(ease(c.type, c.t), c.value, 1e-5f) << static_cast<int>(c.type) << " at " << c.t;
     // Every curve is pinned at both ends and symmetric curves pass the middle at 0.5.
     for (int e = 0; e <= static_cast<int>(Ease::InOutExpo); ++e) {
         EXPECT_FLOAT_EQ(ease(static_cast<Ease>(e), 0), 0.0f) << e;
         EXPECT_FLOAT_EQ(ease(static_cast<Ease>(e), 1), 1.0f) << e;
     }
-    for (Ease e : {Ease::InOutQuad, Ease::InOutCubic, Ease::InOutSine, Ease::InOutExpo}) EXPECT_NEAR(ease(e, 0.5f), 0.5f, 1e-6f);
+    for (Ease e : {Ease::InOutQuad, Ease::InOutCubic, Ease::InOutSine, Ease::InOutExpo})
+        EXPECT_NEAR(ease(e, 0.5f), 0.5f, 1e-6f);
     EXPECT_EQ(TweenParams{}.ease, Ease::OutExpo);
 }
 
@@ -125,7 +127,7 @@ TEST_F(TweenTest, DelayHoldsTheStartAndTheCallbackComesOnceAtTheEnd) {
     frames(4);  // 0.75 s: a quarter of the run, from where the node was when it began
     EXPECT_NEAR(node->position().y, 2.3f - 0.5f, 1e-5f);
     node->setPosition({7, node->position().y, 0});  // other axes are left to others
-    frames(6);  // 1.5 s: done
+    frames(6);                                      // 1.5 s: done
     EXPECT_NEAR(node->position().y, 0.3f, 1e-5f);
     EXPECT_FLOAT_EQ(node->position().x, 7.0f);
     EXPECT_EQ(ends, 1);
@@ -140,9 +142,18 @@ TEST_F(TweenTest, SpeedSetsTheDurationFromTheDistance) {
         float speed, seconds;
         std::function<TweenHandle(Node*, TweenParams)> start;
     } cases[] = {
-        {"move 10 units at 5/s", 5, 2, [](Node* n, TweenParams p) { return Tween::moveTo(n, {10, 0, 0}, p); }},
-        {"rotate 0.25 turn at 45 deg/s", 45, 2, [](Node* n, TweenParams p) { return Tween::rotateBy(n, {0, 0.25f, 0}, p); }},
-        {"scale 1 to 1.5 at 0.25/s", 0.25f, 2, [](Node* n, TweenParams p) { return Tween::scaleBy(n, {1.5f, 1, 1}, p); }},
+        {"move 10 units at 5/s", 5, 2,
+         [](Node* n, TweenParams p) {
+             return Tween::moveTo(n, {10, 0, 0}, p);
+         }},
+        {"rotate 0.25 turn at 45 deg/s", 45, 2,
+         [](Node* n, TweenParams p) {
+             return Tween::rotateBy(n, {0, 0.25f, 0}, p);
+         }},
+        {"scale 1 to 1.5 at 0.25/s", 0.25f, 2,
+         [](Node* n, TweenParams p) {
+             return Tween::scaleBy(n, {1.5f, 1, 1}, p);
+         }},
         {"fade 1 to 0.5 at 0.5/s", 0.5f, 1, [](Node* n, TweenParams p) { return Tween::fadeTo(n, 0.5f, p); }},
     };
     for (const Case& c : cases) {
@@ -264,7 +275,8 @@ TEST_F(TweenTest, FadeDrivesAFadeableAndEndsWithASharedTarget) {
     EXPECT_FLOAT_EQ(panel->a, 1.0f);
 
     auto material = std::make_shared<Panel>();
-    TweenHandle blink = Tween::fadeTo(node, std::shared_ptr<Fadeable>(material), 0.5f, linear(0.5f, LoopType::PingPong));
+    TweenHandle blink =
+        Tween::fadeTo(node, std::shared_ptr<Fadeable>(material), 0.5f, linear(0.5f, LoopType::PingPong));
     frames(2);
     EXPECT_NEAR(material->a, 0.75f, 1e-5f);
     material.reset();

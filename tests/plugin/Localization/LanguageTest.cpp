@@ -52,15 +52,15 @@ TEST(Localization, LanguageSetsPathsAndNotifiesEveryAssignment) {
     EXPECT_EQ(paths.at(LanguageEnum::unkonwn), "");
 
     std::vector<std::pair<LanguageEnum, LanguageEnum>> changes;
-    const int token = Localization::OnLanguageChanged.Add(
-        [&](LanguageEnum o, LanguageEnum n) { changes.emplace_back(o, n); });
+    const int token =
+        Localization::OnLanguageChanged.Add([&](LanguageEnum o, LanguageEnum n) { changes.emplace_back(o, n); });
     Localization::Init(LanguageEnum::en);
     EXPECT_EQ(Localization::ConvertAssetPath("ui/title"), "en/ui/title");
     Localization::SetLanguage(LanguageEnum::en);  // unchanged, still notified
     Localization::OnLanguageChanged.Remove(token);
     Localization::SetLanguage(LanguageEnum::fr);
-    EXPECT_EQ(changes, (std::vector<std::pair<LanguageEnum, LanguageEnum>>{
-                           {LanguageEnum::unkonwn, LanguageEnum::en}, {LanguageEnum::en, LanguageEnum::en}}));
+    EXPECT_EQ(changes, (std::vector<std::pair<LanguageEnum, LanguageEnum>>{{LanguageEnum::unkonwn, LanguageEnum::en},
+                                                                           {LanguageEnum::en, LanguageEnum::en}}));
     EXPECT_EQ(Localization::Language(), LanguageEnum::fr);
     EXPECT_TRUE(log.containsExactly(platform::LogLevel::Info, "设置语言:en"));
     EXPECT_TRUE(log.containsExactly(platform::LogLevel::Info, "设置语言:fr"));
@@ -88,8 +88,8 @@ TEST(Localization, SystemLangPrefersLanguageTxtThenTheDevice) {
         {"ZH", nullptr, "en_US", std::nullopt, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.packaged ? c.packaged : "-") + "/" + (c.downloaded ? c.downloaded : "-") +
-                     "/" + c.locale);
+        SCOPED_TRACE(std::string(c.packaged ? c.packaged : "-") + "/" + (c.downloaded ? c.downloaded : "-") + "/" +
+                     c.locale);
         update_test::LoaderRoot root("runaway_systemlang");
         if (c.packaged) writeFile(root.streaming() / "language.txt", c.packaged);
         if (c.downloaded) writeFile(root.update() / "language", c.downloaded);

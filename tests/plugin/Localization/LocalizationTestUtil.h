@@ -10,11 +10,11 @@
 namespace localization_test {
 
 class ScopedLocalization {
-  public:
+public:
     ScopedLocalization() { reset(); }
     ~ScopedLocalization() { reset(); }
 
-  private:
+private:
     static void reset() {
         using namespace VelmoPlugin::Localization;
         Localization::OnLanguageChanged.Clear();
@@ -25,7 +25,7 @@ class ScopedLocalization {
 
 // Sets the locale variables so that `locale` decides, and restores them afterwards.
 class ScopedLocale {
-  public:
+public:
     explicit ScopedLocale(const char* locale) {
         for (int i = 0; i < 3; ++i)
             if (const char* v = std::getenv(kNames[i])) saved_[i] = v;
@@ -45,7 +45,7 @@ class ScopedLocale {
         }
     }
 
-  private:
+private:
     static constexpr const char* kNames[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     std::optional<std::string> saved_[3];
 };

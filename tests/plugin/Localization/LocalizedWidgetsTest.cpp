@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/ui/Text.h"
 #include "plugin/Localization/LocalizationTestUtil.h"
 #include "plugin/Localization/ShowByLang.h"
@@ -63,8 +63,7 @@ TEST(ShowByLang, SwitchesItsNodeOrTargetsByTheLanguage) {
     };
     for (bool withTargets : {false, true}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(c.language)) +
-                         (withTargets ? " targets" : " own node"));
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.language)) + (withTargets ? " targets" : " own node"));
             localization_test::ScopedLocalization scoped;
             Localization::Init(c.language);
             platform::Engine engine;

@@ -20,7 +20,7 @@ using platform::LogLevel;
 namespace fs = std::filesystem;
 
 class StringTable : public ::testing::Test {
-  protected:
+protected:
     StringTable() : root("runaway_strings") {
         writeFile(
             root.resources() / "en/Localization/Main.json",

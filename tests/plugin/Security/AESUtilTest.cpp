@@ -16,9 +16,7 @@ namespace {
 const std::string kKey16 = "0123456789abcdef";
 const std::string kIv16 = "fedcba9876543210";
 
-std::string text(const Bytes& b) {
-    return std::string(b.begin(), b.end());
-}
+std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 SecurityError::Kind kindOf(const std::function<void()>& f) {
     try {
@@ -67,13 +65,11 @@ TEST(AESUtilText, AcceptsAllThreeKeySizes) {
     for (const std::string& key : {std::string(16, 'k'), std::string(24, 'k'), std::string(32, 'k')}) {
         EXPECT_EQ(AESUtil::Decrypt(AESUtil::Encrypt("level 7", key, kIv16), key, kIv16), "level 7");
     }
-    EXPECT_NE(AESUtil::Encrypt("x", std::string(16, 'k'), kIv16),
-              AESUtil::Encrypt("x", std::string(32, 'k'), kIv16));
+    EXPECT_NE(AESUtil::Encrypt("x", std::string(16, 'k'), kIv16), AESUtil::Encrypt("x", std::string(32, 'k'), kIv16));
 }
 
 TEST(AESUtilText, TrailingNulsAreLostAndAWrongKeyGivesOtherText) {
-    EXPECT_EQ(AESUtil::Decrypt(AESUtil::Encrypt(std::string("ab\0\0", 4), kKey16, kIv16), kKey16, kIv16),
-              "ab");
+    EXPECT_EQ(AESUtil::Decrypt(AESUtil::Encrypt(std::string("ab\0\0", 4), kKey16, kIv16), kKey16, kIv16), "ab");
     const std::string cipher = AESUtil::Encrypt("12345", kKey16, kIv16);
     std::string garbled;
     ASSERT_NO_THROW(garbled = AESUtil::Decrypt(cipher, "another-16-bytes", kIv16));
@@ -105,9 +101,8 @@ TEST(AESUtilBytes, IsAes256Pkcs7WithPreparedKey) {
     const auto cipher = AESUtil::Encrypt(data, "abcde", "iv");
     ASSERT_TRUE(cipher.has_value());
     EXPECT_EQ(cipher->size(), 32u);  // PKCS #7 adds a whole block
-    const auto direct = platform::Cipher::aesCbcEncrypt(AESUtil::PrepareByteKey("abcde", 32),
-                                                        AESUtil::PrepareByteKey("iv", 16), data,
-                                                        platform::CipherPadding::Pkcs7);
+    const auto direct = platform::Cipher::aesCbcEncrypt(
+        AESUtil::PrepareByteKey("abcde", 32), AESUtil::PrepareByteKey("iv", 16), data, platform::CipherPadding::Pkcs7);
     EXPECT_EQ(*cipher, direct.bytes);
     EXPECT_EQ(AESUtil::Decrypt(*cipher, "abcde", "iv"), data);
     EXPECT_EQ(AESUtil::Decrypt(*AESUtil::Encrypt(Bytes{}, "k", "i"), "k", "i"), Bytes{});

@@ -61,9 +61,9 @@ TEST(DESUtil, ByteFormsMatchTheTextForms) {
     const Bytes cipher = DESUtil::Encrypt(plain, "k3y!k3y!", "iv-iv-iv");
     EXPECT_EQ(cipher.size(), 8u);
     EXPECT_EQ(DESUtil::Decrypt(cipher, "k3y!k3y!", "iv-iv-iv"), plain);
-    EXPECT_EQ(platform::Base64::encode(
-                  DESUtil::Encrypt(platform::TextEncoding::bytesOf("abc"), "k3y!k3y!", "iv-iv-iv")),
-              DESUtil::Encrypt("abc", "k3y!k3y!", "iv-iv-iv"));
+    EXPECT_EQ(
+        platform::Base64::encode(DESUtil::Encrypt(platform::TextEncoding::bytesOf("abc"), "k3y!k3y!", "iv-iv-iv")),
+        DESUtil::Encrypt("abc", "k3y!k3y!", "iv-iv-iv"));
 }
 
 TEST(DESUtil, ErrorsPropagate) {

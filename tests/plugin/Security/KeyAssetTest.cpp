@@ -41,9 +41,7 @@ TEST_F(KeyAssetTest, DevelopmentKeysHaveTheFormTheCiphersNeed) {
     EXPECT_EQ(AESKey::Key("AESKey"), aesKey);
     EXPECT_EQ(DESKey::IV("DESKey"), DESKey::DefaultIV());
     // Usable as they are by the text forms.
-    EXPECT_EQ(
-        AESUtil::Decrypt(AESUtil::Encrypt("ok", aesKey, AESKey::DefaultIV()), aesKey, AESKey::DefaultIV()),
-        "ok");
+    EXPECT_EQ(AESUtil::Decrypt(AESUtil::Encrypt("ok", aesKey, AESKey::DefaultIV()), aesKey, AESKey::DefaultIV()), "ok");
 }
 
 TEST_F(KeyAssetTest, MissingAssetRaises) {

@@ -25,8 +25,7 @@ class LogSecrecyTest : public security_test::SecurityTest {};
 void ignoringErrors(const std::function<void()>& f) {
     try {
         f();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ inline std::string readFile(const std::filesystem::path& path) {
 
 // Runs with the repository's development keys (no key folder) and a private scratch folder.
 class SecurityTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
-        scratch = std::filesystem::temp_directory_path() /
-                  ("runaway_security_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        scratch =
+            std::filesystem::temp_directory_path() / ("runaway_security_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(scratch);
         std::filesystem::create_directories(scratch);
     }

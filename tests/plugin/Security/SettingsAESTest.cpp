@@ -22,7 +22,7 @@ namespace {
 
 // A fresh in-memory store behind the facade for every test.
 class SettingsAESTest : public security_test::SecurityTest {
-  protected:
+protected:
     void SetUp() override {
         SecurityTest::SetUp();
         Store::install(&store);
@@ -33,13 +33,11 @@ class SettingsAESTest : public security_test::SecurityTest {
     }
     // The text stored under a setting name, decrypted by hand.
     static std::string storedText(std::string_view name) {
-        return AESUtil::Decrypt(Store::getString(MD5Util::GetMD5(name)), AESKey::DefaultKey(),
-                                AESKey::DefaultIV());
+        return AESUtil::Decrypt(Store::getString(MD5Util::GetMD5(name)), AESKey::DefaultKey(), AESKey::DefaultIV());
     }
     // Writes an entry the way another build (or a tamperer) would.
     static void storeText(std::string_view name, std::string_view text) {
-        Store::setString(MD5Util::GetMD5(name),
-                         AESUtil::Encrypt(text, AESKey::DefaultKey(), AESKey::DefaultIV()));
+        Store::setString(MD5Util::GetMD5(name), AESUtil::Encrypt(text, AESKey::DefaultKey(), AESKey::DefaultIV()));
     }
 
     platform::SettingsStore store;
@@ -131,8 +129,7 @@ TEST_F(SettingsAESTest, TypedGettersParseLenientlyAndFallBackOnOtherTexts) {
 }
 
 TEST_F(SettingsAESTest, EntryUnderAnotherKeyReadsAsFallback) {
-    Store::setString(MD5Util::GetMD5("coins"),
-                     AESUtil::Encrypt("250", "another key 16 b", AESKey::DefaultIV()));
+    Store::setString(MD5Util::GetMD5("coins"), AESUtil::Encrypt("250", "another key 16 b", AESKey::DefaultIV()));
     EXPECT_EQ(SettingsAES::GetInt("coins", -1), -1);
 }
 

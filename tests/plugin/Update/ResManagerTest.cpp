@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/scene/Engine.h"
 #include "platform/assets/Bundle.h"
 #include "platform/assets/BundleWriter.h"
 #include "platform/net/WebRequest.h"
+#include "platform/scene/Engine.h"
 #include "plugin/Update/ResManager.h"
 #include "plugin/Update/UResources.h"
 #include "plugin/Update/UpdateTestUtil.h"
@@ -25,7 +25,7 @@ std::string textOf(const AssetPtr& a) {
 }
 
 class ResManagerTest : public ::testing::Test {
-  protected:
+protected:
     ResManagerTest() : root("runaway_resmanager") {
         BundleWriter::write(root.update() / "ui_!_atlas", {BundleWriter::text("atlas.txt", "bundled atlas")});
         BundleWriter::write(root.update() / "GameScene", {BundleWriter::text("Scenes/GameScene.scene", "")});
@@ -62,8 +62,7 @@ TEST_F(ResManagerTest, InsCreatesOneSurvivingInstanceThatListsTheDownloadDirecto
     std::vector<std::string> names;
     for (auto& [name, info] : m->DownloadedFiles) names.push_back(name);
     // Plain files only: no folder, no link.
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Config.json", "GameScene", "OtherScene", "language", "ui_!_atlas"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Config.json", "GameScene", "OtherScene", "language", "ui_!_atlas"}));
     EXPECT_EQ(m->ReqFile("language")->FullName, root.update() / "language");
     EXPECT_EQ(m->ReqFile("language")->Length, 3u);
     EXPECT_EQ(m->ReqFile("evil"), nullptr);
@@ -153,8 +152,7 @@ TEST_F(ResManagerTest, SceneBundlesAreOpenedForTheirSceneOnly) {
     std::vector<int> answers;
     m->ReqSceneAsync("GameScene", [&](bool ok) { answers.push_back(ok ? 1 : 0); });
     m->ReqSceneAsync("GameScene", [&](bool ok) { answers.push_back(ok ? 2 : 0); });
-    m->ReqSceneAsync("NoScene",
-                     [&](bool ok) { answers.push_back(ok ? 9 : -1); });  // nothing to load: at once
+    m->ReqSceneAsync("NoScene", [&](bool ok) { answers.push_back(ok ? 9 : -1); });  // nothing to load: at once
     EXPECT_EQ(answers, (std::vector<int>{-1}));
     frames(2);
     EXPECT_EQ(answers, (std::vector<int>{-1, 1, 2}));
@@ -177,11 +175,9 @@ TEST_F(ResManagerTest, ASceneLoadClosesSceneBundlesAndEmptiesTheCachesOneFrameLa
 
 TEST_F(ResManagerTest, StreamingAssetsAreReplacedOnlyByADownloadedFileNamedWithoutExtension) {
     ResManager* m = ResManager::Ins();
-    EXPECT_EQ(m->GetUpdatedStreamingAssetPath("language.txt"),
-              "file://" + (root.update() / "language").string());
+    EXPECT_EQ(m->GetUpdatedStreamingAssetPath("language.txt"), "file://" + (root.update() / "language").string());
     // "Config.json" is downloaded with its extension, which the rule does not look at.
-    EXPECT_EQ(m->GetUpdatedStreamingAssetPath("Config.json"),
-              "file://" + (root.streaming() / "Config.json").string());
+    EXPECT_EQ(m->GetUpdatedStreamingAssetPath("Config.json"), "file://" + (root.streaming() / "Config.json").string());
     EXPECT_EQ(UResources::LoadStreamingAsset("language.txt")->text(), "zht");
     EXPECT_EQ(UResources::LoadStreamingAsset("Config.json")->text(), "packaged config");
     auto missing = UResources::LoadStreamingAsset("absent.txt");
@@ -189,8 +185,7 @@ TEST_F(ResManagerTest, StreamingAssetsAreReplacedOnlyByADownloadedFileNamedWitho
     EXPECT_FALSE(missing->error().empty());
 
     std::string asyncText;
-    m->LoadStreamingAssetAsync("Config.json",
-                               [&](VelmoPlugin::Update::RequestPtr r) { asyncText = r->text(); });
+    m->LoadStreamingAssetAsync("Config.json", [&](VelmoPlugin::Update::RequestPtr r) { asyncText = r->text(); });
     EXPECT_TRUE(asyncText.empty());
     frames(1);
     EXPECT_EQ(asyncText, "packaged config");

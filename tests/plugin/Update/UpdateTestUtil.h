@@ -12,7 +12,7 @@ namespace update_test {
 namespace fs = std::filesystem;
 
 class LoaderRoot {
-  public:
+public:
     explicit LoaderRoot(std::string_view tag) : root_(tag), assets_(root_.path() / "assets") {
         fs::create_directories(root_.path() / "assets/Resources");
         fs::create_directories(root_.path() / "assets/StreamingAssets");
@@ -27,7 +27,7 @@ class LoaderRoot {
     fs::path resources() const { return root_.path() / "assets/Resources"; }
     fs::path streaming() const { return root_.path() / "assets/StreamingAssets"; }
 
-  private:
+private:
     assets_test::TempRoot root_;
     assets_test::ScopedAssetsRoot assets_;
 };

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/scene/Engine.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/net/WebRequest.h"
+#include "platform/scene/Engine.h"
 #include "plugin/Update/ResManager.h"
 #include "plugin/Update/UResources.h"
 #include "plugin/Update/UpdateTestUtil.h"

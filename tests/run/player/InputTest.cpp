@@ -22,22 +22,15 @@ TEST(SwipeClassification, Table) {
         SwipeDirection expected;
     } cases[] = {
         {72, 0, SwipeDirection::Null},  // 1080 ÷ 15 = 72: must be longer
-        {72.1f, 0, SwipeDirection::Right},
-        {-72.1f, 0, SwipeDirection::Left},
+        {72.1f, 0, SwipeDirection::Right},  {-72.1f, 0, SwipeDirection::Left},
         {100, 100, SwipeDirection::Null},  // exactly 45°
-        {100, 101, SwipeDirection::Jump},
-        {100, 99, SwipeDirection::Right},
-        {-100, -101, SwipeDirection::Duck},
-        {-100, -99, SwipeDirection::Left},
-        {-100, 101, SwipeDirection::Jump},
-        {100, -101, SwipeDirection::Duck},
-        {100, -99, SwipeDirection::Right},
-        {-100, 100, SwipeDirection::Null},
+        {100, 101, SwipeDirection::Jump},   {100, 99, SwipeDirection::Right},
+        {-100, -101, SwipeDirection::Duck}, {-100, -99, SwipeDirection::Left},
+        {-100, 101, SwipeDirection::Jump},  {100, -101, SwipeDirection::Duck},
+        {100, -99, SwipeDirection::Right},  {-100, 100, SwipeDirection::Null},
         {0, -200, SwipeDirection::Duck},  // vertical: infinite slope
-        {0, 200, SwipeDirection::Jump},
-        {0, 72, SwipeDirection::Null},
-        {0, 0, SwipeDirection::Null},
-        {300, 0, SwipeDirection::Right},
+        {0, 200, SwipeDirection::Jump},     {0, 72, SwipeDirection::Null},
+        {0, 0, SwipeDirection::Null},       {300, 0, SwipeDirection::Right},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SwipeControls::classify(c.dx, c.dy, 1080, 15), c.expected) << c.dx << ", " << c.dy;
@@ -66,7 +59,7 @@ TEST(SwipeReader, RecognisesOneDirectionPerPressDuringTheDrag) {
     EXPECT_EQ(w.swipe->iTouchStateFlag, 0);
     EXPECT_EQ(w.swipe->getSwipeDirection(), SwipeDirection::Right);
     EXPECT_EQ(w.swipe->getSwipeDirection(), SwipeDirection::Null);  // delivered once
-    w.drag({580, 900});  // the L shape's upward leg yields nothing more
+    w.drag({580, 900});                                             // the L shape's upward leg yields nothing more
     w.release({580, 900});
     EXPECT_EQ(w.swipe->getSwipeDirection(), SwipeDirection::Null);
 
@@ -184,9 +177,9 @@ TEST(LaneDirection, TiltFollowsTheDeviceOrThePointer) {
         float accelX, pointerX;
         float expected;
     } cases[] = {
-        {true, 1080, 1920, 0.2f, 0, 1},  {true, 1080, 1920, -0.05f, 0, -1}, {true, 1080, 1920, 0, 0, 0},
+        {true, 1080, 1920, 0.2f, 0, 1},     {true, 1080, 1920, -0.05f, 0, -1}, {true, 1080, 1920, 0, 0, 0},
         {true, 1920, 1080, 0.2f, 0, -1},  // landscape flips the sign
-        {false, 1080, 1920, 0.5f, 1000, 1},  {false, 1080, 1920, 0, 900, -1}, {false, 1080, 1920, 0, 960, 0},
+        {false, 1080, 1920, 0.5f, 1000, 1}, {false, 1080, 1920, 0, 900, -1},   {false, 1080, 1920, 0, 960, 0},
     };
     for (const Case& c : cases) {
         InputState& s = w.input();

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/tween/Tween.h"
 #include "run/PlayerController.h"

@@ -51,8 +51,7 @@ TEST(Heading, UsesTheRunsDegreeFactorAndFoldsIntoHalfOpenRange) {
         {{1, 0, 0}, 0.0f},       {{0, 0, 1}, 90.0066f}, {{0, 0, -1}, -90.0066f},
         {{-1, 0, 0}, -179.987f}, {{1, 0, 1}, 45.0033f}, {{1, 5, 0}, 0.0f},  // height is ignored
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(foldedHeading(c.dir), c.degrees, 0.001f) << c.dir.x << "," << c.dir.z;
+    for (const Case& c : cases) EXPECT_NEAR(foldedHeading(c.dir), c.degrees, 0.001f) << c.dir.x << "," << c.dir.z;
 }
 
 }  // namespace

@@ -89,8 +89,8 @@ struct ElementWorld : track_test::TrackWorld {
 
     static void addGround(Node* patch, float fromX = -200.0f, float toX = 3300.0f) {
         Node* g = patch->createChild("Ground");
-        auto* box = g->addComponent<platform::BoxCollider>(
-            Vector3(toX - fromX, 2.0f, 2000.0f), Vector3((fromX + toX) / 2, kGroundTop - 1.0f, 0.0f));
+        auto* box = g->addComponent<platform::BoxCollider>(Vector3(toX - fromX, 2.0f, 2000.0f),
+                                                           Vector3((fromX + toX) / 2, kGroundTop - 1.0f, 0.0f));
         box->setLayer(9);
     }
 
@@ -176,8 +176,7 @@ TEST(ElementsGenerator, EngineStartsPathStreamAndGeneratorInThatOrder) {
         ElementWorld w(reverse);
         useLargePools(w);
         w.frame();
-        EXPECT_EQ(w.log.count(platform::LogLevel::Error), 0u)
-            << (reverse ? "added in reverse" : "added in order");
+        EXPECT_EQ(w.log.count(platform::LogLevel::Error), 0u) << (reverse ? "added in reverse" : "added in order");
         EXPECT_EQ(w.path->PatchNumber, 1);
         // Both patches got elements, standing on their ground.
         bool onFirst = false, onSecond = false;
@@ -206,8 +205,7 @@ TEST(ElementsGenerator, GroupsFollowTheirPlacementRules) {
         singleCounts.insert(static_cast<int>(singles.size()));
         for (Node* n : singles) {
             const Vector3 p = n->position();
-            EXPECT_TRUE(std::fabs(p.x - 4200) < 0.1f || std::fabs(p.x - 4350) < 0.1f ||
-                        std::fabs(p.x - 4500) < 0.1f)
+            EXPECT_TRUE(std::fabs(p.x - 4200) < 0.1f || std::fabs(p.x - 4350) < 0.1f || std::fabs(p.x - 4500) < 0.1f)
                 << p.x;
             EXPECT_TRUE(p.z == 15.0f || p.z == 0.0f || p.z == -15.0f) << p.z;
             EXPECT_FLOAT_EQ(p.y, kGroundTop);
@@ -274,8 +272,7 @@ TEST(ElementsGenerator, ElementsStandOnLayerNineGroundTurnedAgainstTheHeading) {
     const float c = std::cos(10.0f * platform::kDeg2Rad), s = std::sin(10.0f * platform::kDeg2Rad);
     for (Node* p : w.pool->Patchs) {
         std::vector<Vector3> turned;
-        for (const Vector3& q : track_test::straightPoints(3000.0f))
-            turned.emplace_back(q.x * c, 0.0f, q.x * s);
+        for (const Vector3& q : track_test::straightPoints(3000.0f)) turned.emplace_back(q.x * c, 0.0f, q.x * s);
         track_test::TrackWorld::dataOf(p)->Parameterized_CPPositions = turned;
     }
     w.startByHand();
@@ -357,8 +354,7 @@ TEST(ElementsGenerator, PowerupsAreLeftOutWhileOneIsPlacedOrActive) {
     }
     w.gen->bPowerupPlaced = false;
     w.powerups->bPowerupStatus = {false};
-    while (probe.choose() != w.magnet()) {
-    }
+    while (probe.choose() != w.magnet()) {}
     EXPECT_TRUE(w.gen->bPowerupPlaced);
 }
 

@@ -78,8 +78,7 @@ TEST(PatchesRandomizer, ReleaseWaitsUntilStrictlyPastOneHundredIntoThePatch) {
         float x;
         bool paused;
         bool released;
-    } cases[] = {
-        {3050.0f, false, false}, {3100.0f, false, false}, {3100.5f, true, false}, {3100.5f, false, true}};
+    } cases[] = {{3050.0f, false, false}, {3100.0f, false, false}, {3100.5f, true, false}, {3100.5f, false, true}};
     for (const Case& c : cases) {
         w.session->bGamePaused = c.paused;
         w.player->setPosition(Vector3(c.x, 0, 0));

@@ -17,8 +17,7 @@ std::vector<Vector3> sBend(int count) {
     std::vector<Vector3> pts;
     for (int i = 0; i < count; ++i) {
         const float u = std::pow(static_cast<float>(i) / static_cast<float>(count - 1), 1.4f);
-        pts.emplace_back(3000.0f * u, 7.0f * static_cast<float>(i),
-                         120.0f * std::sin(2.0f * platform::kPi * u));
+        pts.emplace_back(3000.0f * u, 7.0f * static_cast<float>(i), 120.0f * std::sin(2.0f * platform::kPi * u));
     }
     return pts;
 }
@@ -117,8 +116,7 @@ TEST(PathLineDrawer, RefusesTooFewOrCoincidentCheckpointsAndKeepsItsData) {
     for (const Case& c : cases) {
         Drawer d;
         for (size_t i = 0; i < c.cps.size(); ++i)
-            d.group->createChild(PathLineDrawer::checkpointName(static_cast<int>(i) + 1))
-                ->setPosition(c.cps[i]);
+            d.group->createChild(PathLineDrawer::checkpointName(static_cast<int>(i) + 1))->setPosition(c.cps[i]);
         d.drawer->SetCPValues();
         EXPECT_EQ(d.drawer->Parameterized_CPPositions, std::vector<Vector3>(53)) << c.what;
         EXPECT_EQ(d.drawer->fPathLength, 3000.0f) << c.what;
@@ -155,8 +153,8 @@ TEST(PathLineDrawer, RepeatedNamesResolveToTheFirstChildSoNamed) {
     d.group->createChild("CP_03")->setPosition({3000, 0, 0});
     d.drawer->SetCPValues();
     PathLineDrawer::Prepared expected;
-    ASSERT_TRUE(PathLineDrawer::prepare(
-        std::vector<Vector3>{{0, 0, 0}, {1000, 0, 0}, {1000, 0, 0}, {3000, 0, 0}}, expected));
+    ASSERT_TRUE(
+        PathLineDrawer::prepare(std::vector<Vector3>{{0, 0, 0}, {1000, 0, 0}, {1000, 0, 0}, {3000, 0, 0}}, expected));
     EXPECT_EQ(d.drawer->Parameterized_CPPositions, expected.points);
     EXPECT_TRUE(d.log.contains("two checkpoints named 'CP_02'"));
 }

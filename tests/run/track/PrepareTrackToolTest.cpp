@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 using platform::Node;
 using platform::Vector3;
 
-fs::path toolPath() {
-    return fs::path(RUNAWAY_TEST_BINARY_DIR) / "tools" / "prepare_track";
-}
+fs::path toolPath() { return fs::path(RUNAWAY_TEST_BINARY_DIR) / "tools" / "prepare_track"; }
 
 TEST(PrepareTrackTool, StoresPreparedCheckpointsThatTheRunReads) {
     if (!fs::exists(toolPath())) GTEST_SKIP() << "prepare_track is not built";
@@ -43,8 +41,8 @@ TEST(PrepareTrackTool, StoresPreparedCheckpointsThatTheRunReads) {
         w.addSubtree(*piece);
         ASSERT_TRUE(w.save(raw));
     }
-    const std::string cmd = toolPath().string() + " " + raw.string() + " --out " + prepared.string() +
-                            " --svg " + svg.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    const std::string cmd = toolPath().string() + " " + raw.string() + " --out " + prepared.string() + " --svg " +
+                            svg.string() + " > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(fs::exists(svg));
     std::ifstream svgText(svg);
@@ -83,8 +81,7 @@ TEST(PrepareTrackTool, RefusesAPieceWithoutCheckpoints) {
         w.addSubtree(*piece);
         ASSERT_TRUE(w.save(raw));
     }
-    const std::string cmd =
-        toolPath().string() + " " + raw.string() + " --out " + out.string() + " > /dev/null 2>&1";
+    const std::string cmd = toolPath().string() + " " + raw.string() + " --out " + out.string() + " > /dev/null 2>&1";
     EXPECT_NE(std::system(cmd.c_str()), 0);
     EXPECT_FALSE(fs::exists(out));
 }

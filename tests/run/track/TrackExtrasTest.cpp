@@ -64,12 +64,11 @@ TEST(TrackExtras, MalformedOrIncompleteExtrasAreReportedOrMended) {
         bool usable;
         const char* message;
     } cases[] = {
-        {"points not a list", ExtrasValue("53 points"), ExtrasValue(3000.0f), false,
+        {"points not a list", ExtrasValue("53 points"), ExtrasValue(3000.0f), false, "not a list of [x, y, z]"},
+        {"a point with two numbers", ExtrasValue::array({ExtrasValue::array({1.0, 2.0})}), ExtrasValue(3000.0f), false,
          "not a list of [x, y, z]"},
-        {"a point with two numbers", ExtrasValue::array({ExtrasValue::array({1.0, 2.0})}),
-         ExtrasValue(3000.0f), false, "not a list of [x, y, z]"},
-        {"negative length", ExtrasValue::vector3List(track_test::straightPoints(3000)), ExtrasValue(-1.0f),
-         false, "unusable"},
+        {"negative length", ExtrasValue::vector3List(track_test::straightPoints(3000)), ExtrasValue(-1.0f), false,
+         "unusable"},
         {"length missing", ExtrasValue::vector3List(track_test::straightPoints(3000)), ExtrasValue(), true,
          "measured 3000"},
     };

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/CheckPointsMain.h"
 #include "run/ControllerScript.h"

@@ -121,7 +121,7 @@ TEST(CameraController, ShakeDisplacesWithinTheImpulseAndDiesOut) {
 
     w.frames(53, kStep);  // 1.08 s in all
     EXPECT_GT(w.cameraController->fCamShakeImpulse, 0);
-    w.frames(7, kStep);   // 1.2 s
+    w.frames(7, kStep);  // 1.2 s
     EXPECT_EQ(w.cameraController->fCamShakeImpulse, 0);
     const Vector3 still = w.camera->position();
     w.frames(5, kStep);

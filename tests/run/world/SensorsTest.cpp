@@ -79,8 +79,8 @@ TEST(Sensors, OnlyObstaclesCount) {
         bool counts;
     };
     const Case cases[] = {
-        {"obstacle", RunLayers::kObstacle, true},   {"ground", RunLayers::kGround, false},
-        {"pickup", RunLayers::kPickup, false},      {"enemy", RunLayers::kEnemy, false},
+        {"obstacle", RunLayers::kObstacle, true},      {"ground", RunLayers::kGround, false},
+        {"pickup", RunLayers::kPickup, false},         {"enemy", RunLayers::kEnemy, false},
         {"default layer", RunLayers::kDefault, false}, {"another sensor", RunLayers::kPlayerSensor, false},
     };
     for (const Case& c : cases) {

@@ -81,13 +81,13 @@ TEST(SoundManager, EnemySoundsAreNotRestartedButOthersAre) {
 TEST(SoundManager, StopAllSoundsLeavesTheMusic) {
     SoundWorld w;
     w.startUnfrozen();
-    for (auto* group : {&w.sound->asCharacterSounds, &w.sound->asPowerupSounds, &w.sound->asMenuSounds,
-                        &w.sound->asEnemySounds})
+    for (auto* group :
+         {&w.sound->asCharacterSounds, &w.sound->asPowerupSounds, &w.sound->asMenuSounds, &w.sound->asEnemySounds})
         for (AudioSource* s : *group) s->play();
     w.sound->bFootstepsPlaying = true;
     w.sound->stopAllSounds();
-    for (auto* group : {&w.sound->asCharacterSounds, &w.sound->asPowerupSounds, &w.sound->asMenuSounds,
-                        &w.sound->asEnemySounds})
+    for (auto* group :
+         {&w.sound->asCharacterSounds, &w.sound->asPowerupSounds, &w.sound->asMenuSounds, &w.sound->asEnemySounds})
         for (AudioSource* s : *group) EXPECT_FALSE(s->isPlaying());
     EXPECT_FALSE(w.sound->bFootstepsPlaying);
     EXPECT_TRUE(w.music()->isPlaying());

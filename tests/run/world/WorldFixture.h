@@ -10,12 +10,12 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/ClipPlayer.h"
-#include "platform/scene/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "run/CameraController.h"

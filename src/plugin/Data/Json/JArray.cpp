@@ -10,9 +10,7 @@
 namespace VelmoPlugin::inline Data::inline Json {
 namespace {
 
-JTokenPtr OrNull(JTokenPtr item) {
-    return item ? std::move(item) : std::make_shared<JNull>();
-}
+JTokenPtr OrNull(JTokenPtr item) { return item ? std::move(item) : std::make_shared<JNull>(); }
 
 }  // namespace
 
@@ -42,8 +40,7 @@ JArrayPtr JArray::OptParse(std::string_view json) {
 JArrayPtr JArray::OptParse(std::string_view json, JArrayPtr def) {
     try {
         if (JArrayPtr array = Parse(json)) return array;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return def;
 }
 
@@ -68,17 +65,13 @@ void JArray::SetItem(int index, JTokenPtr value) {
     items_[static_cast<std::size_t>(index)] = OrNull(std::move(value));
 }
 
-JTokenPtr JArray::GetItem(std::string_view name) const {
-    return GetItem(IndexFromName(name, "Get[string]"));
-}
+JTokenPtr JArray::GetItem(std::string_view name) const { return GetItem(IndexFromName(name, "Get[string]")); }
 
 void JArray::SetItem(std::string_view name, JTokenPtr value) {
     SetItem(IndexFromName(name, "Set[string]"), std::move(value));
 }
 
-void JArray::Add(JTokenPtr item) {
-    items_.push_back(OrNull(std::move(item)));
-}
+void JArray::Add(JTokenPtr item) { items_.push_back(OrNull(std::move(item))); }
 
 void JArray::Insert(int index, JTokenPtr item) {
     if (index < 0 || index > Count()) ThrowIndex(index);

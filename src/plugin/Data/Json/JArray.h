@@ -12,7 +12,7 @@
 namespace VelmoPlugin::inline Data::inline Json {
 
 class JArray final : public JCollection {
-  public:
+public:
     JArray() noexcept : JCollection(JType::Array) {}
     explicit JArray(std::vector<JTokenPtr> items);
     JArray(std::initializer_list<JTokenPtr> items) : JArray(std::vector<JTokenPtr>(items)) {}
@@ -42,9 +42,7 @@ class JArray final : public JCollection {
 
     void Add(JTokenPtr item);
     template <class T>
-    requires(!std::is_convertible_v<const T&, JTokenPtr>) void Add(const T& value) {
-        Add(JToken::Create(value));
-    }
+    requires(!std::is_convertible_v<const T&, JTokenPtr>) void Add(const T& value) { Add(JToken::Create(value)); }
     template <class R>
     void AddRange(const R& sequence) {
         for (const auto& element : sequence) Add(JToken::Create(element));
@@ -72,7 +70,7 @@ class JArray final : public JCollection {
 
     void Write(JsonWriter& writer) const override;
 
-  private:
+private:
     friend class JsonReader;
 
     [[noreturn]] void ThrowIndex(int index) const;

@@ -14,9 +14,7 @@ thread_local std::vector<JTokenPtr>* tDeferred = nullptr;
 
 }  // namespace
 
-JCollection::ReleaseGuard::ReleaseGuard() noexcept : deep_(tReleaseDepth >= kReleaseDepth) {
-    ++tReleaseDepth;
-}
+JCollection::ReleaseGuard::ReleaseGuard() noexcept : deep_(tReleaseDepth >= kReleaseDepth) { ++tReleaseDepth; }
 
 JCollection::ReleaseGuard::~ReleaseGuard() {
     if (--tReleaseDepth != 0 || !tDeferred) return;
@@ -36,8 +34,6 @@ void JCollection::Defer(JTokenPtr&& child) {
     tDeferred->push_back(std::move(child));
 }
 
-int32_t JCollection::GetHashCode() const {
-    return JToken::GetHashCode();
-}
+int32_t JCollection::GetHashCode() const { return JToken::GetHashCode(); }
 
 }  // namespace VelmoPlugin::inline Data::inline Json

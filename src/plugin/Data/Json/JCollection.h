@@ -12,10 +12,10 @@
 namespace VelmoPlugin::inline Data::inline Json {
 
 class JCollection : public JToken {
-  public:
+public:
     // Forward iterator over the tokens in order (members of an object, items of an array).
     class Iterator {
-      public:
+    public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = JTokenPtr;
         using difference_type = std::ptrdiff_t;
@@ -37,7 +37,7 @@ class JCollection : public JToken {
         }
         bool operator==(const Iterator& other) const { return index_ == other.index_; }
 
-      private:
+    private:
         const JCollection* owner_ = nullptr;
         int index_ = 0;
     };
@@ -56,21 +56,21 @@ class JCollection : public JToken {
     // The token at position index (0 <= index < Count()).
     virtual const JTokenPtr& TokenAt(int index) const = 0;
 
-  protected:
+protected:
     explicit JCollection(JType type) noexcept : JToken(type) {}
 
     // Destroying a tree recurses through the containers' destructors; a tree built in code may be
     // far deeper than the reader allows. A container's destructor holds a ReleaseGuard: past a fixed
     // depth it hands its children to Defer, and the outermost dying container releases them later.
     class ReleaseGuard {
-      public:
+    public:
         ReleaseGuard() noexcept;
         ~ReleaseGuard();
         ReleaseGuard(const ReleaseGuard&) = delete;
         ReleaseGuard& operator=(const ReleaseGuard&) = delete;
         bool Deep() const noexcept { return deep_; }
 
-      private:
+    private:
         bool deep_;
     };
     static void Defer(JTokenPtr&& child);

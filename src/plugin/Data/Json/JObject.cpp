@@ -12,9 +12,7 @@ namespace {
 // Below this many members a linear search beats hashing the name.
 constexpr std::size_t kIndexFrom = 16;
 
-std::size_t HashName(std::string_view name) noexcept {
-    return std::hash<std::string_view>{}(name);
-}
+std::size_t HashName(std::string_view name) noexcept { return std::hash<std::string_view>{}(name); }
 
 }  // namespace
 
@@ -39,8 +37,7 @@ JObjectPtr JObject::OptParse(std::string_view json) {
 JObjectPtr JObject::OptParse(std::string_view json, JObjectPtr def) {
     try {
         if (JObjectPtr object = Parse(json)) return object;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return def;
 }
 
@@ -101,17 +98,11 @@ JTokenPtr JObject::GetItem(std::string_view name) const {
     return std::make_shared<JNone>(std::string(name));
 }
 
-void JObject::SetItem(std::string_view name, JTokenPtr value) {
-    Put(std::string(name), std::move(value));
-}
+void JObject::SetItem(std::string_view name, JTokenPtr value) { Put(std::string(name), std::move(value)); }
 
-JTokenPtr JObject::GetItem(int index) const {
-    return GetItem(std::string_view(std::to_string(index)));
-}
+JTokenPtr JObject::GetItem(int index) const { return GetItem(std::string_view(std::to_string(index))); }
 
-void JObject::SetItem(int index, JTokenPtr value) {
-    Put(std::to_string(index), std::move(value));
-}
+void JObject::SetItem(int index, JTokenPtr value) { Put(std::to_string(index), std::move(value)); }
 
 bool JObject::Remove(std::string_view name) {
     const int at = Find(name, index_.empty() ? 0 : HashName(name));

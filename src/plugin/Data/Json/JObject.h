@@ -20,10 +20,10 @@ class JObject final : public JCollection {
         std::size_t hash;
     };
 
-  public:
+public:
     // Iterates the member tokens in order.
     class MemberIterator {
-      public:
+    public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = JTokenPtr;
         using difference_type = std::ptrdiff_t;
@@ -45,7 +45,7 @@ class JObject final : public JCollection {
         }
         bool operator==(const MemberIterator& other) const { return it_ == other.it_; }
 
-      private:
+    private:
         std::vector<Member>::const_iterator it_;
     };
 
@@ -80,9 +80,7 @@ class JObject final : public JCollection {
 
     MemberIterator begin() const { return MemberIterator(members_.begin()); }
     MemberIterator end() const { return MemberIterator(members_.end()); }
-    const JTokenPtr& TokenAt(int index) const override {
-        return members_[static_cast<std::size_t>(index)].value;
-    }
+    const JTokenPtr& TokenAt(int index) const override { return members_[static_cast<std::size_t>(index)].value; }
 
     JObjectPtr AsObject() const override { return std::static_pointer_cast<JObject>(Self()); }
     JObjectPtr GetObject() const override { return AsObject(); }
@@ -91,7 +89,7 @@ class JObject final : public JCollection {
 
     void Write(JsonWriter& writer) const override;
 
-  private:
+private:
     friend class JsonReader;
 
     int Find(std::string_view name, std::size_t hash) const;

@@ -15,20 +15,13 @@ namespace VelmoPlugin::inline Data::inline Json {
 
 const char* JTypeName(JType type) noexcept {
     switch (type) {
-        case JType::None:
-            return "None";
-        case JType::Null:
-            return "Null";
-        case JType::Bool:
-            return "Bool";
-        case JType::Number:
-            return "Number";
-        case JType::String:
-            return "String";
-        case JType::Object:
-            return "Object";
-        case JType::Array:
-            return "Array";
+        case JType::None: return "None";
+        case JType::Null: return "Null";
+        case JType::Bool: return "Bool";
+        case JType::Number: return "Number";
+        case JType::String: return "String";
+        case JType::Object: return "Object";
+        case JType::Array: return "Array";
     }
     return "None";
 }
@@ -38,9 +31,7 @@ void JToken::ThrowInvalidType(const char* operation) const {
                                 " token! (name=\"" + name_ + "\")");
 }
 
-bool JToken::Equals(const JToken& other) const {
-    return this == &other;
-}
+bool JToken::Equals(const JToken& other) const { return this == &other; }
 
 int32_t JToken::GetHashCode() const {
     const auto address = reinterpret_cast<std::uintptr_t>(this);
@@ -59,25 +50,13 @@ std::string JToken::ToFormatString() const {
     return writer.TakeText();
 }
 
-void JToken::Write(JsonWriter& writer) const {
-    writer.WriteNull();
-}
+void JToken::Write(JsonWriter& writer) const { writer.WriteNull(); }
 
-JTokenPtr JToken::GetItem(int) const {
-    ThrowInvalidType("Get[int]");
-}
-void JToken::SetItem(int, JTokenPtr) {
-    ThrowInvalidType("Set[int]");
-}
-JTokenPtr JToken::GetItem(std::string_view) const {
-    ThrowInvalidType("Get[string]");
-}
-void JToken::SetItem(std::string_view, JTokenPtr) {
-    ThrowInvalidType("Set[string]");
-}
-int JToken::Count() const {
-    ThrowInvalidType("Count");
-}
+JTokenPtr JToken::GetItem(int) const { ThrowInvalidType("Get[int]"); }
+void JToken::SetItem(int, JTokenPtr) { ThrowInvalidType("Set[int]"); }
+JTokenPtr JToken::GetItem(std::string_view) const { ThrowInvalidType("Get[string]"); }
+void JToken::SetItem(std::string_view, JTokenPtr) { ThrowInvalidType("Set[string]"); }
+int JToken::Count() const { ThrowInvalidType("Count"); }
 
 JTokenPtr JToken::Get(std::string_view path) const {
     if (!IsObject() && !IsArray()) return std::make_shared<JNone>(std::string(path));
@@ -95,98 +74,38 @@ JTokenPtr JToken::Get(std::string_view path) const {
     }
 }
 
-JVariant JToken::AsValue() const {
-    ThrowInvalidType("AsValue");
-}
-bool JToken::AsBool() const {
-    ThrowInvalidType("AsBool");
-}
-int32_t JToken::AsInt() const {
-    ThrowInvalidType("AsInt");
-}
-int64_t JToken::AsLong() const {
-    ThrowInvalidType("AsLong");
-}
-float JToken::AsFloat() const {
-    ThrowInvalidType("AsFloat");
-}
-double JToken::AsDouble() const {
-    ThrowInvalidType("AsDouble");
-}
-const std::string& JToken::AsString() const {
-    ThrowInvalidType("AsString");
-}
-JCollectionPtr JToken::AsCollection() const {
-    ThrowInvalidType("AsCollection");
-}
-JArrayPtr JToken::AsArray() const {
-    ThrowInvalidType("AsArray");
-}
-JObjectPtr JToken::AsObject() const {
-    ThrowInvalidType("AsObject");
-}
+JVariant JToken::AsValue() const { ThrowInvalidType("AsValue"); }
+bool JToken::AsBool() const { ThrowInvalidType("AsBool"); }
+int32_t JToken::AsInt() const { ThrowInvalidType("AsInt"); }
+int64_t JToken::AsLong() const { ThrowInvalidType("AsLong"); }
+float JToken::AsFloat() const { ThrowInvalidType("AsFloat"); }
+double JToken::AsDouble() const { ThrowInvalidType("AsDouble"); }
+const std::string& JToken::AsString() const { ThrowInvalidType("AsString"); }
+JCollectionPtr JToken::AsCollection() const { ThrowInvalidType("AsCollection"); }
+JArrayPtr JToken::AsArray() const { ThrowInvalidType("AsArray"); }
+JObjectPtr JToken::AsObject() const { ThrowInvalidType("AsObject"); }
 
-std::optional<JVariant> JToken::GetValue() const {
-    return std::nullopt;
-}
-std::optional<bool> JToken::GetBool() const {
-    return std::nullopt;
-}
-std::optional<int32_t> JToken::GetInt() const {
-    return std::nullopt;
-}
-std::optional<int64_t> JToken::GetLong() const {
-    return std::nullopt;
-}
-std::optional<float> JToken::GetFloat() const {
-    return std::nullopt;
-}
-std::optional<double> JToken::GetDouble() const {
-    return std::nullopt;
-}
-std::optional<std::string> JToken::GetString() const {
-    return std::nullopt;
-}
-JCollectionPtr JToken::GetCollection() const {
-    return nullptr;
-}
-JArrayPtr JToken::GetArray() const {
-    return nullptr;
-}
-JObjectPtr JToken::GetObject() const {
-    return nullptr;
-}
+std::optional<JVariant> JToken::GetValue() const { return std::nullopt; }
+std::optional<bool> JToken::GetBool() const { return std::nullopt; }
+std::optional<int32_t> JToken::GetInt() const { return std::nullopt; }
+std::optional<int64_t> JToken::GetLong() const { return std::nullopt; }
+std::optional<float> JToken::GetFloat() const { return std::nullopt; }
+std::optional<double> JToken::GetDouble() const { return std::nullopt; }
+std::optional<std::string> JToken::GetString() const { return std::nullopt; }
+JCollectionPtr JToken::GetCollection() const { return nullptr; }
+JArrayPtr JToken::GetArray() const { return nullptr; }
+JObjectPtr JToken::GetObject() const { return nullptr; }
 
-JVariant JToken::OptValue(const JVariant& def) const {
-    return def;
-}
-bool JToken::OptBool(bool def) const {
-    return def;
-}
-int32_t JToken::OptInt(int32_t def) const {
-    return def;
-}
-int64_t JToken::OptLong(int64_t def) const {
-    return def;
-}
-float JToken::OptFloat(float def) const {
-    return def;
-}
-double JToken::OptDouble(double def) const {
-    return def;
-}
-std::string JToken::OptString(const std::string& def) const {
-    return def;
-}
-JCollectionPtr JToken::OptCollection(JCollectionPtr def) const {
-    return def;
-}
-JArrayPtr JToken::OptArray(JArrayPtr def) const {
-    return def;
-}
-JObjectPtr JToken::OptObject(JObjectPtr def) const {
-    return def;
-}
+JVariant JToken::OptValue(const JVariant& def) const { return def; }
+bool JToken::OptBool(bool def) const { return def; }
+int32_t JToken::OptInt(int32_t def) const { return def; }
+int64_t JToken::OptLong(int64_t def) const { return def; }
+float JToken::OptFloat(float def) const { return def; }
+double JToken::OptDouble(double def) const { return def; }
+std::string JToken::OptString(const std::string& def) const { return def; }
+JCollectionPtr JToken::OptCollection(JCollectionPtr def) const { return def; }
+JArrayPtr JToken::OptArray(JArrayPtr def) const { return def; }
+JObjectPtr JToken::OptObject(JObjectPtr def) const { return def; }
 
 JCollectionPtr JToken::OptCollection() const {
     if (auto collection = OptCollection(nullptr)) return collection;
@@ -203,16 +122,10 @@ JObjectPtr JToken::OptObject() const {
     return std::make_shared<JObject>();
 }
 
-JItemRef JToken::operator[](std::string_view name) {
-    return JItemRef(*this, nullptr, std::string(name));
-}
-JItemRef JToken::operator[](int index) {
-    return JItemRef(*this, nullptr, index);
-}
+JItemRef JToken::operator[](std::string_view name) { return JItemRef(*this, nullptr, std::string(name)); }
+JItemRef JToken::operator[](int index) { return JItemRef(*this, nullptr, index); }
 
-JTokenPtr JToken::Parse(std::string_view json) {
-    return JsonReader::Read(json);
-}
+JTokenPtr JToken::Parse(std::string_view json) { return JsonReader::Read(json); }
 
 JTokenPtr JToken::OptParse(std::string_view json, JTokenPtr def) {
     try {
@@ -222,35 +135,17 @@ JTokenPtr JToken::OptParse(std::string_view json, JTokenPtr def) {
     }
 }
 
-bool JToken::AreEqual(const JTokenPtr& a, const JTokenPtr& b) {
-    return a == b || (a && b && a->Equals(*b));
-}
+bool JToken::AreEqual(const JTokenPtr& a, const JTokenPtr& b) { return a == b || (a && b && a->Equals(*b)); }
 
-bool JNone::Equals(const JToken& other) const {
-    return other.Type() == JType::None;
-}
-int32_t JNone::GetHashCode() const {
-    return 0;
-}
-std::string JNone::ToString() const {
-    return "null";
-}
-void JNone::Write(JsonWriter& writer) const {
-    writer.WriteNull();
-}
+bool JNone::Equals(const JToken& other) const { return other.Type() == JType::None; }
+int32_t JNone::GetHashCode() const { return 0; }
+std::string JNone::ToString() const { return "null"; }
+void JNone::Write(JsonWriter& writer) const { writer.WriteNull(); }
 
-bool JNull::Equals(const JToken& other) const {
-    return other.Type() == JType::Null;
-}
-int32_t JNull::GetHashCode() const {
-    return 0;
-}
-std::string JNull::ToString() const {
-    return "null";
-}
-void JNull::Write(JsonWriter& writer) const {
-    writer.WriteNull();
-}
+bool JNull::Equals(const JToken& other) const { return other.Type() == JType::Null; }
+int32_t JNull::GetHashCode() const { return 0; }
+std::string JNull::ToString() const { return "null"; }
+void JNull::Write(JsonWriter& writer) const { writer.WriteNull(); }
 
 JItemRef JItemRef::operator[](std::string_view name) const {
     JTokenPtr item = Get();
@@ -272,30 +167,14 @@ JItemRef& JItemRef::operator=(JTokenPtr value) {
 
 namespace detail {
 
-JTokenPtr CreateNull() {
-    return std::make_shared<JNull>();
-}
-JTokenPtr CreateBool(bool value) {
-    return std::make_shared<JBool>(value);
-}
-JTokenPtr CreateInt(int32_t value) {
-    return std::make_shared<JInt>(value);
-}
-JTokenPtr CreateLong(int64_t value) {
-    return std::make_shared<JLong>(value);
-}
-JTokenPtr CreateFloat(float value) {
-    return std::make_shared<JFloat>(value);
-}
-JTokenPtr CreateDouble(double value) {
-    return std::make_shared<JDouble>(value);
-}
-JTokenPtr CreateString(std::string_view value) {
-    return std::make_shared<JString>(std::string(value));
-}
-JTokenPtr CreateArray(std::vector<JTokenPtr> items) {
-    return std::make_shared<JArray>(std::move(items));
-}
+JTokenPtr CreateNull() { return std::make_shared<JNull>(); }
+JTokenPtr CreateBool(bool value) { return std::make_shared<JBool>(value); }
+JTokenPtr CreateInt(int32_t value) { return std::make_shared<JInt>(value); }
+JTokenPtr CreateLong(int64_t value) { return std::make_shared<JLong>(value); }
+JTokenPtr CreateFloat(float value) { return std::make_shared<JFloat>(value); }
+JTokenPtr CreateDouble(double value) { return std::make_shared<JDouble>(value); }
+JTokenPtr CreateString(std::string_view value) { return std::make_shared<JString>(std::string(value)); }
+JTokenPtr CreateArray(std::vector<JTokenPtr> items) { return std::make_shared<JArray>(std::move(items)); }
 
 void ThrowCannotCast(const std::type_info& type) {
     int status = 0;

@@ -46,7 +46,7 @@ using JArrayPtr = std::shared_ptr<JArray>;
 using JVariant = std::variant<bool, int32_t, int64_t, float, double, std::string>;
 
 class JToken : public std::enable_shared_from_this<JToken> {
-  public:
+public:
     // Deepest nesting of objects and arrays that the reader accepts and the writer writes. Deeper
     // text is a parse error (JsonException); writing a deeper tree (or a tree that contains itself)
     // raises JsonException instead of overflowing the stack.
@@ -126,9 +126,7 @@ class JToken : public std::enable_shared_from_this<JToken> {
     bool IsNone() const noexcept { return type_ == JType::None; }
     bool IsNull() const noexcept { return type_ == JType::Null; }
     bool IsValid() const noexcept { return type_ != JType::None && type_ != JType::Null; }
-    bool IsValue() const noexcept {
-        return type_ == JType::Bool || type_ == JType::Number || type_ == JType::String;
-    }
+    bool IsValue() const noexcept { return type_ == JType::Bool || type_ == JType::Number || type_ == JType::String; }
     bool IsBool() const noexcept { return type_ == JType::Bool; }
     bool IsNumber() const noexcept { return type_ == JType::Number; }
     bool IsString() const noexcept { return type_ == JType::String; }
@@ -159,24 +157,22 @@ class JToken : public std::enable_shared_from_this<JToken> {
     // The == of shared tokens: the same token, or both present and Equals.
     static bool AreEqual(const JTokenPtr& a, const JTokenPtr& b);
 
-  protected:
+protected:
     explicit JToken(JType type) noexcept : type_(type) {}
 
     [[noreturn]] void ThrowInvalidType(const char* operation) const;
     JTokenPtr Self() const { return std::const_pointer_cast<JToken>(shared_from_this()); }
 
-  private:
+private:
     std::string name_;
     JType type_;
 };
 
-inline bool operator==(const JToken& a, const JToken& b) {
-    return &a == &b || a.Equals(b);
-}
+inline bool operator==(const JToken& a, const JToken& b) { return &a == &b || a.Equals(b); }
 
 // Stands for an absent member or path; carries the asked-for name.
 class JNone final : public JToken {
-  public:
+public:
     explicit JNone(std::string name = {}) : JToken(JType::None) { SetName(std::move(name)); }
     bool Equals(const JToken& other) const override;
     int32_t GetHashCode() const override;
@@ -186,7 +182,7 @@ class JNone final : public JToken {
 
 // The JSON null.
 class JNull final : public JToken {
-  public:
+public:
     JNull() : JToken(JType::Null) {}
     bool Equals(const JToken& other) const override;
     int32_t GetHashCode() const override;
@@ -206,15 +202,13 @@ struct JTokenEqual {
 
 // Proxy returned by JToken::operator[]: reading gets the item, assigning sets it.
 class JItemRef {
-  public:
+public:
     JItemRef(JToken& owner, JTokenPtr keepAlive, std::string name)
         : owner_(&owner), keep_(std::move(keepAlive)), name_(std::move(name)), byName_(true) {}
     JItemRef(JToken& owner, JTokenPtr keepAlive, int index)
         : owner_(&owner), keep_(std::move(keepAlive)), index_(index), byName_(false) {}
 
-    JTokenPtr Get() const {
-        return byName_ ? owner_->GetItem(std::string_view(name_)) : owner_->GetItem(index_);
-    }
+    JTokenPtr Get() const { return byName_ ? owner_->GetItem(std::string_view(name_)) : owner_->GetItem(index_); }
     operator JTokenPtr() const { return Get(); }
     JTokenPtr operator->() const { return Get(); }
     JItemRef operator[](std::string_view name) const;
@@ -227,7 +221,7 @@ class JItemRef {
         return *this = JToken::Create(value);
     }
 
-  private:
+private:
     JToken* owner_;
     JTokenPtr keep_;
     std::string name_;

@@ -28,9 +28,7 @@ bool SameReal(Real a, Real b) noexcept {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-int32_t HashBits(uint64_t bits) noexcept {
-    return static_cast<int32_t>(static_cast<uint32_t>(bits ^ (bits >> 32)));
-}
+int32_t HashBits(uint64_t bits) noexcept { return static_cast<int32_t>(static_cast<uint32_t>(bits ^ (bits >> 32))); }
 
 int32_t HashReal(double value) noexcept {
     if (value == 0) return 0;  // 0 and -0 are equal
@@ -40,9 +38,7 @@ int32_t HashReal(double value) noexcept {
     return HashBits(bits);
 }
 
-bool IsBlank(char c) noexcept {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool IsBlank(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool EqualsIgnoreCase(std::string_view text, std::string_view lower) noexcept {
     if (text.size() != lower.size()) return false;
@@ -67,87 +63,55 @@ bool JBool::Equals(const JToken& other) const {
     const auto* same = dynamic_cast<const JBool*>(&other);
     return same && same->value_ == value_;
 }
-void JBool::Write(JsonWriter& writer) const {
-    writer.WriteBool(value_);
-}
+void JBool::Write(JsonWriter& writer) const { writer.WriteBool(value_); }
 
 bool JInt::Equals(const JToken& other) const {
     const auto* same = dynamic_cast<const JInt*>(&other);
     return same && same->value_ == value_;
 }
-std::string JInt::ToString() const {
-    return IntegerText(value_);
-}
-void JInt::Write(JsonWriter& writer) const {
-    writer.WriteInteger(value_);
-}
+std::string JInt::ToString() const { return IntegerText(value_); }
+void JInt::Write(JsonWriter& writer) const { writer.WriteInteger(value_); }
 
 bool JLong::Equals(const JToken& other) const {
     const auto* same = dynamic_cast<const JLong*>(&other);
     return same && same->value_ == value_;
 }
-int32_t JLong::GetHashCode() const {
-    return HashBits(static_cast<uint64_t>(value_));
-}
-std::string JLong::ToString() const {
-    return IntegerText(value_);
-}
-void JLong::Write(JsonWriter& writer) const {
-    writer.WriteInteger(value_);
-}
+int32_t JLong::GetHashCode() const { return HashBits(static_cast<uint64_t>(value_)); }
+std::string JLong::ToString() const { return IntegerText(value_); }
+void JLong::Write(JsonWriter& writer) const { writer.WriteInteger(value_); }
 
 bool JFloat::Equals(const JToken& other) const {
     const auto* same = dynamic_cast<const JFloat*>(&other);
     return same && SameReal(same->value_, value_);
 }
-int32_t JFloat::GetHashCode() const {
-    return HashReal(value_);
-}
+int32_t JFloat::GetHashCode() const { return HashReal(value_); }
 std::string JFloat::ToString() const {
     char text[detail::kNumberBufferSize];
     return std::string(text, static_cast<std::size_t>(detail::FormatFloat(value_, text)));
 }
-void JFloat::Write(JsonWriter& writer) const {
-    writer.WriteFloat(value_);
-}
-int32_t JFloat::ToInt() const noexcept {
-    return Truncate<int32_t>(value_);
-}
-int64_t JFloat::ToLong() const noexcept {
-    return Truncate<int64_t>(value_);
-}
+void JFloat::Write(JsonWriter& writer) const { writer.WriteFloat(value_); }
+int32_t JFloat::ToInt() const noexcept { return Truncate<int32_t>(value_); }
+int64_t JFloat::ToLong() const noexcept { return Truncate<int64_t>(value_); }
 
 bool JDouble::Equals(const JToken& other) const {
     const auto* same = dynamic_cast<const JDouble*>(&other);
     return same && SameReal(same->value_, value_);
 }
-int32_t JDouble::GetHashCode() const {
-    return HashReal(value_);
-}
+int32_t JDouble::GetHashCode() const { return HashReal(value_); }
 std::string JDouble::ToString() const {
     char text[detail::kNumberBufferSize];
     return std::string(text, static_cast<std::size_t>(detail::FormatDouble(value_, text)));
 }
-void JDouble::Write(JsonWriter& writer) const {
-    writer.WriteDouble(value_);
-}
-int32_t JDouble::ToInt() const noexcept {
-    return Truncate<int32_t>(value_);
-}
-int64_t JDouble::ToLong() const noexcept {
-    return Truncate<int64_t>(value_);
-}
+void JDouble::Write(JsonWriter& writer) const { writer.WriteDouble(value_); }
+int32_t JDouble::ToInt() const noexcept { return Truncate<int32_t>(value_); }
+int64_t JDouble::ToLong() const noexcept { return Truncate<int64_t>(value_); }
 
 bool JString::Equals(const JToken& other) const {
     const auto* same = dynamic_cast<const JString*>(&other);
     return same && same->value_ == value_;
 }
-int32_t JString::GetHashCode() const {
-    return HashBits(std::hash<std::string>{}(value_));
-}
-void JString::Write(JsonWriter& writer) const {
-    writer.WriteString(value_);
-}
+int32_t JString::GetHashCode() const { return HashBits(std::hash<std::string>{}(value_)); }
+void JString::Write(JsonWriter& writer) const { writer.WriteString(value_); }
 
 bool JString::OptBool(bool def) const {
     std::string_view text = value_;

@@ -15,7 +15,7 @@
 namespace VelmoPlugin::inline Data::inline Json {
 
 class JValue : public JToken {
-  public:
+public:
     // The held value as a generic value.
     virtual JVariant Value() const = 0;
 
@@ -23,12 +23,12 @@ class JValue : public JToken {
     std::optional<JVariant> GetValue() const override { return Value(); }
     JVariant OptValue(const JVariant&) const override { return Value(); }
 
-  protected:
+protected:
     explicit JValue(JType type) noexcept : JToken(type) {}
 };
 
 class JBool final : public JValue {
-  public:
+public:
     explicit JBool(bool value = false) : JValue(JType::Bool), value_(value) {}
     bool Data() const noexcept { return value_; }
     void SetData(bool value) noexcept { value_ = value; }
@@ -45,13 +45,13 @@ class JBool final : public JValue {
     std::string OptString(const std::string&) const override { return ToString(); }
     void Write(JsonWriter& writer) const override;
 
-  private:
+private:
     bool value_;
 };
 
 // Shared number reads; the concrete kinds give the value as double/int64 and their own text.
 class JNumber : public JValue {
-  public:
+public:
     int32_t AsInt() const override { return ToInt(); }
     int64_t AsLong() const override { return ToLong(); }
     float AsFloat() const override { return ToFloat(); }
@@ -67,7 +67,7 @@ class JNumber : public JValue {
     using JToken::OptString;
     std::string OptString(const std::string&) const override { return ToString(); }
 
-  protected:
+protected:
     JNumber() noexcept : JValue(JType::Number) {}
     virtual int32_t ToInt() const noexcept = 0;
     virtual int64_t ToLong() const noexcept = 0;
@@ -76,7 +76,7 @@ class JNumber : public JValue {
 };
 
 class JInt final : public JNumber {
-  public:
+public:
     explicit JInt(int32_t value = 0) noexcept : value_(value) {}
     int32_t Data() const noexcept { return value_; }
     void SetData(int32_t value) noexcept { value_ = value; }
@@ -87,18 +87,18 @@ class JInt final : public JNumber {
     std::string ToString() const override;
     void Write(JsonWriter& writer) const override;
 
-  protected:
+protected:
     int32_t ToInt() const noexcept override { return value_; }
     int64_t ToLong() const noexcept override { return value_; }
     float ToFloat() const noexcept override { return static_cast<float>(value_); }
     double ToDouble() const noexcept override { return value_; }
 
-  private:
+private:
     int32_t value_;
 };
 
 class JLong final : public JNumber {
-  public:
+public:
     explicit JLong(int64_t value = 0) noexcept : value_(value) {}
     int64_t Data() const noexcept { return value_; }
     void SetData(int64_t value) noexcept { value_ = value; }
@@ -109,18 +109,18 @@ class JLong final : public JNumber {
     std::string ToString() const override;
     void Write(JsonWriter& writer) const override;
 
-  protected:
+protected:
     int32_t ToInt() const noexcept override { return static_cast<int32_t>(static_cast<uint32_t>(value_)); }
     int64_t ToLong() const noexcept override { return value_; }
     float ToFloat() const noexcept override { return static_cast<float>(value_); }
     double ToDouble() const noexcept override { return static_cast<double>(value_); }
 
-  private:
+private:
     int64_t value_;
 };
 
 class JFloat final : public JNumber {
-  public:
+public:
     explicit JFloat(float value = 0) noexcept : value_(value) {}
     float Data() const noexcept { return value_; }
     void SetData(float value) noexcept { value_ = value; }
@@ -132,18 +132,18 @@ class JFloat final : public JNumber {
     std::string ToString() const override;
     void Write(JsonWriter& writer) const override;
 
-  protected:
+protected:
     int32_t ToInt() const noexcept override;
     int64_t ToLong() const noexcept override;
     float ToFloat() const noexcept override { return value_; }
     double ToDouble() const noexcept override { return value_; }
 
-  private:
+private:
     float value_;
 };
 
 class JDouble final : public JNumber {
-  public:
+public:
     explicit JDouble(double value = 0) noexcept : value_(value) {}
     double Data() const noexcept { return value_; }
     void SetData(double value) noexcept { value_ = value; }
@@ -155,18 +155,18 @@ class JDouble final : public JNumber {
     std::string ToString() const override;
     void Write(JsonWriter& writer) const override;
 
-  protected:
+protected:
     int32_t ToInt() const noexcept override;
     int64_t ToLong() const noexcept override;
     float ToFloat() const noexcept override { return static_cast<float>(value_); }
     double ToDouble() const noexcept override { return value_; }
 
-  private:
+private:
     double value_;
 };
 
 class JString final : public JValue {
-  public:
+public:
     JString() : JValue(JType::String) {}
     explicit JString(std::string value) : JValue(JType::String), value_(std::move(value)) {}
     const std::string& Data() const noexcept { return value_; }
@@ -190,7 +190,7 @@ class JString final : public JValue {
     double OptDouble(double def) const override;
     void Write(JsonWriter& writer) const override;
 
-  private:
+private:
     std::string value_;
 };
 

@@ -156,9 +156,7 @@ bool FloatDigitsInFixedRange(float value, Digits& g) noexcept {
     return true;
 }
 
-bool IsBlank(char c) noexcept {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool IsBlank(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view Trim(std::string_view text) noexcept {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -182,8 +180,7 @@ bool ParseRealText(std::string_view text, T& out) noexcept {
     bool negative;
     if (!SplitSign(text, negative)) return false;
     T value{};
-    const auto result =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
     out = negative ? -value : value;
     return true;
@@ -211,8 +208,7 @@ double Pow10(int exponent) noexcept {
 int FormatGeneralExact(double value, int precision, char* buf, bool pointZero) noexcept {
     if (!std::isfinite(value)) return NonFinite(value, buf);
     char text[64];
-    const auto result =
-        std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific, precision - 1);
+    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific, precision - 1);
     Digits g;
     SplitScientific(text, result.ptr, g);
     return Compose(g, precision, buf, pointZero);
@@ -224,8 +220,7 @@ int FormatDouble(double value, char* buf, bool pointZero) noexcept {
     const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
     Digits g;
     SplitScientific(text, result.ptr, g);
-    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 15))
-        return FormatGeneralExact(value, 15, buf, pointZero);
+    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 15)) return FormatGeneralExact(value, 15, buf, pointZero);
     return Compose(g, 15, buf, pointZero);
 }
 
@@ -237,8 +232,7 @@ int FormatFloat(float value, char* buf, bool pointZero) noexcept {
     const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
     Digits g;
     SplitScientific(text, result.ptr, g);
-    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 7))
-        return FormatGeneralExact(value, 7, buf, pointZero);
+    if (!ShortestIsRounding(UlpOf(std::fabs(value)), g, 7)) return FormatGeneralExact(value, 7, buf, pointZero);
     return Compose(g, 7, buf, pointZero);
 }
 
@@ -257,11 +251,7 @@ bool ParseIntegerText(std::string_view text, int64_t min, int64_t max, int64_t& 
     return true;
 }
 
-bool ParseDoubleText(std::string_view text, double& out) noexcept {
-    return ParseRealText(text, out);
-}
-bool ParseFloatText(std::string_view text, float& out) noexcept {
-    return ParseRealText(text, out);
-}
+bool ParseDoubleText(std::string_view text, double& out) noexcept { return ParseRealText(text, out); }
+bool ParseFloatText(std::string_view text, float& out) noexcept { return ParseRealText(text, out); }
 
 }  // namespace VelmoPlugin::inline Data::inline Json::detail

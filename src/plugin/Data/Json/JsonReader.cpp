@@ -19,16 +19,10 @@ namespace {
 
 constexpr const char* kNotJson = "Input doesn't evaluate to proper JSON text";
 
-bool IsDigit(char c) noexcept {
-    return c >= '0' && c <= '9';
-}
-bool IsLetter(char c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // Characters that make up one number or word token; a token ends at anything else.
-bool IsTokenChar(char c) noexcept {
-    return IsDigit(c) || IsLetter(c) || c == '.' || c == '+' || c == '-' || c == '_';
-}
+bool IsTokenChar(char c) noexcept { return IsDigit(c) || IsLetter(c) || c == '.' || c == '+' || c == '-' || c == '_'; }
 
 // Bytes that end a plain run inside a string: quotes, backslash, control characters, non-ASCII.
 struct StopTable {
@@ -67,8 +61,8 @@ JTokenPtr JsonReader::Read(std::string_view text) {
 
 JTokenPtr JsonReader::ReadDocument() {
     // A byte order mark is not part of the text (a decoded file would not carry it either).
-    if (end_ - p_ >= 3 && static_cast<unsigned char>(p_[0]) == 0xEF &&
-        static_cast<unsigned char>(p_[1]) == 0xBB && static_cast<unsigned char>(p_[2]) == 0xBF)
+    if (end_ - p_ >= 3 && static_cast<unsigned char>(p_[0]) == 0xEF && static_cast<unsigned char>(p_[1]) == 0xBB &&
+        static_cast<unsigned char>(p_[2]) == 0xBF)
         p_ += 3;
     SkipBlanks();
     if (AtEnd()) return nullptr;
@@ -110,18 +104,15 @@ void JsonReader::Enter() {
 
 JTokenPtr JsonReader::ParseValue() {
     switch (*p_) {
-        case '{':
-            return ParseObject();
-        case '[':
-            return ParseArray();
+        case '{': return ParseObject();
+        case '[': return ParseArray();
         case '"':
         case '\'': {
             std::string text;
             ParseString(text);
             return Make<JString>(std::move(text));
         }
-        case '-':
-            return ParseNumber();
+        case '-': return ParseNumber();
         default:
             if (IsDigit(*p_)) return ParseNumber();
             if (IsLetter(*p_)) return ParseWord();
@@ -259,8 +250,7 @@ JTokenPtr JsonReader::ParseNumber() {
             uint64_t magnitude = 0;
             for (const char* d = intBegin; d < intEnd; ++d)
                 magnitude = magnitude * 10 + static_cast<unsigned>(*d - '0');
-            const int64_t value =
-                negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+            const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
             if (value >= INT32_MIN && value <= INT32_MAX) return Make<JInt>(static_cast<int32_t>(value));
             return Make<JLong>(value);
         }
@@ -325,9 +315,8 @@ void JsonReader::ParseString(std::string& out) {
             if (c >= 0x80) {
                 char32_t cp;
                 bool valid;
-                const int length =
-                    detail::DecodeUtf8(reinterpret_cast<const unsigned char*>(p_),
-                                       reinterpret_cast<const unsigned char*>(end_), cp, valid);
+                const int length = detail::DecodeUtf8(reinterpret_cast<const unsigned char*>(p_),
+                                                      reinterpret_cast<const unsigned char*>(end_), cp, valid);
                 if (!valid) break;
                 p_ += length;
                 continue;
@@ -365,40 +354,22 @@ void JsonReader::ParseEscape(std::string& out, char quote) {
     if (AtEnd()) FailText();
     const char c = *p_++;
     switch (c) {
-        case '"':
-            out.push_back('"');
-            return;
-        case '\\':
-            out.push_back('\\');
-            return;
-        case '/':
-            out.push_back('/');
-            return;
-        case 'b':
-            out.push_back('\b');
-            return;
-        case 'f':
-            out.push_back('\f');
-            return;
-        case 'n':
-            out.push_back('\n');
-            return;
-        case 'r':
-            out.push_back('\r');
-            return;
-        case 't':
-            out.push_back('\t');
-            return;
+        case '"': out.push_back('"'); return;
+        case '\\': out.push_back('\\'); return;
+        case '/': out.push_back('/'); return;
+        case 'b': out.push_back('\b'); return;
+        case 'f': out.push_back('\f'); return;
+        case 'n': out.push_back('\n'); return;
+        case 'r': out.push_back('\r'); return;
+        case 't': out.push_back('\t'); return;
         case '\'':
             if (quote == '\'') {
                 out.push_back('\'');
                 return;
             }
             FailCharacter(p_ - 1);
-        case 'u':
-            break;
-        default:
-            FailCharacter(p_ - 1);
+        case 'u': break;
+        default: FailCharacter(p_ - 1);
     }
     auto readUnit = [this]() {
         if (end_ - p_ < 4) FailText();
@@ -463,8 +434,6 @@ void JsonReader::FailToken(const char* begin, const char* end) const {
     throw JsonException("Invalid token '" + token + "' in input string");
 }
 
-void JsonReader::FailText() {
-    throw JsonException(kNotJson);
-}
+void JsonReader::FailText() { throw JsonException(kNotJson); }
 
 }  // namespace VelmoPlugin::inline Data::inline Json

@@ -10,12 +10,12 @@
 namespace VelmoPlugin::inline Data::inline Json {
 
 class JsonReader {
-  public:
+public:
     // The first complete value of the text, which must be an object or an array; nullptr for text
     // of blanks and comments only. Raises JsonException on malformed text.
     static JTokenPtr Read(std::string_view text);
 
-  private:
+private:
     JsonReader(const char* begin, const char* end) : p_(begin), end_(end) {}
 
     JTokenPtr ReadDocument();

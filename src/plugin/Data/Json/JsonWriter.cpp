@@ -68,9 +68,7 @@ std::string JsonWriter::TakeText() {
     return text;
 }
 
-void JsonWriter::Grow(std::size_t count) {
-    out_.resize(std::max(out_.size() * 2, length_ + count + 256));
-}
+void JsonWriter::Grow(std::size_t count) { out_.resize(std::max(out_.size() * 2, length_ + count + 256)); }
 
 void JsonWriter::Put(const char* text, std::size_t count) {
     std::memcpy(Room(count), text, count);
@@ -99,8 +97,7 @@ void JsonWriter::BeforeValue() {
 void JsonWriter::Begin(char open) {
     BeforeValue();
     if (static_cast<int>(levels_.size()) >= JToken::MaxDepth)
-        throw JsonException("Nesting deeper than " + std::to_string(JToken::MaxDepth) +
-                            " levels can not be written");
+        throw JsonException("Nesting deeper than " + std::to_string(JToken::MaxDepth) + " levels can not be written");
     Put(open);
     levels_.push_back(Level{true, 0});
 }
@@ -112,18 +109,10 @@ void JsonWriter::End(char close) {
     Put(close);
 }
 
-void JsonWriter::BeginObject() {
-    Begin('{');
-}
-void JsonWriter::EndObject() {
-    End('}');
-}
-void JsonWriter::BeginArray() {
-    Begin('[');
-}
-void JsonWriter::EndArray() {
-    End(']');
-}
+void JsonWriter::BeginObject() { Begin('{'); }
+void JsonWriter::EndObject() { End('}'); }
+void JsonWriter::BeginArray() { Begin('['); }
+void JsonWriter::EndArray() { End(']'); }
 
 void JsonWriter::WriteName(std::string_view name) {
     Level& level = levels_.back();
@@ -205,29 +194,14 @@ void JsonWriter::AppendQuoted(std::string_view text) {
         if (c < 0x80) {
             const char* shortForm = nullptr;
             switch (c) {
-                case '"':
-                    shortForm = "\\\"";
-                    break;
-                case '\\':
-                    shortForm = "\\\\";
-                    break;
-                case '\b':
-                    shortForm = "\\b";
-                    break;
-                case '\t':
-                    shortForm = "\\t";
-                    break;
-                case '\n':
-                    shortForm = "\\n";
-                    break;
-                case '\f':
-                    shortForm = "\\f";
-                    break;
-                case '\r':
-                    shortForm = "\\r";
-                    break;
-                default:
-                    break;
+                case '"': shortForm = "\\\""; break;
+                case '\\': shortForm = "\\\\"; break;
+                case '\b': shortForm = "\\b"; break;
+                case '\t': shortForm = "\\t"; break;
+                case '\n': shortForm = "\\n"; break;
+                case '\f': shortForm = "\\f"; break;
+                case '\r': shortForm = "\\r"; break;
+                default: break;
             }
             if (shortForm) {
                 *out++ = shortForm[0];

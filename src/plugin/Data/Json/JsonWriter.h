@@ -17,7 +17,7 @@
 namespace VelmoPlugin::inline Data::inline Json {
 
 class JsonWriter {
-  public:
+public:
     explicit JsonWriter(bool indented = false);
     ~JsonWriter();
     JsonWriter(const JsonWriter&) = delete;
@@ -41,7 +41,7 @@ class JsonWriter {
     // The text written so far; the writer is empty afterwards.
     std::string TakeText();
 
-  private:
+private:
     struct Level {
         bool empty;
         std::size_t longestName;

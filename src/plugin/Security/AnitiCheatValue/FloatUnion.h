@@ -16,7 +16,7 @@ struct FloatUnion {
     std::uint8_t b3() const { return bytes()[2]; }
     std::uint8_t b4() const { return bytes()[3]; }
 
-  private:
+private:
     std::array<std::uint8_t, 4> bytes() const { return std::bit_cast<std::array<std::uint8_t, 4>>(i); }
 };
 

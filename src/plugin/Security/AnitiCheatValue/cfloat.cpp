@@ -6,13 +6,9 @@
 
 namespace VelmoPlugin::Security::AnitiCheatValue {
 
-std::string cfloat::ToString() const {
-    return detail::formatFloat(Decode());
-}
+std::string cfloat::ToString() const { return detail::formatFloat(Decode()); }
 
-std::string cfloat::ToString(std::string_view format) const {
-    return detail::formatFloat(Decode(), format);
-}
+std::string cfloat::ToString(std::string_view format) const { return detail::formatFloat(Decode(), format); }
 
 std::int32_t cfloat::GetHashCode() const {
     float plain = Decode();

@@ -42,8 +42,8 @@ struct cfloat {
     friend bool operator==(const cfloat& a, const cfloat& b) { return a.Decode() == b.Decode(); }
     // Any number compares by value, so `v == 1` needs no cast.
     template <typename Plain>
-    requires std::is_arithmetic_v<Plain> &&(!std::is_same_v<Plain, bool>)friend bool operator==(
-        const cfloat& a, Plain b) {
+    requires std::is_arithmetic_v<Plain> &&(!std::is_same_v<Plain, bool>)friend bool operator==(const cfloat& a,
+                                                                                                Plain b) {
         return a.Decode() == b;
     }
 

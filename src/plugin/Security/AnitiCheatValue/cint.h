@@ -51,7 +51,7 @@ struct cint {
     std::string ToString() const { return std::to_string(Decode()); }
     std::int32_t GetHashCode() const { return Decode(); }
 
-  private:
+private:
     static constexpr std::int32_t step(std::int32_t plain, std::uint32_t delta) {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(plain) + delta);
     }

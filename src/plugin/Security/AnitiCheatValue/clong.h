@@ -54,7 +54,7 @@ struct clong {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits ^ (bits >> 32)));
     }
 
-  private:
+private:
     static constexpr std::int64_t step(std::int64_t plain, std::uint64_t delta) {
         return static_cast<std::int64_t>(static_cast<std::uint64_t>(plain) + delta);
     }

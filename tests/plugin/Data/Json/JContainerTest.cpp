@@ -112,15 +112,11 @@ TEST(JArray, IndexOutsideTheItemsRaisesWithIndexCountAndName) {
     const JArrayPtr unnamed = JArray::Parse("[1,2,3]");
     using E = JIndexOutOfRangeException;
     EXPECT_EQ(ErrorOf<E>([&] { unnamed->GetItem(5); }), "Index 5 out of array range! (count=3,name=\"\")");
-    EXPECT_EQ(ErrorOf<E>([&] { named->GetItem(-1); }),
-              "Index -1 out of array range! (count=3,name=\"list\")");
-    EXPECT_EQ(ErrorOf<E>([&] { named->SetItem(3, nullptr); }),
-              "Index 3 out of array range! (count=3,name=\"list\")");
-    EXPECT_EQ(ErrorOf<E>([&] { named->GetItem("7"); }),
-              "Index 7 out of array range! (count=3,name=\"list\")");
+    EXPECT_EQ(ErrorOf<E>([&] { named->GetItem(-1); }), "Index -1 out of array range! (count=3,name=\"list\")");
+    EXPECT_EQ(ErrorOf<E>([&] { named->SetItem(3, nullptr); }), "Index 3 out of array range! (count=3,name=\"list\")");
+    EXPECT_EQ(ErrorOf<E>([&] { named->GetItem("7"); }), "Index 7 out of array range! (count=3,name=\"list\")");
     EXPECT_EQ(ErrorOf<E>([&] { unnamed->RemoveAt(3); }), "Index 3 out of array range! (count=3,name=\"\")");
-    EXPECT_EQ(ErrorOf<E>([&] { unnamed->Insert(4, nullptr); }),
-              "Index 4 out of array range! (count=3,name=\"\")");
+    EXPECT_EQ(ErrorOf<E>([&] { unnamed->Insert(4, nullptr); }), "Index 4 out of array range! (count=3,name=\"\")");
     EXPECT_EQ(ErrorOf<E>([&] { unnamed->Insert(3, nullptr); }), "(no error)");
 
     EXPECT_EQ(named->GetItem("2")->AsInt(), 3);
@@ -236,8 +232,7 @@ TEST(JToken, CreateBuildsTokensFromPlainValues) {
         EXPECT_EQ(JArray{c.token}.ToString(), std::string("[") + c.json + "]");
     }
     EXPECT_EQ(JToken::Create(existing), existing);
-    EXPECT_EQ(ErrorOf<JInvalidTypeException>([] { JToken::Create(short{1}); }),
-              "Can not cast from short to JToken!");
+    EXPECT_EQ(ErrorOf<JInvalidTypeException>([] { JToken::Create(short{1}); }), "Can not cast from short to JToken!");
     EXPECT_EQ(ErrorOf<JInvalidTypeException>([] { JToken::Create(std::vector<unsigned>{1u}); }),
               "Can not cast from unsigned int to JToken!");
 }

@@ -60,27 +60,23 @@ TEST(JTokenReads, UnsupportedReadsRaiseAreEmptyOrGiveTheDefault) {
             }
         }
         if (!token->IsString()) {
-            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsString(); }),
-                      "Try to do AsString" + suffix);
+            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsString(); }), "Try to do AsString" + suffix);
             EXPECT_FALSE(token->GetString());
         }
         if (!token->IsValue()) {
-            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsValue(); }),
-                      "Try to do AsValue" + suffix);
+            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsValue(); }), "Try to do AsValue" + suffix);
             EXPECT_FALSE(token->GetValue());
             EXPECT_EQ(token->OptValue(JVariant(7)), JVariant(7));
             EXPECT_EQ(token->OptString("d"), "d");
             EXPECT_EQ(token->OptString(), "");
         }
         if (!token->IsObject()) {
-            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsObject(); }),
-                      "Try to do AsObject" + suffix);
+            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsObject(); }), "Try to do AsObject" + suffix);
             EXPECT_FALSE(token->GetObject());
             EXPECT_EQ(token->OptObject(nullptr), nullptr);
         }
         if (!token->IsArray()) {
-            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsArray(); }),
-                      "Try to do AsArray" + suffix);
+            EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsArray(); }), "Try to do AsArray" + suffix);
             EXPECT_FALSE(token->GetArray());
             EXPECT_EQ(token->OptArray(nullptr), nullptr);
         }

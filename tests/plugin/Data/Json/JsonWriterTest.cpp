@@ -49,8 +49,7 @@ TEST(JsonWriter, EscapesStringsIntoPureAscii) {
 }
 
 TEST(JsonWriter, WrittenStringsReadBackUnchanged) {
-    const std::string text =
-        "\"\\/\b\f\n\r\t\x01\x7F \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80" + std::string(1, '\0');
+    const std::string text = "\"\\/\b\f\n\r\t\x01\x7F \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80" + std::string(1, '\0');
     JArray array;
     array.Add(text);
     const JArrayPtr back = JArray::Parse(array.ToString());
@@ -166,14 +165,12 @@ TEST(JsonWriter, CompactTextHasNoBlanks) {
     list->Add(std::make_shared<JObject>());
     list->Add(std::make_shared<JArray>());
     object.Add("list", list);
-    EXPECT_EQ(
-        object.ToString(),
-        R"({"name":"runner","alive":true,"score":12345678901,"speed":12.5,"nothing":null,"list":[1,{},[]]})");
+    EXPECT_EQ(object.ToString(),
+              R"({"name":"runner","alive":true,"score":12345678901,"speed":12.5,"nothing":null,"list":[1,{},[]]})");
 }
 
 TEST(JsonWriter, IndentedTextUsesTabsAndAlignsNamesWithinEachObject) {
-    const JObjectPtr object =
-        JObject::Parse(R"({"a":1,"bbb":{"x":[true,null],"yy":"z"},"cc":[],"d":{},"eeee":2})");
+    const JObjectPtr object = JObject::Parse(R"({"a":1,"bbb":{"x":[true,null],"yy":"z"},"cc":[],"d":{},"eeee":2})");
     ASSERT_TRUE(object);
     const std::string expected =
         "{\n"
