@@ -3,7 +3,9 @@
 // for it to finish (glFinish), so the rate is the real frame rate of the renderer.
 //   - GameScene: the game's own scene after a few seconds of play (the frame held still);
 //   - GameSceneWithLoop: the whole desktop frame: the engine's frame, then the render;
-//   - PooledBoxes: a synthetic scene of 2000 pooled boxes in 4 meshes × 8 colours.
+//   - PooledBoxes: a synthetic scene of 2000 pooled boxes in 4 meshes × 8 colours;
+//   - Queue*: the CPU side alone, without OpenGL: the render queue of the same two scenes built
+//     (culling, batching, sorting, packing instances), as the renderer builds it each frame.
 // Counters: draw calls per frame, instances drawn, renderers culled, CPU milliseconds of one
 // render() call without the wait (submit_ms: on a software renderer this includes the driver's
 // vertex work, done on the calling thread) and of that the renderer's own part (prepare_ms:
@@ -23,6 +25,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderQueue.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
@@ -171,11 +174,42 @@ void BM_PooledBoxes(benchmark::State& state) {
     renderLoop(state, engine, *app, false);
 }
 
+void queueLoop(benchmark::State& state, Engine& engine) {
+    Camera* cam = Camera::main();
+    if (!cam) return state.SkipWithError("no main camera");
+    RenderWorld& world = engine.system<RenderWorld>();
+    RenderQueue queue;
+    for (auto _ : state) {
+        queue.build(world, RenderQueue::view(*cam, static_cast<float>(kWidth) / kHeight));
+        benchmark::DoNotOptimize(queue.instances().data());
+    }
+    state.counters["instances"] = static_cast<double>(queue.instances().size());
+    state.counters["opaque_batches"] = static_cast<double>(queue.opaque().size());
+    state.counters["transparent_runs"] = static_cast<double>(queue.transparent().size());
+    state.counters["culled"] = queue.culled();
+}
+
+void BM_QueueGameScene(benchmark::State& state) {
+    Log::setConsoleEnabled(false);
+    Engine engine;
+    if (!startGameScene(engine)) return state.SkipWithError("no GameScene yet");
+    queueLoop(state, engine);
+}
+
+void BM_QueuePooledBoxes(benchmark::State& state) {
+    Log::setConsoleEnabled(false);
+    Engine engine;
+    buildPooledBoxes(engine);
+    queueLoop(state, engine);
+}
+
 }  // namespace
 
 // The argument is the multisampling asked for (4 as the game runs, 0 for comparison).
 BENCHMARK(BM_GameScene)->Arg(4)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_GameSceneWithLoop)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_PooledBoxes)->Arg(4)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_QueueGameScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueuePooledBoxes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -30,7 +30,7 @@ public:
         LogLevel level;
         std::string text;
     };
-    CaptureLogSink();   // installs itself
+    CaptureLogSink();            // installs itself
     ~CaptureLogSink() override;  // and removes itself
     CaptureLogSink(const CaptureLogSink&) = delete;
     CaptureLogSink& operator=(const CaptureLogSink&) = delete;

@@ -9,8 +9,6 @@
 #include <unordered_map>
 
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
@@ -18,11 +16,9 @@
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/GlOverlay.h"
 #include "platform/render/GlShader.h"
-#include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderQueue.h"
 #include "platform/render/RenderWorld.h"
-#include "platform/scene/Node.h"
 
 namespace platform {
 
@@ -35,11 +31,6 @@ struct Vertex {
     float uv[2];
 };
 
-struct Instance {
-    float model[16];
-    float color[4];
-};
-
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -49,39 +40,10 @@ struct GpuMesh {
     bool valid = false;
 };
 
-// What opaque draws are grouped by: one instanced call per key.
-struct BatchKey {
-    const GpuMesh* mesh;
-    uint32_t subMesh;
-    bool operator==(const BatchKey&) const = default;
-};
-struct BatchKeyHash {
-    size_t operator()(const BatchKey& k) const { return std::hash<const void*>()(k.mesh) * 31u + k.subMesh; }
-};
-
-struct Batch {
-    BatchKey key;
-    std::vector<Instance> instances;
-};
-
-struct Transparent {
-    const GpuMesh* mesh;
-    uint32_t subMesh;
-    float depth;  // view distance of the bounds' centre
-    Instance instance;
-};
-
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 glm::vec3 toGlm(const Vector3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
-
-glm::mat4 nodeMatrix(const Node& n) {
-    Quaternion q = n.rotation();
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), toGlm(n.position()));
-    m *= glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
-    return glm::scale(m, toGlm(n.lossyScale()));
-}
 
 // Smooth normals for meshes that came without any.
 std::vector<Vector3> computeNormals(const Mesh& m) {
@@ -101,11 +63,6 @@ std::vector<Vector3> computeNormals(const Mesh& m) {
     return n;
 }
 
-struct Plane {
-    glm::vec3 n;
-    float d;
-};
-
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -123,12 +80,12 @@ struct GlRenderer::Impl {
     unsigned long long frame = 0;
 
     // Kept between frames so that a steady scene allocates nothing.
-    std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex;
-    std::vector<Batch> batches;
-    size_t batchCount = 0;
-    std::vector<Transparent> transparent;
-    std::vector<Instance> uploads;
+    RenderQueue queue;
     std::vector<Camera*> cameras;
+
+    Impl() {
+        queue.setMeshFilter([this](const std::shared_ptr<const Mesh>& m) { return gpuMesh(m) != nullptr; });
+    }
 
     ~Impl() {
         for (auto& [k, g] : meshes) release(g);
@@ -234,20 +191,22 @@ struct GlRenderer::Impl {
         }
     }
 
-    void drawInstances(const GpuMesh& g, uint32_t subMesh, size_t firstInstance, size_t count) {
-        const SubMesh& s = g.subMeshes[subMesh];
+    // A mesh the queue holds passed the filter this frame, so its copy is there and valid.
+    void drawInstances(const DrawRun& run) {
+        const GpuMesh& g = meshes.find(run.mesh)->second;
+        const SubMesh& s = g.subMeshes[run.subMesh];
         glBindVertexArray(g.vao);
-        const size_t base = firstInstance * sizeof(Instance);
+        const size_t base = size_t{run.first} * sizeof(DrawInstance);
         for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
                                   reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                              reinterpret_cast<void*>(base + offsetof(DrawInstance, color)));
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), g.indexType,
                                 reinterpret_cast<void*>(static_cast<size_t>(s.firstIndex) * g.indexSize),
-                                static_cast<GLsizei>(count));
+                                static_cast<GLsizei>(run.count));
         stats.drawCalls++;
-        stats.instances += static_cast<int>(count);
+        stats.instances += static_cast<int>(run.count);
     }
 
     void renderCamera(RenderWorld& world, Camera& cam, int width, int height, bool first);
@@ -296,19 +255,8 @@ bool GlRenderer::init(std::string& error) {
 
 void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, int height, bool first) {
     const RenderSettingsData& rs = world.settings();
-    const Node& camNode = *cam.node();
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-
-    // Our space is left-handed (the camera looks along +z); OpenGL's view looks along −z, so
-    // the view's z is flipped on the way. x stays right and y up, so nothing is mirrored.
-    Quaternion q = camNode.rotation();
-    glm::mat4 camWorld =
-        glm::translate(glm::mat4(1.0f), toGlm(camNode.position())) * glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
-    glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(camWorld);
-    glm::mat4 proj = glm::perspective(glm::radians(cam.fieldOfView()), aspect, cam.nearClipPlane(), cam.farClipPlane());
-    glm::mat4 viewProj = proj * view;
-    const glm::vec3 camPos = toGlm(camNode.position());
-    const glm::vec3 camForward = toGlm(camNode.forward());
+    const CameraView view = RenderQueue::view(cam, aspect);
 
     // Clear and sky.
     CameraClear clear = cam.clearFlags();
@@ -326,13 +274,12 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
         glm::vec3 top = rgb(bg);
         glm::vec3 horizon = rs.fog ? rgb(rs.fogColor) : glm::mix(top, glm::vec3(1.0f), 0.55f);
         glm::vec3 ground = rs.fog ? rgb(rs.fogColor) : horizon * 0.8f;
-        glm::mat4 inv = glm::inverse(viewProj);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         sky.use();
-        glUniformMatrix4fv(uInverseViewProjection, 1, GL_FALSE, glm::value_ptr(inv));
+        glUniformMatrix4fv(uInverseViewProjection, 1, GL_FALSE, view.inverseViewProjection);
         glUniform3fv(uTop, 1, glm::value_ptr(top));
         glUniform3fv(uHorizon, 1, glm::value_ptr(horizon));
         glUniform3fv(uGround, 1, glm::value_ptr(ground));
@@ -341,100 +288,20 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
         stats.drawCalls++;
     };
 
-    // Frustum planes (inward), from the rows of the view-projection matrix.
-    Plane planes[6];
-    {
-        glm::mat4 t = glm::transpose(viewProj);
-        glm::vec4 rows[4] = {t[0], t[1], t[2], t[3]};
-        glm::vec4 p[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
-                          rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
-        for (int i = 0; i < 6; ++i) {
-            float len = glm::length(glm::vec3(p[i]));
-            planes[i] = {glm::vec3(p[i]) / len, p[i].w / len};
-        }
-    }
-
-    // Collect.
     const auto prepareStart = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < batchCount; ++i) batches[i].instances.clear();
-    batchIndex.clear();
-    batchCount = 0;
-    transparent.clear();
-    for (MeshRenderer* mr : world.renderers()) {
-        if (!mr->isActiveAndEnabled() || !mr->mesh()) continue;
-        const auto& mats = mr->sharedMaterials();
-        if (mats.empty()) continue;
-        const GpuMesh* g = gpuMesh(mr->mesh());
-        if (!g) continue;
-        glm::mat4 model = nodeMatrix(*mr->node());
-        // The mesh bounds moved into the world as a box around the transformed box.
-        const Bounds& b = mr->mesh()->bounds();
-        glm::vec3 c = glm::vec3(model * glm::vec4(toGlm(b.center()), 1.0f));
-        glm::vec3 e = toGlm(b.extents());
-        glm::mat3 m3(model);
-        glm::vec3 we = glm::abs(m3[0]) * e.x + glm::abs(m3[1]) * e.y + glm::abs(m3[2]) * e.z;
-        bool visible = true;
-        for (const Plane& p : planes)
-            if (glm::dot(p.n, c) + glm::dot(glm::abs(p.n), we) + p.d < 0) {
-                visible = false;
-                break;
-            }
-        if (!visible) {
-            stats.culled++;
-            continue;
-        }
-        Instance inst;
-        std::memcpy(inst.model, glm::value_ptr(model), sizeof inst.model);
-        for (uint32_t s = 0; s < g->subMeshes.size(); ++s) {
-            const Material* mat = s < mats.size() ? mats[s].get() : nullptr;
-            if (!mat) continue;
-            const Color& col = mat->color();
-            if (mat->blendMode() == BlendMode::Alpha) {
-                if (col.a <= 0.0f) continue;
-                Transparent t{g, s, glm::dot(c - camPos, camForward), inst};
-                t.instance.color[0] = col.r, t.instance.color[1] = col.g, t.instance.color[2] = col.b,
-                t.instance.color[3] = col.a;
-                transparent.push_back(t);
-            } else {
-                BatchKey key{g, s};
-                auto [it, added] = batchIndex.try_emplace(key, batchCount);
-                if (added) {
-                    if (batches.size() <= batchCount) batches.emplace_back();
-                    batches[batchCount].key = key;
-                    ++batchCount;
-                }
-                Instance& o = batches[it->second].instances.emplace_back(inst);
-                o.color[0] = col.r, o.color[1] = col.g, o.color[2] = col.b, o.color[3] = 1.0f;
-            }
-        }
-    }
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
-    // Near instances first, so the depth test spares the pixels behind them.
-    auto ahead = [&](const Instance& i) {
-        return (i.model[12] - camPos.x) * camForward.x + (i.model[13] - camPos.y) * camForward.y +
-               (i.model[14] - camPos.z) * camForward.z;
-    };
-    for (size_t i = 0; i < batchCount; ++i) {
-        auto& v = batches[i].instances;
-        if (v.size() > 1)
-            std::sort(v.begin(), v.end(), [&](const Instance& a, const Instance& b) { return ahead(a) < ahead(b); });
-    }
-
-    // One upload for the frame's instances: opaque batches first, then the see-through ones.
-    uploads.clear();
-    for (size_t i = 0; i < batchCount; ++i)
-        uploads.insert(uploads.end(), batches[i].instances.begin(), batches[i].instances.end());
-    for (const Transparent& t : transparent) uploads.push_back(t.instance);
+    queue.build(world, view);
+    stats.culled += queue.culled();
     stats.prepareMilliseconds +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepareStart).count();
+    const std::vector<DrawInstance>& uploads = queue.instances();
     if (uploads.empty()) {
         drawSky();
         glBindVertexArray(0);
         return;
     }
+    // One upload for the frame's instances.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    const size_t bytes = uploads.size() * sizeof(Instance);
+    const size_t bytes = uploads.size() * sizeof(DrawInstance);
     if (bytes > instanceCapacity) {
         instanceCapacity = std::max(bytes, instanceCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
@@ -446,8 +313,8 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
 
     // Shared uniforms.
     mesh.use();
-    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(uCameraPosition, 1, glm::value_ptr(camPos));
+    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, view.viewProjection);
+    glUniform3f(uCameraPosition, view.position.x, view.position.y, view.position.z);
     glm::vec3 lightDir(0, -1, 0), lightColor(0.0f);
     for (DirectionalLight* l : world.lights()) {
         if (!l->isActiveAndEnabled()) continue;
@@ -473,37 +340,25 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);  // content winding is not guaranteed; depth sorts it out
-    size_t offset = 0;
-    for (size_t i = 0; i < batchCount; ++i) {
-        const Batch& bt = batches[i];
-        drawInstances(*bt.key.mesh, bt.key.subMesh, offset, bt.instances.size());
-        offset += bt.instances.size();
-    }
-    stats.opaqueBatches += static_cast<int>(batchCount);
+    for (const DrawRun& run : queue.opaque()) drawInstances(run);
+    stats.opaqueBatches += static_cast<int>(queue.opaque().size());
     drawSky();
     mesh.use();
 
-    if (!transparent.empty()) {
+    if (!queue.transparent().empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        // Neighbours in the sorted order that share a mesh go in one call.
-        size_t i = 0;
-        while (i < transparent.size()) {
-            size_t j = i + 1;
-            while (j < transparent.size() && transparent[j].mesh == transparent[i].mesh &&
-                   transparent[j].subMesh == transparent[i].subMesh)
-                ++j;
+        for (const DrawRun& run : queue.transparent()) {
             // Depth first, then colour where that depth is: only the nearest layer of each
             // see-through object blends, so its back faces do not darken it twice.
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glDepthMask(GL_TRUE);
-            drawInstances(*transparent[i].mesh, transparent[i].subMesh, offset + i, j - i);
+            drawInstances(run);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glDepthMask(GL_FALSE);
-            drawInstances(*transparent[i].mesh, transparent[i].subMesh, offset + i, j - i);
-            stats.instances -= static_cast<int>(j - i);  // counted once
+            drawInstances(run);
+            stats.instances -= static_cast<int>(run.count);  // counted once
             stats.transparentDraws++;
-            i = j;
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

@@ -1,0 +1,164 @@
+#include "platform/render/RenderQueue.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/scene/Node.h"
+
+namespace platform {
+
+namespace {
+
+glm::vec3 toGlm(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+glm::mat4 nodeMatrix(const Node& n) {
+    Quaternion q = n.rotation();
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), toGlm(n.position()));
+    m *= glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+    return glm::scale(m, toGlm(n.lossyScale()));
+}
+
+struct Plane {
+    glm::vec3 n;
+    float d;
+};
+
+uint32_t subMeshCount(const Mesh& m) { return m.subMeshes.empty() ? 1u : static_cast<uint32_t>(m.subMeshes.size()); }
+
+void setColor(DrawInstance& i, float r, float g, float b, float a) {
+    i.color[0] = r, i.color[1] = g, i.color[2] = b, i.color[3] = a;
+}
+
+}  // namespace
+
+CameraView RenderQueue::view(const Camera& cam, float aspect) {
+    const Node& camNode = *cam.node();
+    Quaternion q = camNode.rotation();
+    glm::mat4 camWorld =
+        glm::translate(glm::mat4(1.0f), toGlm(camNode.position())) * glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+    glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(camWorld);
+    glm::mat4 proj = glm::perspective(glm::radians(cam.fieldOfView()), aspect, cam.nearClipPlane(), cam.farClipPlane());
+    glm::mat4 viewProj = proj * view;
+    glm::mat4 inverse = glm::inverse(viewProj);
+    CameraView v{};
+    std::memcpy(v.viewProjection, glm::value_ptr(viewProj), sizeof v.viewProjection);
+    std::memcpy(v.inverseViewProjection, glm::value_ptr(inverse), sizeof v.inverseViewProjection);
+    v.position = camNode.position();
+    v.forward = camNode.forward();
+    return v;
+}
+
+void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
+    const glm::mat4 viewProj = glm::make_mat4(view.viewProjection);
+    const glm::vec3 camPos = toGlm(view.position);
+    const glm::vec3 camForward = toGlm(view.forward);
+
+    // Frustum planes (inward), from the rows of the view-projection matrix.
+    Plane planes[6];
+    {
+        glm::mat4 t = glm::transpose(viewProj);
+        glm::vec4 rows[4] = {t[0], t[1], t[2], t[3]};
+        glm::vec4 p[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                          rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+        for (int i = 0; i < 6; ++i) {
+            float len = glm::length(glm::vec3(p[i]));
+            planes[i] = {glm::vec3(p[i]) / len, p[i].w / len};
+        }
+    }
+
+    for (size_t i = 0; i < batchCount_; ++i) batches_[i].instances.clear();
+    batchIndex_.clear();
+    batchCount_ = 0;
+    blended_.clear();
+    culled_ = 0;
+    for (MeshRenderer* mr : world.renderers()) {
+        if (!mr->isActiveAndEnabled() || !mr->mesh()) continue;
+        const auto& mats = mr->sharedMaterials();
+        if (mats.empty()) continue;
+        const Mesh& mesh = *mr->mesh();
+        if (filter_ ? !filter_(mr->mesh()) : mesh.positions.empty() || mesh.indices.empty()) continue;
+        glm::mat4 model = nodeMatrix(*mr->node());
+        // The mesh bounds moved into the world as a box around the transformed box.
+        const Bounds& b = mesh.bounds();
+        glm::vec3 c = glm::vec3(model * glm::vec4(toGlm(b.center()), 1.0f));
+        glm::vec3 e = toGlm(b.extents());
+        glm::mat3 m3(model);
+        glm::vec3 we = glm::abs(m3[0]) * e.x + glm::abs(m3[1]) * e.y + glm::abs(m3[2]) * e.z;
+        bool visible = true;
+        for (const Plane& p : planes)
+            if (glm::dot(p.n, c) + glm::dot(glm::abs(p.n), we) + p.d < 0) {
+                visible = false;
+                break;
+            }
+        if (!visible) {
+            culled_++;
+            continue;
+        }
+        DrawInstance inst;
+        std::memcpy(inst.model, glm::value_ptr(model), sizeof inst.model);
+        const uint32_t subMeshes = subMeshCount(mesh);
+        for (uint32_t s = 0; s < subMeshes; ++s) {
+            const Material* mat = s < mats.size() ? mats[s].get() : nullptr;
+            if (!mat) continue;
+            const Color& col = mat->color();
+            const Key key{&mesh, s};
+            if (mat->blendMode() == BlendMode::Alpha) {
+                if (col.a <= 0.0f) continue;
+                Blended& t = blended_.emplace_back(Blended{key, glm::dot(c - camPos, camForward), inst});
+                setColor(t.instance, col.r, col.g, col.b, col.a);
+            } else {
+                auto [it, added] = batchIndex_.try_emplace(key, batchCount_);
+                if (added) {
+                    if (batches_.size() <= batchCount_) batches_.emplace_back();
+                    batches_[batchCount_].key = key;
+                    ++batchCount_;
+                }
+                DrawInstance& o = batches_[it->second].instances.emplace_back(inst);
+                setColor(o, col.r, col.g, col.b, 1.0f);
+            }
+        }
+    }
+    std::stable_sort(blended_.begin(), blended_.end(),
+                     [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+    auto ahead = [&](const DrawInstance& i) {
+        return (i.model[12] - camPos.x) * camForward.x + (i.model[13] - camPos.y) * camForward.y +
+               (i.model[14] - camPos.z) * camForward.z;
+    };
+    for (size_t i = 0; i < batchCount_; ++i) {
+        auto& v = batches_[i].instances;
+        if (v.size() > 1)
+            std::sort(v.begin(), v.end(),
+                      [&](const DrawInstance& a, const DrawInstance& b) { return ahead(a) < ahead(b); });
+    }
+
+    instances_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    for (size_t i = 0; i < batchCount_; ++i) {
+        const Batch& bt = batches_[i];
+        opaque_.push_back({bt.key.mesh, bt.key.subMesh, static_cast<uint32_t>(instances_.size()),
+                           static_cast<uint32_t>(bt.instances.size())});
+        instances_.insert(instances_.end(), bt.instances.begin(), bt.instances.end());
+    }
+    for (const Blended& t : blended_) {
+        const uint32_t at = static_cast<uint32_t>(instances_.size());
+        instances_.push_back(t.instance);
+        if (!transparent_.empty() && transparent_.back().mesh == t.key.mesh &&
+            transparent_.back().subMesh == t.key.subMesh)
+            transparent_.back().count++;
+        else
+            transparent_.push_back({t.key.mesh, t.key.subMesh, at, 1});
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#pragma once
+// What one camera draws this frame, worked out without OpenGL: the renderer submits it, the
+// tests and the render benchmark build it headless.
+//
+// build() looks at every active and enabled MeshRenderer of the world:
+// - renderers whose mesh bounds, moved into the world, lie outside the camera's view are culled;
+// - opaque sub-meshes are batched by mesh and sub-mesh (one instanced draw each), batches in
+//   the order their first instance was met, instances in a batch nearest first along the
+//   camera's forward, so the depth test spares what lies behind;
+// - alpha-blended sub-meshes with some alpha are sorted back to front by the view distance of
+//   their bounds' centre (ties keep the order of the renderers), and neighbours in that order
+//   that share a mesh and sub-mesh form one run.
+// All instances sit in one array, opaque batches first, then the see-through runs, so the
+// renderer uploads them at once. A queue kept between frames allocates nothing in a steady scene.
+// The arrays hold until the next build().
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class Camera;
+class Mesh;
+class RenderWorld;
+
+// One instance as the GPU reads it: a column-major model matrix and the material colour.
+struct DrawInstance {
+    float model[16];
+    float color[4];
+};
+
+// Instances [first, first + count) of one mesh's sub-mesh.
+struct DrawRun {
+    const Mesh* mesh = nullptr;
+    uint32_t subMesh = 0;
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+// The camera's matrices for a viewport of the given aspect ratio, column-major. Our space is
+// left-handed (the camera looks along +z); OpenGL's view looks along −z, so the view's z is
+// flipped on the way. x stays right and y up, so nothing is mirrored.
+struct CameraView {
+    float viewProjection[16];
+    float inverseViewProjection[16];
+    Vector3 position;
+    Vector3 forward;
+};
+
+class RenderQueue {
+public:
+    // Asked once per renderer and camera whether its mesh can be drawn (the GL renderer uploads
+    // it on first sight and refuses broken meshes). Without one, any mesh with triangles is.
+    using MeshFilter = std::function<bool(const std::shared_ptr<const Mesh>&)>;
+    void setMeshFilter(MeshFilter filter) { filter_ = std::move(filter); }
+
+    static CameraView view(const Camera& camera, float aspect);
+
+    void build(const RenderWorld& world, const CameraView& view);
+
+    const std::vector<DrawInstance>& instances() const { return instances_; }
+    const std::vector<DrawRun>& opaque() const { return opaque_; }
+    const std::vector<DrawRun>& transparent() const { return transparent_; }
+    int culled() const { return culled_; }
+
+private:
+    struct Key {
+        const Mesh* mesh;
+        uint32_t subMesh;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return std::hash<const void*>()(k.mesh) * 31u + k.subMesh; }
+    };
+    struct Batch {
+        Key key;
+        std::vector<DrawInstance> instances;
+    };
+    struct Blended {
+        Key key;
+        float depth;
+        DrawInstance instance;
+    };
+
+    MeshFilter filter_;
+    std::unordered_map<Key, size_t, KeyHash> batchIndex_;
+    std::vector<Batch> batches_;
+    size_t batchCount_ = 0;
+    std::vector<Blended> blended_;
+    std::vector<DrawInstance> instances_;
+    std::vector<DrawRun> opaque_;
+    std::vector<DrawRun> transparent_;
+    int culled_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+// The render queue without OpenGL: what a camera would draw, in which batches and order.
+#include "platform/render/RenderQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/render/Camera.h"
+#include "platform/render/GlTestScene.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
+
+using namespace platform;
+
+namespace {
+
+struct RenderQueueTest : ::testing::Test {
+    Engine engine;
+    Camera* camera = gltest::addCameraAndSun(engine);  // at (0, 1, −10), looking along +z
+    RenderQueue queue;
+
+    void build() { queue.build(engine.system<RenderWorld>(), RenderQueue::view(*camera, 9.0f / 16.0f)); }
+    // The z of an instance's position (column 3 of its model matrix).
+    float z(uint32_t instance) const { return queue.instances()[instance].model[14]; }
+};
+
+std::shared_ptr<Material> colour(const char* name, Color c, BlendMode mode = BlendMode::Opaque) {
+    return std::make_shared<Material>(name, c, mode);
+}
+
+}  // namespace
+
+TEST_F(RenderQueueTest, RenderersOutOfViewAreCulledAndInactiveOnesAreNotLookedAt) {
+    auto red = colour("Red", {1, 0, 0, 1});
+    auto mesh = gltest::boxMesh();
+    gltest::addBox(engine, "Ahead", {0, 1, 5}, {1, 1, 1}, red, mesh);
+    gltest::addBox(engine, "Behind", {0, 1, -30}, {1, 1, 1}, red, mesh);
+    gltest::addBox(engine, "FarLeft", {-200, 1, 5}, {1, 1, 1}, red, mesh);
+    gltest::addBox(engine, "PastFar", {0, 1, 2000}, {1, 1, 1}, red, mesh);
+    // Its centre is behind the camera, but its bounds reach into the view.
+    gltest::addBox(engine, "Long", {0, 1, -12}, {1, 1, 10}, red, mesh);
+    gltest::addBox(engine, "Hidden", {0, 1, 6}, {1, 1, 1}, red, mesh)->node()->setActive(false);
+    gltest::addBox(engine, "Off", {0, 1, 7}, {1, 1, 1}, red, mesh)->setEnabled(false);
+    build();
+    EXPECT_EQ(queue.culled(), 3);
+    ASSERT_EQ(queue.opaque().size(), 1u);
+    EXPECT_EQ(queue.opaque()[0].count, 2u);
+    EXPECT_TRUE(queue.transparent().empty());
+}
+
+TEST_F(RenderQueueTest, OpaqueSubMeshesBatchByMeshAndSubMeshNearestFirstWithTheirOwnColour) {
+    auto shared = gltest::boxMesh();
+    auto red = colour("Red", {1, 0, 0, 0.5f}), blue = colour("Blue", {0, 0, 1, 1});
+    gltest::addBox(engine, "Far", {0, 1, 20}, {1, 1, 1}, red, shared);
+    gltest::addBox(engine, "Other", {1, 1, 8}, {1, 1, 1}, red);  // a mesh of its own
+    gltest::addBox(engine, "Near", {0, 1, 2}, {1, 1, 1}, blue, shared);
+    gltest::addBox(engine, "Middle", {0, 1, 10}, {1, 1, 1}, red, shared);
+    // Two sub-meshes; the second has no material and is not drawn.
+    auto split = gltest::boxMesh();
+    split->subMeshes = {{0, 18}, {18, 18}};
+    auto* twoSlots = gltest::addBox(engine, "Split", {-1, 1, 4}, {1, 1, 1}, blue, split);
+    twoSlots->setSharedMaterials({blue, nullptr});
+    build();
+
+    const auto& runs = queue.opaque();
+    ASSERT_EQ(runs.size(), 3u);  // in the order the first instance was met
+    EXPECT_EQ(runs[0].mesh, shared.get());
+    EXPECT_EQ(runs[0].count, 3u);
+    EXPECT_EQ(runs[1].count, 1u);
+    EXPECT_EQ(runs[2].mesh, split.get());
+    EXPECT_EQ(runs[2].subMesh, 0u);
+    uint32_t next = 0;
+    for (const DrawRun& r : runs) {  // packed back to back
+        EXPECT_EQ(r.first, next);
+        next += r.count;
+    }
+    EXPECT_EQ(queue.instances().size(), next);
+    EXPECT_FLOAT_EQ(z(0), 2);
+    EXPECT_FLOAT_EQ(z(1), 10);
+    EXPECT_FLOAT_EQ(z(2), 20);
+    const float* nearColour = queue.instances()[0].color;
+    EXPECT_FLOAT_EQ(nearColour[2], 1);
+    const float* farColour = queue.instances()[2].color;
+    EXPECT_FLOAT_EQ(farColour[0], 1);
+    EXPECT_FLOAT_EQ(farColour[3], 1);  // an opaque material's alpha does not show
+}
+
+TEST_F(RenderQueueTest, SeeThroughSubMeshesGoBackToFrontAfterTheOpaqueOnesAndNeighboursShareARun) {
+    auto mesh = gltest::boxMesh(), other = gltest::boxMesh();
+    auto glass = colour("Glass", {1, 1, 1, 0.5f}, BlendMode::Alpha);
+    auto gone = colour("Gone", {1, 1, 1, 0}, BlendMode::Alpha);
+    gltest::addBox(engine, "Near", {0, 1, 0}, {1, 1, 1}, glass, mesh);
+    gltest::addBox(engine, "Far", {0, 1, 30}, {1, 1, 1}, glass, mesh);
+    gltest::addBox(engine, "Between", {0, 1, 10}, {1, 1, 1}, glass, other);
+    gltest::addBox(engine, "Farther", {0, 1, 40}, {1, 1, 1}, glass, mesh);
+    gltest::addBox(engine, "Invisible", {0, 1, 20}, {1, 1, 1}, gone, mesh);
+    gltest::addBox(engine, "Solid", {0, 1, 50}, {1, 1, 1}, colour("Solid", {0, 1, 0, 1}), mesh);
+    build();
+
+    ASSERT_EQ(queue.opaque().size(), 1u);
+    const auto& runs = queue.transparent();
+    ASSERT_EQ(runs.size(), 3u);  // Farther+Far, Between, Near
+    EXPECT_EQ(runs[0].first, 1u);
+    EXPECT_EQ(runs[0].count, 2u);
+    EXPECT_EQ(runs[1].mesh, other.get());
+    EXPECT_EQ(runs[2].mesh, mesh.get());
+    EXPECT_FLOAT_EQ(z(1), 40);
+    EXPECT_FLOAT_EQ(z(2), 30);
+    EXPECT_FLOAT_EQ(z(3), 10);
+    EXPECT_FLOAT_EQ(z(4), 0);
+    EXPECT_FLOAT_EQ(queue.instances()[4].color[3], 0.5f);
+}
+
+TEST_F(RenderQueueTest, AFilterDecidesWhichMeshesAreDrawnAndTheNextBuildStartsAfresh) {
+    auto mesh = gltest::boxMesh();
+    auto empty = std::make_shared<Mesh>();
+    auto red = colour("Red", {1, 0, 0, 1});
+    gltest::addBox(engine, "Kept", {0, 1, 5}, {1, 1, 1}, red);
+    gltest::addBox(engine, "Refused", {0, 1, 6}, {1, 1, 1}, red, mesh);
+    gltest::addBox(engine, "Empty", {0, 1, 7}, {1, 1, 1}, red, empty);
+    build();
+    EXPECT_EQ(queue.opaque().size(), 2u);  // no triangles, nothing to draw
+
+    int asked = 0;
+    queue.setMeshFilter([&](const std::shared_ptr<const Mesh>& m) {
+        ++asked;
+        return m != mesh;
+    });
+    build();
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(queue.opaque().size(), 2u);  // the filter's word holds, even for the empty mesh
+    EXPECT_NE(queue.opaque()[0].mesh, mesh.get());
+    EXPECT_EQ(queue.instances().size(), 2u);
+}
+
+TEST(CameraView, LooksAlongTheNodesForwardAndInvertsItsOwnMatrix) {
+    Engine engine;
+    Node* n = engine.createNode(Camera::kMainCameraName);
+    n->setLocalPosition({3, 2, 1});
+    n->setLocalEulerAngles({0, 90, 0});  // looking along +x
+    auto* cam = n->addComponent<Camera>();
+    CameraView v = RenderQueue::view(*cam, 1.0f);
+    EXPECT_NEAR(v.forward.x, 1, 1e-5f);
+    EXPECT_EQ(v.position, (Vector3{3, 2, 1}));
+    // A point ahead on the axis lands in the middle of clip space, in front of the camera.
+    const float* m = v.viewProjection;
+    const float p[4] = {13, 2, 1, 1};
+    float clip[4] = {};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) clip[r] += m[c * 4 + r] * p[c];
+    EXPECT_NEAR(clip[0] / clip[3], 0, 1e-4f);
+    EXPECT_NEAR(clip[1] / clip[3], 0, 1e-4f);
+    EXPECT_GT(clip[3], 0);
+    EXPECT_GT(clip[2] / clip[3], -1);
+    EXPECT_LT(clip[2] / clip[3], 1);
+    // The inverse takes it back.
+    float back[4] = {};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) back[r] += v.inverseViewProjection[c * 4 + r] * clip[c];
+    EXPECT_NEAR(back[0] / back[3], 13, 1e-3f);
+}
