@@ -284,7 +284,7 @@ void HttpClient::start(std::shared_ptr<WebRequest> request) {
     }
     auto t = std::make_unique<Impl::Transfer>();
     t->request = request;
-    t->limit = options_.maxResponseBytes;
+    t->limit = request->maxResponseBytes() > 0 ? request->maxResponseBytes() : options_.maxResponseBytes;
     t->easy = curl_easy_init();
     if (!t->easy || !impl_->multi) {
         if (t->easy) curl_easy_cleanup(t->easy);
@@ -300,9 +300,10 @@ void HttpClient::start(std::shared_ptr<WebRequest> request) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.caFile.empty()) {
+    const std::string& caFile = request->caFile().empty() ? options_.caFile : request->caFile();
+    if (!caFile.empty()) {
         // CAINFO replaces the built-in bundle; the system folder keeps the usual authorities.
-        curl_easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str());
+        curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
         curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
     const long connectMs = request->connectTimeoutMs() > 0 ? request->connectTimeoutMs() : options_.connectTimeoutMs;

@@ -8,6 +8,7 @@
 // connection, time-out, TLS refusal, unreadable file) gives the transport's message, and an HTTP
 // answer outside 200-299 gives its status line ("HTTP/1.1 404 Not Found"). The body of such an
 // answer is still readable.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,12 @@ public:
     }
     long connectTimeoutMs() const { return connectTimeoutMs_; }
     long totalTimeoutMs() const { return totalTimeoutMs_; }
+    // A longest answer for this request (0: the client's limit) and a CA file trusted for it
+    // besides the client's (empty: the client's). Set before sending.
+    void setMaxResponseBytes(std::size_t bytes) { maxResponseBytes_ = bytes; }
+    std::size_t maxResponseBytes() const { return maxResponseBytes_; }
+    void setCaFile(std::string path) { caFile_ = std::move(path); }
+    const std::string& caFile() const { return caFile_; }
     // Runs once, on the main thread, when the request becomes done.
     void setCompletion(Completion completion) { completion_ = std::move(completion); }
 
@@ -72,6 +79,8 @@ private:
     std::string body_;
     long connectTimeoutMs_ = 0;
     long totalTimeoutMs_ = 0;
+    std::size_t maxResponseBytes_ = 0;
+    std::string caFile_;
     Completion completion_;
     HttpClient* client_ = nullptr;
     bool done_ = false;

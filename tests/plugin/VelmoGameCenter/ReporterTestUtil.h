@@ -1,0 +1,78 @@
+#pragma once
+// A configuration view with fixed values, a settable clock and a fixture that gives every test a
+// fresh process state, engine and store.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/ScopedEnv.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "plugin/VelmoGameCenter/VelmoGameCenter.h"
+
+namespace reporter_test {
+
+using VelmoPlugin::VelmoGameCenter::VelmoGameCenter;
+
+class FixedGameConfig : public VelmoPlugin::VelmoGameCenter::VelmoGameConfig {
+public:
+    std::string appId = "0123456789ABCDEF0123456789ABCDEF";
+    std::string udid = "device-udid-7f3a";
+    std::string pkgType = "googleplay";
+    std::string pkgVersion = "1.0.3";
+
+    std::string AppID() const override { return appId; }
+    std::string UDID() const override { return udid; }
+    std::string PkgType() const override { return pkgType; }
+    std::string PkgVersion() const override { return pkgVersion; }
+    VelmoPlugin::JObjectPtr DeviceInfo() const override {
+        auto info = std::make_shared<VelmoPlugin::JObject>();
+        info->Add("model", std::string("desktop"));
+        info->Add("os", std::string("linux"));
+        return info;
+    }
+};
+
+// Unix seconds the tests move by hand.
+struct TestClock {
+    std::int64_t seconds = 1'700'000'000;
+    void install() {
+        VelmoGameCenter::SetClock([this] { return seconds * 1000; });
+    }
+};
+
+class ReporterFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Log::setConsoleEnabled(false);
+        VelmoGameCenter::ResetProcessState();
+        clock.install();
+        engine = std::make_unique<platform::Engine>();
+        engine->makeCurrent();
+        config = std::make_shared<FixedGameConfig>();
+    }
+    void TearDown() override {
+        engine.reset();
+        VelmoGameCenter::ResetProcessState();
+        VelmoGameCenter::SetClock({});
+        platform::Log::setConsoleEnabled(true);
+    }
+    // A new process on the same store: the process-wide state goes, the stored values stay.
+    void restartProcess() {
+        VelmoGameCenter::ResetProcessState();
+        clock.install();
+    }
+    void frame(double seconds = 0.02) { engine->runFrame(seconds); }
+
+    // A developer's own backend settings stay out of the tests.
+    test_support::ScopedEnv noBackendUrl{"RUNAWAY_BACKEND_URL", std::nullopt};
+    test_support::ScopedEnv noCaFile{"RUNAWAY_CA_FILE", std::nullopt};
+    TestClock clock;
+    std::unique_ptr<platform::Engine> engine;
+    std::shared_ptr<FixedGameConfig> config;
+    platform::CaptureLogSink log;
+};
+
+}  // namespace reporter_test
