@@ -91,6 +91,13 @@ TEST_F(HeadlessRunnerTest, ABadInputScriptOrSceneIsExitCodeTwo) {
     EXPECT_EQ(game::runHeadless(o, summary), 2);
     EXPECT_NE(summary.find("in.txt:2: unknown event 'wobble'"), std::string::npos) << summary;
 
+    // Endless or odd files are refused with a message instead of being read.
+    for (const std::string& bad : {std::string("/dev/zero"), dir.string()}) {
+        auto ob = parse({"--headless", "--input", bad, "--data-dir", dir.string()});
+        EXPECT_EQ(game::runHeadless(ob, summary), 2);
+        EXPECT_EQ(summary, "bad input script: cannot read " + bad + ": not a regular file");
+    }
+
     auto o2 = parse({"--headless", "--scene", "Atlantis", "--data-dir", dir.string()});
     EXPECT_EQ(game::runHeadless(o2, summary), 2);
     EXPECT_EQ(summary, "unknown scene 'Atlantis'");

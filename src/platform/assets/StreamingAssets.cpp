@@ -10,7 +10,58 @@ std::string& configured() {
     return folder;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        int hi = 0, lo = 0;
+        if (text[i] == '%' && i + 2 < text.size() && (hi = hexDigit(text[i + 1])) >= 0 &&
+            (lo = hexDigit(text[i + 2])) >= 0) {
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool climbsOut(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return true;
+    int depth = 0;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part == "..") {
+            if (--depth < 0) return true;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool StreamingAssets::staysInside(std::string_view relative) {
+    // The file reader may decode the name once more than we expect; check every decoding.
+    std::string text(relative);
+    for (int round = 0; round < 4; ++round) {
+        if (climbsOut(text)) return false;
+        std::string next = percentDecoded(text);
+        if (next == text) return true;
+        text = std::move(next);
+    }
+    return false;  // still changing after several decodings: nobody names a file like that
+}
 
 std::string StreamingAssets::path() {
     std::string folder = configured().empty() ? (Resources::assetsRoot() / "StreamingAssets").string() : configured();

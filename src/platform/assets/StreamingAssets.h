@@ -15,6 +15,9 @@ public:
     // "file://" + the folder's path + "/" + relative, or the joined text as it is when the folder
     // is already a URL.
     static std::string url(std::string_view relative);
+    // False when the name, as written or after percent-decoding, climbs out of the folder
+    // ("../x", "a/../../x", "%2e%2e/x") or holds a NUL.
+    static bool staysInside(std::string_view relative);
 };
 
 }  // namespace platform

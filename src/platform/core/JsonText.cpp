@@ -1,5 +1,6 @@
 #include "platform/core/JsonText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -32,9 +33,10 @@ void appendJsonNumber(std::string& out, double v) {
         out += "null";
         return;
     }
+    // to_chars, unlike printf, never follows the process locale: the text always has a '.'.
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    out += buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
+    out.append(buf, r.ptr);
 }
 
 }  // namespace platform

@@ -1,9 +1,13 @@
 #include "platform/input/ScriptedInput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "platform/scene/Engine.h"
 
@@ -23,6 +27,18 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
+// A bad token goes into the message short and printable, whatever the file held.
+std::string quoted(std::string_view token) {
+    constexpr size_t kShown = 24;
+    std::string out = "'";
+    for (size_t i = 0; i < token.size() && i < kShown; ++i) {
+        auto c = static_cast<unsigned char>(token[i]);
+        out.push_back(c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?');
+    }
+    out += token.size() > kShown ? "...'" : "'";
+    return out;
+}
+
 bool number(std::string_view s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
@@ -38,6 +54,10 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
         ++lineNo;
+        if (line.size() > kMaxLineLength) {
+            error = std::to_string(lineNo) + ": line longer than " + std::to_string(kMaxLineLength) + " characters";
+            return std::nullopt;
+        }
         if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         auto w = words(line);
         if (w.empty()) continue;
@@ -46,7 +66,7 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
             return std::nullopt;
         };
         Event e;
-        if (!number(w[0], e.time) || e.time < 0) return fail("bad time '" + std::string(w[0]) + "'");
+        if (!number(w[0], e.time) || e.time < 0) return fail("bad time " + quoted(w[0]));
         if (w.size() < 2) return fail("missing event");
         std::string_view ev = w[1];
         size_t argc = w.size() - 2;
@@ -61,7 +81,7 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
         if (ev == "key") {
             if (argc != 1) return fail("key needs one key name");
             auto k = keyFromName(w[2]);
-            if (!k) return fail("unknown key '" + std::string(w[2]) + "'");
+            if (!k) return fail("unknown key " + quoted(w[2]));
             e.type = Type::Key;
             e.key = *k;
         } else if (ev == "press" || ev == "move" || ev == "release") {
@@ -82,22 +102,54 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
             if (argc != 0) return fail(std::string(ev) + " takes no arguments");
             e.type = ev == "background" ? Type::Background : ev == "foreground" ? Type::Foreground : Type::Quit;
         } else {
-            return fail("unknown event '" + std::string(ev) + "'");
+            return fail("unknown event " + quoted(ev));
         }
-        input.add(e);
+        input.events_.push_back(e);
     }
+    // One sort at the end keeps a long script linear to read; stable keeps equal times in order.
+    std::stable_sort(input.events_.begin(), input.events_.end(),
+                     [](const Event& x, const Event& y) { return x.time < y.time; });
     return input;
 }
 
 std::optional<ScriptedInput> ScriptedInput::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    // Non-blocking open, so that a named pipe without a writer is refused rather than waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = parse(ss.str(), error);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "cannot read " + path + ": not a regular file";
+        return std::nullopt;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kMaxScriptBytes) {
+        error = "cannot read " + path + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+        return std::nullopt;
+    }
+    // Read at most one byte past the limit, in case the file grows meanwhile.
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > kMaxScriptBytes) {
+            error = "cannot read " + path + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+            return std::nullopt;
+        }
+    }
+    auto parsed = parse(text, error);
     if (!parsed) error = path + ":" + error;
     return parsed;
 }

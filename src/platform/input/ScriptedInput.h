@@ -31,8 +31,12 @@ public:
         double duration = 0;  // drags
     };
 
+    // Longer scripts or lines are refused rather than read.
+    static constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+    static constexpr size_t kMaxLineLength = 1024;
+
     // Parses a whole script; on a malformed line returns nothing and sets `error` to
-    // "LINE: what is wrong".
+    // "LINE: what is wrong". `load` also refuses anything but a regular file.
     static std::optional<ScriptedInput> parse(std::string_view text, std::string& error);
     static std::optional<ScriptedInput> load(const std::string& path, std::string& error);
 

@@ -294,7 +294,8 @@ void HttpClient::start(std::shared_ptr<WebRequest> request) {
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A request that starts on TLS stays on it: no redirect may downgrade it to plain http.
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, startsWithNoCase(url, "https://") ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, options_.maxRedirects);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -370,6 +371,13 @@ std::shared_ptr<WebRequest> WebRequest::post(std::string url, const WWWForm& for
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Post, form.body()));
 }
 
+std::shared_ptr<WebRequest> WebRequest::refused(std::string url, std::string error) {
+    auto r = std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Get, {}));
+    r->error_ = error.empty() ? std::string("Request refused") : std::move(error);
+    r->done_ = true;
+    return r;
+}
+
 namespace {
 HttpClient& standaloneClient() {
     static HttpClient client;
@@ -379,7 +387,7 @@ HttpClient& standaloneClient() {
 
 std::shared_ptr<WebRequest> WebRequest::send() {
     auto self = shared_from_this();
-    if (client_) return self;
+    if (client_ || done_) return self;
     Engine* engine = Engine::current();
     HttpClient& client = engine ? engine->system<HttpClient>() : standaloneClient();
     client.start(self);

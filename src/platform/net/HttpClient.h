@@ -6,7 +6,7 @@
 // Only http://, https:// and file:// URLs are served. TLS peer and host verification are always
 // on; a CA file (option `caFile`, default $RUNAWAY_CA_FILE) is trusted in addition to the
 // system's authorities, for a local test backend with its own certificate. Redirects are followed
-// (http and https only) up to `maxRedirects`.
+// up to `maxRedirects`: from http to http or https, from https only to https.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -30,6 +30,8 @@ public:
 
     static std::shared_ptr<WebRequest> get(std::string url);
     static std::shared_ptr<WebRequest> post(std::string url, const WWWForm& form);
+    // A request refused before it was sent: already done, failed with `error`.
+    static std::shared_ptr<WebRequest> refused(std::string url, std::string error);
 
     const std::string& url() const { return url_; }
     Method method() const { return method_; }

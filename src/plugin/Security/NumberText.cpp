@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace VelmoPlugin::Security::detail {
@@ -22,11 +21,22 @@ std::optional<std::string> special(double value) {
     return std::nullopt;
 }
 
+// printf's %.*g / %.*f / %.*e in the "C" locale, whatever locale the process runs in: these
+// texts are stored and read back.
 std::string printfFormat(double value, char conversion, int precision) {
-    char format[8] = {'%', '.', '*', conversion, '\0'};
+    const char lower = static_cast<char>(conversion | 0x20);
+    const std::chars_format format = lower == 'f'   ? std::chars_format::fixed
+                                     : lower == 'e' ? std::chars_format::scientific
+                                                    : std::chars_format::general;
     char buffer[512];
-    const int n = std::snprintf(buffer, sizeof buffer, format, precision, value);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1))) : std::string();
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    if (r.ec != std::errc()) return std::string();
+    std::string s(buffer, r.ptr);
+    if (conversion == 'E' || conversion == 'G') {
+        for (char& c : s)
+            if (c == 'e') c = 'E';
+    }
+    return s;
 }
 
 std::string general(double value, int digits) {

@@ -1,5 +1,11 @@
 #include "plugin/Update/ResManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -299,14 +305,30 @@ std::string ResManager::GetUpdatedStreamingAssetPath(std::string_view relativePa
     return platform::StreamingAssets::url(relativePath);
 }
 
+namespace {
+
+// A raw file is read by name from inside the streaming folder only.
+RequestPtr refusedStreamingAsset(std::string_view relativePath) {
+    if (platform::StreamingAssets::staysInside(relativePath)) return nullptr;
+    const std::string error =
+        "refused the streaming asset name " + std::string(relativePath) + ": it leaves the folder";
+    UpdaterLog::LogError(error);
+    return WebRequest::refused(std::string(relativePath), error);
+}
+
+}  // namespace
+
 RequestPtr ResManager::LoadStreamingAsset(std::string_view relativePath) {
+    if (RequestPtr refused = refusedStreamingAsset(relativePath)) return refused;
     RequestPtr request = WebRequest::get(GetUpdatedStreamingAssetPath(relativePath));
     request->wait();
     return request;
 }
 
 void ResManager::LoadStreamingAssetAsync(std::string_view relativePath, RequestCallback callback) {
-    startRoutine(RequestRoutine(WebRequest::get(GetUpdatedStreamingAssetPath(relativePath)), std::move(callback)));
+    RequestPtr request = refusedStreamingAsset(relativePath);
+    if (!request) request = WebRequest::get(GetUpdatedStreamingAssetPath(relativePath));
+    startRoutine(RequestRoutine(std::move(request), std::move(callback)));
 }
 
 platform::Routine ResManager::RequestRoutine(RequestPtr request, RequestCallback callback) {
@@ -318,12 +340,39 @@ platform::Routine ResManager::RequestRoutine(RequestPtr request, RequestCallback
 namespace {
 
 // A relative cache directory is taken from the working directory, as files are; the URL then
-// names the same file.
+// names the same file. A link planted at the cache file is never read through: the URL is asked
+// again instead.
 std::string cachedUrlOrUrl(std::string_view cacheDir, std::string_view url) {
     const fs::path file = ResManager::CacheFile(cacheDir, url);
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return std::string(url);
+    const fs::file_status st = fs::symlink_status(file, ec);
+    if (fs::is_symlink(st)) {
+        UpdaterLog::LogWaring("not reading the cache file " + file.string() + " through a link");
+        return std::string(url);
+    }
+    if (!fs::is_regular_file(st)) return std::string(url);
     return "file://" + fs::absolute(file, ec).string();
+}
+
+// Writes all of `bytes` to a new file beside `file` (created exclusively, so never through a
+// link or over another file) and renames it into place; a link at `file` itself is replaced,
+// not followed.
+bool writeAside(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::string tmp = file.string() + ".part-XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tmp.c_str(), file.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -346,25 +395,15 @@ bool ResManager::SaveAsset(std::string_view cacheDir, std::string_view url, cons
     }
     const fs::path file = CacheFile(cacheDir, url);
     std::error_code ec;
-    if (fs::exists(file, ec)) return true;
+    const fs::file_status st = fs::symlink_status(file, ec);
+    if (fs::is_regular_file(st)) return true;
+    if (fs::exists(st) && !fs::is_symlink(st)) {
+        UpdaterLog::LogError("cannot write the cache file " + file.string() + ": something else is in its place");
+        return false;
+    }
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     // Written aside and renamed, so a cut-off write never leaves a short copy to be served later.
-    fs::path tmp = file;
-    tmp += ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        const auto& bytes = request.bytes();
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            UpdaterLog::LogError("cannot write the cache file " + file.string());
-            return false;
-        }
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
+    if (!writeAside(file, request.bytes())) {
         UpdaterLog::LogError("cannot write the cache file " + file.string());
         return false;
     }

@@ -1,6 +1,11 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -22,6 +27,9 @@ TEST(ScriptedInput, MalformedLinesNameTheirLine) {
         {"1 quit now\n", "1: quit takes no arguments"},
         {"1 jump\n", "1: unknown event 'jump'"},
         {"-1 key Up\n", "1: bad time '-1'"},
+        // Hostile tokens are quoted short and printable.
+        {"1 key \x01\x1b[2Jabcdefghijklmnopqrstuvwxyz\n", "1: unknown key '?\?[2Jabcdefghijklmnopqrs...'"},
+        {"1 \x7f\xff\n", "1: unknown event '?\?'"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -92,4 +100,61 @@ TEST(ScriptedInput, LifecycleEventsReachTheEngine) {
     for (int i = 0; i < 10 && !engine.quitRequested(); ++i) engine.runFrame(1.0 / 60);
     EXPECT_EQ(w->pauses, (std::vector<bool>{true, false}));
     EXPECT_TRUE(w->quit);
+}
+
+TEST(ScriptedInput, LoadRefusesWhatIsNotABoundedRegularFile) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("runaway-scripted-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    {
+        std::ofstream big(dir / "big.txt");
+        big << "0 key Up\n";
+    }
+    fs::resize_file(dir / "big.txt", ScriptedInput::kMaxScriptBytes + 1);
+    std::ofstream(dir / "long.txt") << "0 key Up\n" << std::string(ScriptedInput::kMaxLineLength + 1, ' ') << "\n";
+    std::ofstream(dir / "ok.txt") << "0 key Up\n";
+
+    struct Case {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {(dir / "folder").string(), "folder: not a regular file"},
+        {(dir / "pipe").string(), "pipe: not a regular file"},
+        {(dir / "big.txt").string(), "big.txt: larger than 16 MiB"},
+        {(dir / "long.txt").string(), "long.txt:2: line longer than 1024 characters"},
+        {(dir / "absent.txt").string(), "absent.txt: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ScriptedInput::load(c.path, error)) << c.path;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(ScriptedInput::load((dir / "ok.txt").string(), error)) << error;
+    fs::remove_all(dir);
+}
+
+TEST(ScriptedInput, ALongScriptOutOfOrderComesOutSortedAndStable) {
+    // Written backwards, with pairs at equal times: the events come out by time, and equal
+    // times keep the order of their lines.
+    std::string text;
+    const int n = 200000;
+    for (int i = n / 2 - 1; i >= 0; --i) {
+        text += std::to_string(i) + " key Up\n";
+        text += std::to_string(i) + " press 1 2\n";
+    }
+    std::string error;
+    auto input = ScriptedInput::parse(text, error);
+    ASSERT_TRUE(input) << error;
+    const auto& ev = input->events();
+    ASSERT_EQ(ev.size(), static_cast<size_t>(n));
+    for (size_t i = 0; i < ev.size(); i += 2) {
+        EXPECT_EQ(ev[i].time, static_cast<double>(i / 2));
+        EXPECT_EQ(ev[i].type, ScriptedInput::Type::Key);
+        EXPECT_EQ(ev[i + 1].type, ScriptedInput::Type::Press);
+        if (::testing::Test::HasFailure()) break;
+    }
 }

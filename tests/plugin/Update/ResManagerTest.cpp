@@ -184,6 +184,26 @@ TEST_F(ResManagerTest, StreamingAssetsAreReplacedOnlyByADownloadedFileNamedWitho
     EXPECT_TRUE(missing->isDone());
     EXPECT_FALSE(missing->error().empty());
 
+    // Names that climb out of the folder are refused, however they are written; names that
+    // only look odd stay inside and are served.
+    writeFile(root.streaming() / "sub/inner.txt", "inner");
+    writeFile(root.streaming() / "..x", "dots");
+    writeFile(root.streaming().parent_path() / "secret", "SECRET");
+    for (const char* bad : {"../secret", "sub/../../secret", "%2e%2e/secret", "%2E%2E%2Fsecret", "%252e%252e/secret",
+                            "./../secret", "sub/%2e%2e/%2e%2e/secret", "a%00b"}) {
+        auto r = UResources::LoadStreamingAsset(bad);
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->isDone()) << bad;
+        EXPECT_NE(r->error().find("leaves the folder"), std::string::npos) << bad << ": " << r->error();
+        EXPECT_TRUE(r->bytes().empty()) << bad;
+    }
+    EXPECT_EQ(UResources::LoadStreamingAsset("sub/../sub/inner.txt")->text(), "inner");
+    EXPECT_EQ(UResources::LoadStreamingAsset("..x")->text(), "dots");
+    std::string refusedError;
+    m->LoadStreamingAssetAsync("%2e%2e/secret", [&](VelmoPlugin::Update::RequestPtr r) { refusedError = r->error(); });
+    frames(1);
+    EXPECT_NE(refusedError.find("leaves the folder"), std::string::npos);
+
     std::string asyncText;
     m->LoadStreamingAssetAsync("Config.json", [&](VelmoPlugin::Update::RequestPtr r) { asyncText = r->text(); });
     EXPECT_TRUE(asyncText.empty());

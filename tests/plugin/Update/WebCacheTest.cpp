@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/net/LocalHttpServer.h"
@@ -70,6 +72,49 @@ TEST(WebCache, LoadsFromTheWebUntilSavedThenFromTheCacheFile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(asyncText, "CHANGED");
+}
+
+TEST(WebCache, LinksPlantedInTheCacheAreNeverReadOrWrittenThrough) {
+    update_test::LoaderRoot root("runaway_webcache_links");
+    testing_net::LocalHttpServer server;
+    server.on("/pic.png", {200, "OK", "PICTURE", false});
+    platform::CaptureLogSink log;
+    platform::Engine engine;
+    const std::string dir = (root.data() / "webcache/").string();
+    fs::create_directories(dir);
+    const std::string url = server.url("/pic.png");
+    const fs::path cacheFile = ResManager::CacheFile(dir, url);
+    const fs::path secret = root.data() / "secret.txt";
+    const fs::path victim = root.data() / "victim.txt";
+    assets_test::writeFile(secret, "SECRET");
+    assets_test::writeFile(victim, "VICTIM");
+    auto textOf = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    // A link at the cache file: the web answers instead, and saving replaces the link itself.
+    fs::create_symlink(secret, cacheFile);
+    RequestPtr first = UResources::LoadAsset(dir, url);
+    EXPECT_EQ(first->text(), "PICTURE");
+    EXPECT_TRUE(log.contains("through a link"));
+    EXPECT_TRUE(UResources::SaveAsset(dir, url, *first));
+    EXPECT_FALSE(fs::is_symlink(cacheFile));
+    EXPECT_EQ(textOf(cacheFile), "PICTURE");
+    EXPECT_EQ(textOf(secret), "SECRET");
+
+    // A link at the old temporary name is left alone; the download lands only in the cache.
+    fs::remove(cacheFile);
+    fs::path part = cacheFile;
+    part += ".part";
+    fs::create_symlink(victim, part);
+    EXPECT_TRUE(UResources::SaveAsset(dir, url, *first));
+    EXPECT_EQ(textOf(victim), "VICTIM");
+    EXPECT_EQ(textOf(cacheFile), "PICTURE");
+    // Nothing but the cache file and the planted link is left in the folder.
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 2);
 }
 
 }  // namespace

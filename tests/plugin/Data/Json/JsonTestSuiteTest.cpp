@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,12 +11,24 @@
 
 #include "plugin/Data/Json/Json.h"
 
-// Runs the public JSON parsing conformance cases when a checkout of them is available:
-// y_* must parse, n_* must be rejected, i_* (implementation-defined) must not crash.
+// Runs the public JSON parsing conformance cases: y_* must parse, n_* must be rejected, i_*
+// (implementation-defined) must not crash. The cases live beside the checkout, in
+// ../shared/testdata (or $RUNAWAY_TESTDATA); without them the test is skipped, except under CI,
+// where a missing folder is a failure.
 namespace VelmoPlugin {
 namespace {
 
-const char* const kSuiteDir = "/work/shared/testdata/jsontestsuite/test_parsing";
+std::filesystem::path SuiteDir() {
+    const char* env = std::getenv("RUNAWAY_TESTDATA");
+    const std::filesystem::path data =
+        env && *env ? std::filesystem::path(env) : std::filesystem::path(RUNAWAY_SOURCE_DIR) / "../shared/testdata";
+    return (data / "jsontestsuite/test_parsing").lexically_normal();
+}
+
+bool UnderCi() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
 
 // Valid RFC 8259 texts that our format rejects: the top level must be an object or an array.
 const std::set<std::string> kRejectedByFormat = {
@@ -53,10 +66,14 @@ std::string ReadFile(const std::filesystem::path& path) {
 TEST(JsonTestSuite, ParsesValidAndRejectsInvalidTexts) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (!fs::is_directory(kSuiteDir, error)) GTEST_SKIP() << kSuiteDir << " is not available";
+    const fs::path dir = SuiteDir();
+    if (!fs::is_directory(dir, error)) {
+        if (UnderCi()) FAIL() << dir << " is missing; CI lays out shared/ beside the checkout";
+        GTEST_SKIP() << dir << " is not available";
+    }
 
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(kSuiteDir)) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
 
