@@ -51,9 +51,9 @@ InputState& Input::state() {
 
 bool Input::getKeyDown(Key key) { return state().keysPressed.test(static_cast<size_t>(key)); }
 bool Input::getKey(Key key) { return state().keysHeld.test(static_cast<size_t>(key)); }
-bool Input::pointerDown() { return state().pointerDown; }
-bool Input::pointerUp() { return state().pointerUp; }
-bool Input::pointerHeld() { return state().pointerHeld; }
+bool Input::pointerDown() { return state().pointerDown && !state().pointerCaptured(); }
+bool Input::pointerUp() { return state().pointerUp && !state().pointerCaptured(); }
+bool Input::pointerHeld() { return state().pointerHeld && !state().pointerCaptured(); }
 Vector2 Input::pointerPosition() { return state().pointerPosition; }
 Vector3 Input::acceleration() { return state().acceleration; }
 int Input::screenWidth() { return state().screenWidth; }

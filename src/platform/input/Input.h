@@ -83,7 +83,10 @@ struct InputState {
     std::bitset<static_cast<size_t>(Key::Count)> keysHeld;
 
     // Primary pointer: the first touch or the left mouse button. Screen pixels, origin at the
-    // bottom left, y up.
+    // bottom left, y up: the one screen space of everything scripts and widgets see (the SDL
+    // event pump converts the window's y-down coordinates, the overlay draws in this space).
+    // These fields are the raw pointer; scripts read it through Input, which hides a press that
+    // a consumer has captured.
     bool pointerDown = false;  // went down this frame
     bool pointerUp = false;    // went up this frame
     bool pointerHeld = false;
@@ -98,8 +101,22 @@ struct InputState {
     // 1 portrait, 3 landscape.
     int orientation() const { return screenHeight >= screenWidth ? 1 : 3; }
 
+    // Pointer capture: a consumer (the widget toolkit) takes the current press, so that the
+    // Input facade reports no press, hold or release for it, from the frame it went down up to
+    // and including the frame it went up. Taking it needs a press that is down or held; a
+    // second consumer cannot take a press already taken. The capture ends by itself at the
+    // first frame after the release.
+    bool capturePointer(const void* owner) {
+        if (!owner || (!pointerDown && !pointerHeld) || (pointerOwner_ && pointerOwner_ != owner)) return false;
+        pointerOwner_ = owner;
+        return true;
+    }
+    bool pointerCaptured() const { return pointerOwner_ != nullptr; }
+    const void* pointerOwner() const { return pointerOwner_; }
+
     void beginFrame() {
         keysPressed.reset();
+        if (pointerOwner_ && !pointerHeld) pointerOwner_ = nullptr;
         pointerDown = pointerUp = false;
     }
     void pressKey(Key k) {
@@ -108,6 +125,7 @@ struct InputState {
     }
     void releaseKey(Key k) { keysHeld.reset(static_cast<size_t>(k)); }
     void pressPointer(Vector2 at) {
+        pointerOwner_ = nullptr;  // a new press belongs to nobody yet
         pointerDown = pointerHeld = true;
         pointerPosition = at;
     }
@@ -117,6 +135,9 @@ struct InputState {
         pointerHeld = false;
         pointerPosition = at;
     }
+
+private:
+    const void* pointerOwner_ = nullptr;
 };
 
 // Fills the frame's input state; may also send the application's pause, resume and quit
@@ -127,6 +148,8 @@ public:
     virtual void poll(Engine& engine, InputState& state) = 0;
 };
 
+// What scripts read. A captured press is hidden: pointerDown, pointerHeld and pointerUp read
+// false for it; the position is always the pointer's.
 class Input {
 public:
     static bool getKeyDown(Key key);

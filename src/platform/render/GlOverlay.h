@@ -1,11 +1,15 @@
 #pragma once
-// The overlay pass: drawn after every camera, orthographic in screen pixels (origin top left,
-// y down, as widget toolkits lay out). The widget toolkit will fill it; for now anything may add
-// flat-coloured rectangles, which are drawn in one batch and then forgotten for the next frame.
+// The overlay pass: drawn after every camera, orthographic in screen pixels with the origin at
+// the bottom left and y up (the input's space, so what a widget draws is where it is hit).
+// It draws the renderer's own rectangles (addRect, forgotten after the frame) and then the
+// world's overlay list (the widget toolkit's), batch by batch, uploading each texture once and
+// again when its version changes.
+#include <cstdint>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "platform/render/Color.h"
+#include "platform/render/OverlayList.h"
 
 namespace platform {
 
@@ -16,20 +20,28 @@ public:
     GlOverlay(const GlOverlay&) = delete;
     GlOverlay& operator=(const GlOverlay&) = delete;
 
+    // Bottom-left corner and size in pixels.
     void addRect(float x, float y, float width, float height, const Color& color);
-    size_t pendingRects() const { return vertices_.size() / 6; }
+    size_t pendingRects() const { return own_.quadCount(); }
 
     // --- used by the renderer (context current) ---
     bool init(std::string& error);
-    // Draws and clears what was added; returns the draw calls made (0 when empty).
-    int draw(int width, int height);
+    // Draws and clears what was added, then `list` (may be null); returns the draw calls made.
+    int draw(int width, int height, const OverlayList* list = nullptr);
+    size_t cachedTextures() const { return textures_.size(); }
 
 private:
-    struct Vertex {
-        float x, y;
-        float r, g, b, a;
+    struct CachedTexture {
+        unsigned name = 0;
+        uint32_t version = 0;
+        uint64_t lastFrame = 0;
     };
-    std::vector<Vertex> vertices_;
+    int drawList(const OverlayList& list);
+    unsigned textureFor(const OverlayTexture* texture);
+
+    OverlayList own_;
+    std::unordered_map<uint64_t, CachedTexture> textures_;
+    uint64_t frame_ = 0;
     struct Gl;
     Gl* gl_ = nullptr;
 };

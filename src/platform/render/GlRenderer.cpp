@@ -391,7 +391,7 @@ void GlRenderer::render(RenderWorld& world, int width, int height) {
         r.renderCamera(world, *c, width, height, first);
         first = false;
     }
-    r.stats.drawCalls += r.overlay.draw(width, height);
+    r.stats.drawCalls += r.overlay.draw(width, height, world.overlay());
     auto end = std::chrono::steady_clock::now();
     r.stats.submitMilliseconds = std::chrono::duration<double, std::milli>(end - start).count();
 }

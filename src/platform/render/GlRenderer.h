@@ -7,7 +7,7 @@
 // model matrix and the material colour per instance, then alpha-blended ones back to front (each
 // with a depth pass first, so only its nearest surface blends).
 // Renderers whose world bounds lie outside the view are skipped. After the cameras, the overlay
-// (screen pixels, origin top left) is drawn on top.
+// (screen pixels, origin bottom left, y up) is drawn on top.
 //
 // Lighting: vertex colour × material colour × (hemisphere ambient + the first active directional
 // light). Needs a current OpenGL context for init, render and destruction.

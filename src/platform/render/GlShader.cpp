@@ -106,14 +106,17 @@ void main() {
 }
 )";
 
-// The overlay: flat-coloured (later textured) quads in screen pixels.
+// The overlay: textured, coloured quads in screen pixels (flat ones sample a white texel).
 const char* kOverlayVertex = R"(
 precision highp float;
 layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec4 aColor;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
 uniform mat4 uProjection;
+out vec2 vUv;
 out vec4 vColor;
 void main() {
+    vUv = aUv;
     vColor = aColor;
     gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
 }
@@ -121,9 +124,11 @@ void main() {
 
 const char* kOverlayFragment = R"(
 precision highp float;
+in vec2 vUv;
 in vec4 vColor;
+uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
 bool compile(GLuint shader, std::string_view source, std::string& log) {

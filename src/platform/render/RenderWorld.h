@@ -10,6 +10,7 @@
 namespace platform {
 
 class MeshRenderer;
+class OverlayList;
 class Camera;
 class DirectionalLight;
 
@@ -41,6 +42,11 @@ public:
 
     Engine& engine() { return engine_; }
 
+    // Drawn on top of every camera by the overlay pass (the widget toolkit's draw list); the
+    // one who sets it clears it before the list goes.
+    const OverlayList* overlay() const { return overlay_; }
+    void setOverlay(const OverlayList* list) { overlay_ = list; }
+
     // --- used by the components ---
     void add(MeshRenderer* r) { renderers_.push_back(r); }
     void remove(MeshRenderer* r);
@@ -55,6 +61,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<DirectionalLight*> lights_;
     RenderSettingsData settings_;
+    const OverlayList* overlay_ = nullptr;
 };
 
 }  // namespace platform

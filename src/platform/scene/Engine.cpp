@@ -143,6 +143,7 @@ void Engine::runFrame(double frameSeconds) {
     input_.beginFrame();
     if (inputSource_) inputSource_->poll(*this, input_);
     runPosted();
+    for (EngineSystem* sys : systems_) sys->inputUpdate();
 
     startDueScripts();
 

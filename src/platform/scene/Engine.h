@@ -4,7 +4,8 @@
 //
 // One frame (runFrame):
 //   1. input source → this frame's input state (and any pause/resume/quit notifications),
-//      then the work posted from any thread since the last frame runs, in the order posted;
+//      then the work posted from any thread since the last frame runs, in the order posted,
+//      then the systems' input update (the widget toolkit takes its presses here);
 //   2. awake and start of scripts that have not had them yet;
 //   3. fixed steps while the accumulator holds one: every script's fixedUpdate, then the
 //      systems' fixed step (physics reports contacts that began);

@@ -7,6 +7,9 @@ namespace platform {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    // Right after the frame's input is polled and the posted work has run, before any script's
+    // handler: consumers of the input that go before the scripts (the widget toolkit) act here.
+    virtual void inputUpdate() {}
     virtual void fixedStep(float /*dt*/) {}
     virtual void frameUpdate(float /*dt*/) {}
     virtual void endOfFrame(float /*dt*/) {}

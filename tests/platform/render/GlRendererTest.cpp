@@ -177,7 +177,7 @@ TEST_F(GlRendererTest, MeshesThatAreGoneLeaveTheCacheAndBrokenMeshesAreSkippedWi
     EXPECT_EQ(app->renderer().cachedMeshCount(), 0u);
 }
 
-TEST_F(GlRendererTest, OverlayRectanglesAreDrawnInScreenPixelsFromTheTopLeft) {
+TEST_F(GlRendererTest, OverlayRectanglesAreDrawnInScreenPixelsFromTheBottomLeft) {
     gltest::addCameraAndSun(engine);
     app->renderer().overlay().addRect(0, 0, 100, 50, {1, 0, 1, 1});
     Image img = frame();  // step() renders once (with the rect), frame() renders again (without)
@@ -188,10 +188,11 @@ TEST_F(GlRendererTest, OverlayRectanglesAreDrawnInScreenPixelsFromTheTopLeft) {
     app->renderer().render(engine.system<RenderWorld>(), w, h);
     EXPECT_EQ(app->renderer().overlay().pendingRects(), 0u);
     img = app->renderer().readPixels(w, h);
-    const uint8_t* p = img.pixel(10, 10);
+    // Image rows run from the top: the rectangle sits on the bottom edge.
+    const uint8_t* p = img.pixel(10, h - 10);
     EXPECT_GT(p[0], 240);
     EXPECT_LT(p[1], 20);
     EXPECT_GT(p[2], 240);
-    const uint8_t* below = img.pixel(10, 80);
-    EXPECT_FALSE(below[0] > 240 && below[1] < 20 && below[2] > 240);
+    const uint8_t* above = img.pixel(10, h - 80);
+    EXPECT_FALSE(above[0] > 240 && above[1] < 20 && above[2] > 240);
 }

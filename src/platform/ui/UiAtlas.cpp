@@ -1,0 +1,172 @@
+#include "platform/ui/UiAtlas.h"
+
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb/stb_rect_pack.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/render/Texture.h"
+
+namespace platform {
+
+struct UiAtlas::Page {
+    OverlayTexture texture;
+    stbrp_context packer{};
+    std::vector<stbrp_node> nodes;
+    Page() {
+        texture.width = texture.height = kPageSize;
+        texture.rgba.assign(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
+        // Transparent white, so bilinear filtering at a glyph's edge fades its colour, not to black.
+        for (size_t i = 0; i < texture.rgba.size(); i += 4)
+            texture.rgba[i] = texture.rgba[i + 1] = texture.rgba[i + 2] = 255;
+        nodes.resize(kPageSize);
+        stbrp_init_target(&packer, kPageSize, kPageSize, nodes.data(), static_cast<int>(nodes.size()));
+    }
+    bool pack(int w, int h, int& x, int& y) {
+        stbrp_rect r{};
+        r.w = w;
+        r.h = h;
+        if (!stbrp_pack_rects(&packer, &r, 1) || !r.was_packed) return false;
+        x = r.x;
+        y = r.y;
+        return true;
+    }
+};
+
+UiAtlas::UiAtlas() { addPage(); }
+UiAtlas::~UiAtlas() = default;
+
+UiAtlas::Page& UiAtlas::addPage() {
+    pages_.push_back(std::make_unique<Page>());
+    Page& p = *pages_.back();
+    if (pages_.size() == 1) {
+        int x = 0, y = 0;
+        p.pack(4, 4, x, y);
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col)
+                p.texture.rgba[((static_cast<size_t>(y + row)) * kPageSize + x + col) * 4 + 3] = 255;
+        whiteU_ = (x + 2.0f) / kPageSize;
+        whiteV_ = (y + 2.0f) / kPageSize;
+    }
+    ++p.texture.version;
+    return p;
+}
+
+const OverlayTexture* UiAtlas::whitePage() const { return &pages_.front()->texture; }
+
+OverlayTexture& UiAtlas::page(const OverlayTexture* page) {
+    for (auto& p : pages_)
+        if (&p->texture == page) return p->texture;
+    return pages_.front()->texture;
+}
+
+bool UiAtlas::allocate(int w, int h, const OverlayTexture*& page, int& x, int& y) {
+    if (w <= 0 || h <= 0 || w + 2 > kPageSize || h + 2 > kPageSize) return false;
+    for (auto& p : pages_)
+        if (p->pack(w + 2, h + 2, x, y)) {
+            page = &p->texture;
+            ++x;
+            ++y;
+            return true;
+        }
+    Page& p = addPage();
+    if (!p.pack(w + 2, h + 2, x, y)) return false;
+    page = &p.texture;
+    ++x;
+    ++y;
+    return true;
+}
+
+bool UiAtlas::loadSprites(const std::filesystem::path& png, const std::filesystem::path& json) {
+    sprites_.clear();
+    missingLogged_.clear();
+    pages_.clear();
+    addPage();
+    ++generation_;
+    auto fail = [](const std::filesystem::path& f, const std::string& why) {
+        Log::error("UiAtlas: [" + f.string() + "] " + why);
+        return false;
+    };
+    std::ifstream in(json, std::ios::binary);
+    if (!in) return fail(json, "cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    nlohmann::json index = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (index.is_discarded() || !index.is_object() || !index.contains("sprites") || !index["sprites"].is_object())
+        return fail(json, "is not a sprite index");
+    auto image = Texture::load(png);
+    if (!image) return fail(png, "cannot be read as an image");
+    // The sprites go on a fresh first page, top-left, before any glyph.
+    pages_.clear();
+    pages_.push_back(std::make_unique<Page>());
+    Page& p = *pages_.back();
+    int ox = 0, oy = 0;
+    if (image->width + 1 > kPageSize - 8 || image->height + 1 > kPageSize - 8 ||
+        !p.pack(image->width + 1, image->height + 1, ox, oy)) {
+        pages_.clear();
+        addPage();
+        return fail(png, "is larger than a UI page");
+    }
+    for (int row = 0; row < image->height; ++row)
+        std::copy_n(&image->pixels[static_cast<size_t>(row) * image->width * 4], static_cast<size_t>(image->width) * 4,
+                    &p.texture.rgba[(static_cast<size_t>(oy + row) * kPageSize + ox) * 4]);
+    int wx = 0, wy = 0;
+    p.pack(4, 4, wx, wy);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            uint8_t* t = &p.texture.rgba[(static_cast<size_t>(wy + row) * kPageSize + wx + col) * 4];
+            t[0] = t[1] = t[2] = t[3] = 255;
+        }
+    whiteU_ = (wx + 2.0f) / kPageSize;
+    whiteV_ = (wy + 2.0f) / kPageSize;
+    ++p.texture.version;
+
+    for (const auto& [name, s] : index["sprites"].items()) {
+        if (!s.is_object()) continue;
+        auto num = [&](const char* k) { return s.contains(k) && s[k].is_number() ? s[k].get<int>() : -1; };
+        AtlasSprite a;
+        a.page = &p.texture;
+        a.x = num("x");
+        a.y = num("y");
+        a.width = num("w");
+        a.height = num("h");
+        if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0 || a.x + a.width > image->width ||
+            a.y + a.height > image->height) {
+            Log::warning("UiAtlas: [" + json.string() + "] sprite '" + name + "' lies outside the image; skipped");
+            continue;
+        }
+        a.x += ox;
+        a.y += oy;
+        if (s.contains("border") && s["border"].is_array() && s["border"].size() == 4) {
+            int b[4];
+            bool ok = true;
+            for (int i = 0; i < 4; ++i) {
+                ok = ok && s["border"][i].is_number();
+                b[i] = ok ? std::max(0, s["border"][i].get<int>()) : 0;
+            }
+            if (ok && b[0] + b[2] <= a.width && b[1] + b[3] <= a.height) {
+                a.borderLeft = b[0];
+                a.borderBottom = b[1];
+                a.borderRight = b[2];
+                a.borderTop = b[3];
+            }
+        }
+        sprites_[name] = a;
+    }
+    return true;
+}
+
+bool UiAtlas::hasSprite(std::string_view name) const { return sprites_.find(std::string(name)) != sprites_.end(); }
+
+const AtlasSprite* UiAtlas::sprite(std::string_view name) {
+    if (name.empty()) return nullptr;
+    std::string key(name);
+    if (auto it = sprites_.find(key); it != sprites_.end()) return &it->second;
+    if (missingLogged_.insert(key).second) Log::warning("UiAtlas: no sprite '" + key + "'");
+    return nullptr;
+}
+
+}  // namespace platform

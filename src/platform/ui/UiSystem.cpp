@@ -1,0 +1,318 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/assets/Resources.h"
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Localize.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiCamera.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiDraw.h"
+#include "platform/ui/UiFonts.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/Widget.h"
+
+namespace platform {
+namespace {
+
+template <class T>
+void erase(std::vector<T*>& v, T* x) {
+    v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine)
+    : engine_(engine),
+      atlas_(std::make_unique<UiAtlas>()),
+      fonts_(std::make_unique<UiFonts>(*atlas_)),
+      localization_(engine) {}
+
+UiSystem::~UiSystem() {
+    // Widgets that outlive the system (the engine tears systems down last) must not call back.
+    for (Widget* w : widgets_) w->system_ = nullptr;
+}
+
+bool UiSystem::loadDefaultAtlas() {
+    atlasTried_ = true;
+    const auto dir = Resources::assetsRoot() / "ui";
+    return atlas_->loadSprites(dir / "ui_atlas.png", dir / "ui_atlas.json");
+}
+
+void UiSystem::setFonts(const std::vector<std::filesystem::path>& files) { fonts_->setFiles(files); }
+
+void UiSystem::add(Widget* w) { widgets_.push_back(w); }
+void UiSystem::remove(Widget* w) {
+    erase(widgets_, w);
+    erase(drawn_, w);
+    if (pressed_ == w) pressed_ = nullptr;
+    if (focused_ == w) focused_ = nullptr;
+}
+void UiSystem::add(UiCanvas* c) { canvases_.push_back(c); }
+void UiSystem::remove(UiCanvas* c) {
+    erase(canvases_, c);
+    erase(sorted_, c);
+}
+void UiSystem::add(UiCamera* c) { cameras_.push_back(c); }
+void UiSystem::remove(UiCamera* c) { erase(cameras_, c); }
+void UiSystem::add(Localize* l) { localizers_.push_back(l); }
+void UiSystem::remove(Localize* l) { erase(localizers_, l); }
+
+uint32_t UiSystem::eventMask() const {
+    uint32_t mask = 0;
+    bool any = false;
+    for (UiCamera* c : cameras_)
+        if (c->isActiveAndEnabled()) {
+            any = true;
+            mask |= c->eventReceiverMask();
+        }
+    return any ? mask : ~0u;
+}
+
+bool UiSystem::takesEvents(const Widget* w) const {
+    return (eventMask() & UiCamera::layerBit(w->rect()->layer())) != 0;
+}
+
+// --- layout and drawing ---
+
+void UiSystem::endOfFrame(float) {
+    if (!atlasTried_) loadDefaultAtlas();
+    if (auto* world = engine_.findSystem<RenderWorld>()) world->setOverlay(&list_);
+    layoutNow();
+}
+
+void UiSystem::layoutNow() {
+    for (Widget* w : drawn_) w->rect()->visible_ = false;
+    drawn_.clear();
+    list_.clear();
+    stats_ = {};
+    const auto w = static_cast<float>(engine_.input().screenWidth),
+               h = static_cast<float>(engine_.input().screenHeight);
+    sorted_.clear();
+    for (UiCanvas* c : canvases_)
+        if (c->isActiveAndEnabled()) sorted_.push_back(c);
+    std::stable_sort(sorted_.begin(), sorted_.end(),
+                     [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder() < b->sortOrder(); });
+    const ScreenRect screen{0, 0, w, h};
+    for (UiCanvas* c : sorted_) {
+        // A canvas inside another canvas's tree is drawn by its own entry, not twice.
+        bool nested = false;
+        for (Node* p = c->node()->parent(); p && !nested; p = p->parent())
+            nested = p->getComponent<UiCanvas>() != nullptr;
+        if (nested && c->node()->parent()->activeInHierarchy() == false) continue;
+        layoutNode(c->node(), screen, 1, c->scaleFor(w, h), c, true);
+    }
+    stats_.quads = static_cast<int>(list_.quadCount());
+    stats_.batches = static_cast<int>(list_.batches().size());
+}
+
+void UiSystem::layoutNode(Node* node, const ScreenRect& parent, float parentAlpha, float scale, UiCanvas* canvas,
+                          bool) {
+    if (!node->activeSelf()) return;
+    UiRect* r = node->getComponent<UiRect>();
+    ScreenRect rect = parent;
+    float alpha = parentAlpha;
+    float childScale = scale;
+    // The canvas's own rect is the screen; any other rect is anchored in its parent's.
+    if (r && !node->getComponent<UiCanvas>()) {
+        float x0 = parent.x + parent.width * r->anchorMin_.x + r->offsetMin_.x * scale;
+        float y0 = parent.y + parent.height * r->anchorMin_.y + r->offsetMin_.y * scale;
+        float x1 = parent.x + parent.width * r->anchorMax_.x + r->offsetMax_.x * scale;
+        float y1 = parent.y + parent.height * r->anchorMax_.y + r->offsetMax_.y * scale;
+        const Vector3& lp = node->localPosition();
+        const Vector3& ls = node->localScale();
+        x0 += lp.x * scale;
+        x1 += lp.x * scale;
+        y0 += lp.y * scale;
+        y1 += lp.y * scale;
+        const float px = x0 + (x1 - x0) * r->pivot_.x, py = y0 + (y1 - y0) * r->pivot_.y;
+        x0 = px + (x0 - px) * ls.x;
+        x1 = px + (x1 - px) * ls.x;
+        y0 = py + (y0 - py) * ls.y;
+        y1 = py + (y1 - py) * ls.y;
+        rect = {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        childScale = scale * (std::fabs(ls.x) + std::fabs(ls.y)) * 0.5f;
+    }
+    const auto& comps = node->components();
+    for (const auto& c : comps)
+        if (auto* p = dynamic_cast<Panel*>(c.get()); p && p->enabled()) alpha *= p->alpha();
+    if (alpha <= 0) return;  // a panel faded out hides its subtree from drawing and the pointer
+    if (r) {
+        r->rect_ = rect;
+        r->alpha_ = alpha;
+        r->scale_ = scale;
+        r->canvas_ = canvas;
+        r->visible_ = true;
+    }
+    UiDraw draw(list_, *atlas_, *fonts_);
+    for (const auto& c : comps) {
+        auto* wd = dynamic_cast<Widget*>(c.get());
+        if (!wd || !wd->enabled() || wd->rect_ != r) continue;
+        const uint32_t shapes = 0;
+        (void)shapes;
+        if (auto* l = dynamic_cast<Label*>(wd)) {
+            const uint32_t before = l->shapeCount();
+            wd->draw(draw, alpha);
+            if (l->shapeCount() != before) ++stats_.labelsShaped;
+        } else {
+            wd->draw(draw, alpha);
+        }
+        drawn_.push_back(wd);
+        ++stats_.widgetsDrawn;
+    }
+    for (size_t i = 0, n = node->childCount(); i < n; ++i) {
+        Node* child = node->child(i);
+        if (child->getComponent<UiCanvas>()) continue;  // drawn as a canvas of its own
+        layoutNode(child, rect, alpha, childScale, canvas, true);
+    }
+}
+
+// --- input ---
+
+Widget* UiSystem::hitTest(Vector2 p) const {
+    for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it) {
+        Widget* w = *it;
+        if (w->raycastTarget_ && w->isActiveAndEnabled() && w->rect()->visible() &&
+            w->rect()->screenRect().contains(p) && takesEvents(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void UiSystem::inputUpdate() {
+    handlePointer();
+    handleKeys();
+}
+
+void UiSystem::handlePointer() {
+    InputState& in = engine_.input();
+    const Vector2 p = in.pointerPosition;
+    if (in.pointerDown) {
+        if (Widget* w = hitTest(p)) {
+            in.capturePointer(this);
+            pressed_ = w;
+            w->pointerPressed(p);
+        }
+    } else if (pressed_ && in.pointerHeld) {
+        pressed_->pointerDragged(p);
+    }
+    if (in.pointerUp && pressed_) {
+        Widget* w = pressed_;
+        pressed_ = nullptr;
+        const bool inside =
+            w->isActiveAndEnabled() && w->rect()->visible() && w->rect()->screenRect().contains(p) && takesEvents(w);
+        w->pointerReleased(p, inside);
+    }
+}
+
+void UiSystem::setFocus(Widget* w) {
+    if (w && !w->focusable()) return;
+    focused_ = w;
+}
+
+void UiSystem::handleKeys() {
+    const InputState& in = engine_.input();
+    auto down = [&](Key k) { return in.keysPressed.test(static_cast<size_t>(k)); };
+    if (down(Key::Escape)) onBack();
+    if (!focused_) return;  // navigation starts once a scene gives a widget the focus
+    if (!focused_->isActiveAndEnabled() || !focused_->rect()->visible() || !takesEvents(focused_)) {
+        moveFocus(0, 0);
+        if (!focused_) return;
+    }
+    if (down(Key::Left) && !focused_->step(-1)) moveFocus(-1, 0);
+    if (down(Key::Right) && !focused_->step(1)) moveFocus(1, 0);
+    if (down(Key::Up)) moveFocus(0, 1);
+    if (down(Key::Down)) moveFocus(0, -1);
+    if (down(Key::Return) && focused_ && focused_->interactable()) focused_->submit();
+}
+
+void UiSystem::moveFocus(int dx, int dy) {
+    const Vector2 from = focused_ ? focused_->rect()->screenRect().center() : Vector2{0, 0};
+    Widget* best = nullptr;
+    float bestScore = 0;
+    for (Widget* w : drawn_) {
+        if (w == focused_ || !w->focusable() || !w->interactable() || !w->isActiveAndEnabled() ||
+            !w->rect()->visible() || !takesEvents(w))
+            continue;
+        const Vector2 c = w->rect()->screenRect().center();
+        const float ddx = c.x - from.x, ddy = c.y - from.y;
+        float score;
+        if (dx == 0 && dy == 0) {
+            score = ddx * ddx + ddy * ddy;  // the nearest, when the focused one went away
+        } else {
+            const float along = ddx * static_cast<float>(dx) + ddy * static_cast<float>(dy);
+            if (along <= 0.5f) continue;
+            const float across = std::fabs(ddx * static_cast<float>(dy) - ddy * static_cast<float>(dx));
+            score = along + 2 * across;
+        }
+        if (!best || score < bestScore) {
+            best = w;
+            bestScore = score;
+        }
+    }
+    if (best || (dx == 0 && dy == 0)) focused_ = best;
+}
+
+// --- headless ---
+
+std::optional<Vector2> UiSystem::clickPoint(std::string_view path) const {
+    Node* n = engine_.find(path);
+    UiRect* r = n ? n->getComponent<UiRect>() : nullptr;
+    if (!r || !r->visible() || !n->activeInHierarchy()) return std::nullopt;
+    return r->screenRect().center();
+}
+
+void UiSystem::appendTrace(std::string& out) const {
+    out += "{\"panels\":[";
+    bool first = true;
+    for (Widget* w : drawn_)
+        if (dynamic_cast<Panel*>(w)) {
+            if (!first) out += ',';
+            first = false;
+            appendJsonString(out, w->node()->path());
+        }
+    out += "],\"labels\":{";
+    first = true;
+    for (Widget* w : drawn_)
+        if (auto* l = dynamic_cast<Label*>(w)) {
+            if (!first) out += ',';
+            first = false;
+            appendJsonString(out, w->node()->path());
+            out += ':';
+            appendJsonString(out, l->text());
+        }
+    out += "},\"sliders\":{";
+    first = true;
+    for (Widget* w : drawn_)
+        if (auto* s = dynamic_cast<Slider*>(w)) {
+            if (!first) out += ',';
+            first = false;
+            appendJsonString(out, w->node()->path());
+            out += ':';
+            appendJsonNumber(out, s->value());
+        }
+    out += "},\"toggles\":{";
+    first = true;
+    for (Widget* w : drawn_)
+        if (auto* t = dynamic_cast<Toggle*>(w)) {
+            if (!first) out += ',';
+            first = false;
+            appendJsonString(out, w->node()->path());
+            out += t->isOn() ? ":true" : ":false";
+        }
+    out += "},\"focus\":";
+    if (focused_)
+        appendJsonString(out, focused_->node()->path());
+    else
+        out += "null";
+    out += '}';
+}
+
+}  // namespace platform

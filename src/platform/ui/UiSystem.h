@@ -1,0 +1,123 @@
+#pragma once
+// The widget toolkit of one engine: engine.system<UiSystem>(). It lays out every UI tree (see
+// UiRect and UiCanvas), draws it into a GL-free overlay list that the renderer draws over the
+// cameras, and routes the pointer and the keys to the widgets (see Widget).
+//
+// In the frame:
+//   input update  (before any script) the pointer press is hit-tested against the rects of the
+//                 last frame, top widget first; a press on a widget is captured, so the game's
+//                 touch input does not see it; drags and the release go to that widget.
+//                 Arrows / D-pad move the focus between focusable widgets (to the nearest in
+//                 that direction), Enter / gamepad A submits the focused one, Escape / gamepad
+//                 B raises onBack. Clicks and value changes run their handlers here.
+//   end of frame  layout, then the draw list is rebuilt in place (no allocation once warm).
+// It knows nothing of any game: sprite names, language tables and the stored-settings key of
+// the language all come from the caller.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/OverlayList.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/UiAtlas.h"
+#include "platform/ui/UiEvent.h"
+#include "platform/ui/UiLocalization.h"
+#include "platform/ui/UiRect.h"
+
+namespace platform {
+
+class Widget;
+class UiCanvas;
+class UiCamera;
+class UiRect;
+class Localize;
+class UiFonts;
+
+struct UiStats {
+    int widgetsDrawn = 0;
+    int labelsShaped = 0;  // labels shaped again in the last frame
+    int quads = 0;
+    int batches = 0;  // the overlay's draw calls for the UI
+};
+
+class UiSystem : public EngineSystem {
+public:
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
+    // After the tweens (10), so the layout sees this frame's tweened positions and alphas.
+    int order() const override { return 20; }
+    void inputUpdate() override;
+    void endOfFrame(float dt) override;
+
+    Engine& engine() { return engine_; }
+    UiAtlas& atlas() { return *atlas_; }
+    UiLocalization& localization() { return localization_; }
+    // The sprites in assets/ui (ui_atlas.png and ui_atlas.json), loaded when the system starts.
+    bool loadDefaultAtlas();
+    // Font files in fallback order (each glyph from the first that has it). Unless set: DejaVu
+    // Sans, then Droid Sans Fallback for CJK, from the system's font folders.
+    void setFonts(const std::vector<std::filesystem::path>& files);
+    UiFonts& fonts() { return *fonts_; }
+
+    // Lays out and draws now (the end of every frame does it too).
+    void layoutNow();
+    const OverlayList& drawList() const { return list_; }
+    const UiStats& stats() const { return stats_; }
+
+    // The top widget at a screen point that would take a press there, or null.
+    Widget* hitTest(Vector2 point) const;
+    Widget* pressedWidget() const { return pressed_; }
+    Widget* focused() const { return focused_; }
+    // Null clears the focus; a widget that cannot take focus is ignored.
+    void setFocus(Widget* widget);
+    // Escape / gamepad B.
+    UiEvent<> onBack;
+
+    // The centre of the rect of the node at `path` (engine.find), when it is visible: where a
+    // scripted click presses.
+    std::optional<Vector2> clickPoint(std::string_view path) const;
+    // {"panels":[visible panel paths],"labels":{path:text},"sliders":{path:value},
+    //  "toggles":{path:bool},"focus":path or null}, in draw order.
+    void appendTrace(std::string& out) const;
+
+    // --- used by the components ---
+    void add(Widget* w);
+    void remove(Widget* w);
+    void add(UiCanvas* c);
+    void remove(UiCanvas* c);
+    void add(UiCamera* c);
+    void remove(UiCamera* c);
+    void add(Localize* l);
+    void remove(Localize* l);
+    const std::vector<Localize*>& localizers() const { return localizers_; }
+    uint32_t eventMask() const;
+
+private:
+    void layoutNode(Node* node, const ScreenRect& parent, float parentAlpha, float scale, UiCanvas* canvas,
+                    bool parentVisible);
+    bool takesEvents(const Widget* w) const;
+    void handlePointer();
+    void handleKeys();
+    void moveFocus(int dx, int dy);
+
+    Engine& engine_;
+    std::unique_ptr<UiAtlas> atlas_;
+    std::unique_ptr<UiFonts> fonts_;
+    UiLocalization localization_;
+    OverlayList list_;
+    UiStats stats_;
+    std::vector<Widget*> widgets_;
+    std::vector<UiCanvas*> canvases_;
+    std::vector<UiCamera*> cameras_;
+    std::vector<Localize*> localizers_;
+    std::vector<Widget*> drawn_;  // last frame's visible widgets, in draw order
+    std::vector<UiCanvas*> sorted_;
+    Widget* pressed_ = nullptr;
+    Widget* focused_ = nullptr;
+    bool atlasTried_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// The base of everything the UI system draws or hit-tests on a UI node. A widget needs a
+// UiRect on its node; attaching a widget to a node without one adds it.
+//
+// Drawing: widgets draw in tree order (a node's widgets in the order added, then its children
+// in order), each canvas over the one before; the last drawn is on top.
+// Pointer: a press is offered to widgets in reverse draw order; the first one that is a
+// raycast target, visible, contains the point and whose layer the UI camera's event mask takes
+// gets it, and the UI system captures the press, so the game's touch input never sees it (a
+// tap on a button is never a swipe). That widget then gets the drag and the release. A
+// non-interactable target still swallows the press (a dialog's background), and does nothing.
+// Focus: interactable widgets that can take focus form the keyboard/gamepad navigation.
+#include <cstdint>
+
+#include "platform/core/Math.h"
+#include "platform/render/Color.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/UiRect.h"
+
+namespace platform {
+
+class UiDraw;
+class UiSystem;
+
+class Widget : public Component {
+public:
+    // The rect on the same node (never null once attached).
+    UiRect* rect() const { return rect_; }
+
+    const Color& color() const { return color_; }
+    void setColor(const Color& color) { color_ = color; }
+    // Takes pointer presses (hit-tested). Buttons, sliders and toggles are; labels and sprites
+    // are not unless set (a sprite that is a dialog's backdrop, to swallow taps behind it).
+    bool raycastTarget() const { return raycastTarget_; }
+    void setRaycastTarget(bool on) { raycastTarget_ = on; }
+    // False: drawn with the disabled look, takes no clicks or focus.
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool on) { interactable_ = on; }
+
+    // Pressed by the pointer and the pointer still on it, or held by the submit key.
+    bool pressed() const { return pressed_; }
+    bool focused() const;
+
+protected:
+    Widget() = default;
+    void onAttach() override;
+    void onDetach() override;
+
+    // Adds this widget's quads; `alpha` is the product of the panels above.
+    virtual void draw(UiDraw& /*draw*/, float /*alpha*/) {}
+    // The press this widget took; the drag and release that follow it (inside: still on it).
+    virtual void pointerPressed(Vector2 /*at*/) {}
+    virtual void pointerDragged(Vector2 /*at*/) {}
+    virtual void pointerReleased(Vector2 /*at*/, bool /*inside*/) {}
+    // Can hold the keyboard/gamepad focus when interactable.
+    virtual bool focusable() const { return false; }
+    // Enter / gamepad A on the focused widget.
+    virtual void submit() {}
+    // Left/right on the focused widget: true when it used them (a slider steps its value).
+    virtual bool step(int /*direction*/) { return false; }
+    // The engine this widget's node belongs to (for sounds and the UI system).
+    UiSystem* system() const { return system_; }
+
+    Color color_ = Color::white();
+    bool raycastTarget_ = false;
+    bool interactable_ = true;
+    bool pressed_ = false;
+
+private:
+    friend class UiSystem;
+    UiRect* rect_ = nullptr;
+    UiSystem* system_ = nullptr;
+};
+
+}  // namespace platform

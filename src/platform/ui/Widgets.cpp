@@ -1,0 +1,237 @@
+// The small widgets: the base, sprites, panels, buttons, sliders, toggles, click sounds and
+// localized labels. Labels are in Label.cpp, layout and input in UiSystem.cpp.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ClickSound.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Localize.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiDraw.h"
+#include "platform/ui/UiSystem.h"
+
+namespace platform {
+namespace {
+
+float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+Color tinted(const Color& c, float k, float alpha) { return {c.r * k, c.g * k, c.b * k, c.a * alpha}; }
+
+void playClick(Node* node) {
+    if (auto* s = node->getComponent<ClickSound>()) s->play();
+}
+
+}  // namespace
+
+// --- Widget ---
+
+void Widget::onAttach() {
+    rect_ = node()->getComponent<UiRect>();
+    if (!rect_) rect_ = node()->addComponent<UiRect>();
+    if (Engine* e = node()->engine()) {
+        system_ = &e->system<UiSystem>();
+        system_->add(this);
+    }
+}
+
+void Widget::onDetach() {
+    if (system_) system_->remove(this);
+    system_ = nullptr;
+}
+
+bool Widget::focused() const { return system_ && system_->focused() == this; }
+
+// --- Sprite ---
+
+void Sprite::setFillAmount(float amount) { fill_ = unit(amount); }
+
+void Sprite::draw(UiDraw& d, float alpha) {
+    d.sprite(name_, rect()->screenRect(), tinted(color_, 1, alpha), rect()->scale(), type_, fill_, preserveAspect_);
+}
+
+// --- Panel ---
+
+void Panel::setAlpha(float alpha) { alpha_ = unit(alpha); }
+
+// --- Button ---
+
+Button::Button(std::string normal, std::string pressed, std::string disabled) {
+    raycastTarget_ = true;
+    setLooks(std::move(normal), std::move(pressed), std::move(disabled));
+}
+
+void Button::setLooks(std::string normal, std::string pressed, std::string disabled) {
+    normal_ = normal.empty() ? "button" : std::move(normal);
+    pressedLook_ = std::move(pressed);
+    disabled_ = std::move(disabled);
+}
+
+const std::string& Button::currentLook() const {
+    if (!interactable_ && !disabled_.empty()) return disabled_;
+    if (interactable_ && pressed_ && !pressedLook_.empty()) return pressedLook_;
+    return normal_;
+}
+
+void Button::click() {
+    if (!interactable_) return;
+    onClick();
+    playClick(node());
+}
+
+void Button::draw(UiDraw& d, float alpha) {
+    // A state without a look of its own shows the normal one darker (pressed) or grey (disabled).
+    float k = 1;
+    Color c = color_;
+    if (!interactable_ && disabled_.empty()) c = {0.6f, 0.6f, 0.6f, color_.a * 0.8f};
+    if (interactable_ && pressed_ && pressedLook_.empty()) k = 0.8f;
+    d.sprite(currentLook(), rect()->screenRect(), tinted(c, k, alpha), rect()->scale(), Sprite::Type::Sliced);
+}
+
+void Button::pointerPressed(Vector2) { pressed_ = interactable_; }
+void Button::pointerDragged(Vector2 at) { pressed_ = interactable_ && rect()->screenRect().contains(at); }
+void Button::pointerReleased(Vector2, bool inside) {
+    const bool was = pressed_;
+    pressed_ = false;
+    if (inside && was) click();
+}
+
+// --- Slider ---
+
+Slider::Slider(std::string background, std::string fill, std::string handle) {
+    raycastTarget_ = true;
+    setLooks(std::move(background), std::move(fill), std::move(handle));
+}
+
+void Slider::setLooks(std::string background, std::string fill, std::string handle) {
+    background_ = std::move(background);
+    fill_ = std::move(fill);
+    handle_ = std::move(handle);
+}
+
+void Slider::setValue(float value) {
+    if (!std::isfinite(value)) return;
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (value == value_) return;
+    value_ = value;
+    onValueChanged(value_);
+}
+
+void Slider::draw(UiDraw& d, float alpha) {
+    const ScreenRect& r = rect()->screenRect();
+    const float s = rect()->scale();
+    const Color c = tinted(color_, interactable_ ? 1.0f : 0.85f, alpha);
+    d.sprite(background_, r, c, s, Sprite::Type::Sliced);
+    if (value_ > 0) d.sprite(fill_, r, c, s, Sprite::Type::Filled, value_);
+    if (!handle_.empty()) {
+        const float size = r.height * 1.4f;
+        ScreenRect h{r.x + r.width * value_ - size * 0.5f, r.y + r.height * 0.5f - size * 0.5f, size, size};
+        d.sprite(handle_, h, c, s, Sprite::Type::Simple, 1, true);
+    }
+}
+
+void Slider::setFromPointer(Vector2 at) {
+    const ScreenRect& r = rect()->screenRect();
+    if (r.width > 0) setValue((at.x - r.x) / r.width);
+}
+void Slider::pointerPressed(Vector2 at) {
+    if (!interactable_) return;
+    pressed_ = true;
+    setFromPointer(at);
+}
+void Slider::pointerDragged(Vector2 at) {
+    if (pressed_) setFromPointer(at);
+}
+void Slider::pointerReleased(Vector2 at, bool) {
+    if (pressed_) setFromPointer(at);
+    pressed_ = false;
+}
+bool Slider::step(int direction) {
+    if (!interactable_ || direction == 0) return false;
+    setValue(std::round((value_ + 0.1f * static_cast<float>(direction)) * 10.0f) / 10.0f);
+    return true;
+}
+
+// --- Toggle ---
+
+Toggle::Toggle(bool isOn, std::string onLook, std::string offLook) : on_(isOn) {
+    raycastTarget_ = true;
+    setLooks(std::move(onLook), std::move(offLook));
+}
+
+void Toggle::setLooks(std::string onLook, std::string offLook) {
+    onLook_ = std::move(onLook);
+    offLook_ = std::move(offLook);
+}
+
+void Toggle::setIsOn(bool on, bool notify) {
+    if (on == on_) return;
+    on_ = on;
+    if (notify) onValueChanged(on_);
+}
+
+void Toggle::draw(UiDraw& d, float alpha) {
+    Color c = interactable_ ? color_ : Color{0.6f, 0.6f, 0.6f, color_.a * 0.8f};
+    d.sprite(on_ ? onLook_ : offLook_, rect()->screenRect(), tinted(c, pressed_ ? 0.85f : 1.0f, alpha), rect()->scale(),
+             Sprite::Type::Simple, 1, true);
+}
+
+void Toggle::pointerPressed(Vector2) { pressed_ = interactable_; }
+void Toggle::pointerReleased(Vector2, bool inside) {
+    const bool was = pressed_;
+    pressed_ = false;
+    if (inside && was) submit();
+}
+void Toggle::submit() {
+    if (!interactable_) return;
+    setIsOn(!on_);
+    playClick(node());
+}
+
+// --- ClickSound ---
+
+ClickSound::ClickSound(std::shared_ptr<const AudioClip> clip, float volume) : clip_(std::move(clip)) {
+    setVolume(volume);
+}
+
+void ClickSound::onAttach() {
+    source_ = node()->getComponent<AudioSource>();
+    if (!source_) source_ = node()->addComponent<AudioSource>();
+}
+
+void ClickSound::setClip(std::shared_ptr<const AudioClip> clip) { clip_ = std::move(clip); }
+void ClickSound::setVolume(float volume) { volume_ = unit(volume); }
+
+void ClickSound::play() {
+    if (!source_ || !clip_ || volume_ <= 0) return;
+    source_->setClip(clip_);
+    source_->setVolume(volume_);
+    source_->play();
+}
+
+// --- Localize ---
+
+void Localize::onAttach() {
+    if (Engine* e = node()->engine()) e->system<UiSystem>().add(this);
+    apply();
+}
+void Localize::onDetach() {
+    if (Engine* e = node()->engine())
+        if (auto* ui = e->findSystem<UiSystem>()) ui->remove(this);
+}
+void Localize::setKey(std::string key) {
+    key_ = std::move(key);
+    apply();
+}
+void Localize::apply() {
+    Engine* e = node() ? node()->engine() : nullptr;
+    if (!e || key_.empty()) return;
+    if (auto* label = node()->getComponent<Label>()) label->setText(e->system<UiSystem>().localization().text(key_));
+}
+
+}  // namespace platform
