@@ -10,28 +10,6 @@
 
 namespace platform {
 
-// Sits on each node that a player animates (other than the player's own), so the player
-// hears when the node is destroyed and can drop its cached pointer.
-class AnimationBindingGuard : public Component {
-public:
-    std::vector<std::weak_ptr<ClipPlayer*>> players;
-
-    void watch(const std::shared_ptr<ClipPlayer*>& player) {
-        players.erase(std::remove_if(players.begin(), players.end(), [](auto& w) { return w.expired(); }),
-                      players.end());
-        for (auto& w : players)
-            if (w.lock() == player) return;
-        players.push_back(player);
-    }
-
-protected:
-    void onDetach() override {
-        for (auto& w : players)
-            if (auto p = w.lock())
-                if (*p) (*p)->nodeGone(node());
-    }
-};
-
 float AnimationState::normalizedTime() const {
     return clip_->length > 0 ? static_cast<float>(time_ / clip_->length) : 0.0f;
 }
@@ -39,7 +17,7 @@ float AnimationState::normalizedTime() const {
 AnimationState::AnimationState(std::string name, std::shared_ptr<const AnimationClip> clip)
     : wrapMode(clip->wrapMode), name_(std::move(name)), clip_(std::move(clip)) {}
 
-ClipPlayer::ClipPlayer() : alive_(std::make_shared<ClipPlayer*>(this)) {}
+ClipPlayer::ClipPlayer() = default;
 
 ClipPlayer::~ClipPlayer() {
     if (system_) system_->remove(this);
@@ -53,8 +31,6 @@ void ClipPlayer::onAttach() {
 void ClipPlayer::onDetach() {
     if (system_) system_->remove(this);
     system_ = nullptr;
-    *alive_ = nullptr;
-    alive_.reset();
     channels_.clear();
 }
 
@@ -240,8 +216,15 @@ bool ClipPlayer::isPlaying(std::string_view name) const {
 
 // --- playback ---
 
+bool ClipPlayer::lostANode() const {
+    for (const Channel& c : channels_)
+        if (!c.node) return true;
+    return false;
+}
+
 void ClipPlayer::update(float dt) {
-    if (!bound_) bind();
+    // A bound node that is gone is let go; the tracks are resolved again.
+    if (!bound_ || lostANode()) bind();
     for (auto& sp : states_) {
         AnimationState& s = *sp;
         if (!s.playing_) continue;
@@ -312,7 +295,7 @@ void ClipPlayer::update(float dt) {
 }
 
 void ClipPlayer::sample() {
-    if (!bound_) bind();
+    if (!bound_ || lostANode()) bind();
     blend();
 }
 
@@ -361,12 +344,13 @@ void ClipPlayer::blend() {
     }
     constexpr float kTiny = 1e-6f;
     for (Channel& c : channels_) {
-        if (!c.node) continue;
+        Node* n = c.node.get();
+        if (!n) continue;
         // Clips that lack a track contribute the rest pose with their weight.
         if (c.hasTranslation) {
             float rest = 1.0f - c.positionWeight;
             if (rest > kTiny) c.position += c.restPosition * rest;
-            c.node->setLocalPosition(c.position);
+            n->setLocalPosition(c.position);
         }
         if (c.hasRotation) {
             float rest = 1.0f - c.rotationWeight;
@@ -374,12 +358,12 @@ void ClipPlayer::blend() {
                 c.rotation = c.restRotation;
             else if (rest > kTiny)
                 c.rotation = Quaternion::slerp(c.rotation, c.restRotation, rest);
-            c.node->setLocalRotation(c.rotation);
+            n->setLocalRotation(c.rotation);
         }
         if (c.hasScale) {
             float rest = 1.0f - c.scaleWeight;
             if (rest > kTiny) c.scale += c.restScale * rest;
-            c.node->setLocalScale(c.scale);
+            n->setLocalScale(c.scale);
         }
     }
 }
@@ -420,10 +404,10 @@ int ClipPlayer::channelFor(const std::string& path, std::vector<Channel>& previo
         return -1;
     }
     for (size_t i = 0; i < channels_.size(); ++i)
-        if (channels_[i].node == n) return static_cast<int>(i);
+        if (channels_[i].node.get() == n) return static_cast<int>(i);
     Channel c;
-    c.node = n;
-    auto old = std::find_if(previous.begin(), previous.end(), [&](const Channel& p) { return p.node == n; });
+    c.node = n->handle();
+    auto old = std::find_if(previous.begin(), previous.end(), [&](const Channel& p) { return p.node.get() == n; });
     if (old != previous.end()) {
         c.restPosition = old->restPosition;
         c.restRotation = old->restRotation;
@@ -433,19 +417,8 @@ int ClipPlayer::channelFor(const std::string& path, std::vector<Channel>& previo
         c.restRotation = n->localRotation();
         c.restScale = n->localScale();
     }
-    if (n != node()) {
-        auto* guard = n->getComponent<AnimationBindingGuard>();
-        if (!guard) guard = n->addComponent<AnimationBindingGuard>();
-        guard->watch(alive_);
-    }
     channels_.push_back(c);
     return static_cast<int>(channels_.size() - 1);
-}
-
-void ClipPlayer::nodeGone(Node* gone) {
-    for (Channel& c : channels_)
-        if (c.node == gone) c.node = nullptr;
-    bound_ = false;
 }
 
 }  // namespace platform

@@ -32,6 +32,7 @@
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimationState.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/NodeHandle.h"
 
 namespace platform {
 
@@ -95,9 +96,8 @@ protected:
     void onDetach() override;
 
 private:
-    friend class AnimationBindingGuard;
     struct Channel {
-        Node* node = nullptr;
+        NodeHandle node;
         bool hasTranslation = false, hasRotation = false, hasScale = false;
         Vector3 restPosition;
         Quaternion restRotation;
@@ -123,7 +123,7 @@ private:
     void armQueueHead();
     void bind();
     int channelFor(const std::string& path, std::vector<Channel>& previous);
-    void nodeGone(Node* node);
+    bool lostANode() const;
     void blend();
 
     std::vector<std::unique_ptr<AnimationState>> states_;
@@ -132,7 +132,6 @@ private:
     std::vector<Channel> previousChannels_;  // kept to carry rest poses across a rebind
     std::vector<std::string> reportedMissing_;
     std::unique_ptr<AnimationState> scratch_;
-    std::shared_ptr<ClipPlayer*> alive_;  // guards on bound nodes hold a weak reference
     AnimationSystem* system_ = nullptr;
     bool bound_ = false;
 };

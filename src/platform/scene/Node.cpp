@@ -33,7 +33,18 @@ Node::Node(Engine* engine, std::string name, Node* parent, bool isRoot)
     activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
 }
 
-Node::~Node() = default;
+Node::~Node() {
+    if (handleCell_) *handleCell_ = nullptr;
+}
+
+NodeHandle Node::handle() {
+    if (!handleCell_) handleCell_ = std::make_shared<Node*>(this);
+    return NodeHandle(handleCell_);
+}
+
+NodeHandle::NodeHandle(Node* node) {
+    if (node) *this = node->handle();
+}
 
 Node* Node::createChild(std::string name) {
     return adopt(std::unique_ptr<Node>(new Node(engine_, std::move(name), this)));

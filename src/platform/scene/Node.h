@@ -11,6 +11,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/NodeHandle.h"
 #include "platform/scene/Script.h"
 
 namespace platform {
@@ -26,6 +27,8 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     Engine* engine() const { return engine_; }
+    // A weak handle that reads empty once this node is freed (NodeHandle.h).
+    NodeHandle handle();
 
     // --- hierarchy ---
     // Null for a node at the top of its scene.
@@ -158,7 +161,8 @@ private:
     mutable World world_;
     mutable bool worldDirty_ = true;
     uint32_t transformVersion_ = 0;
-    uint32_t listeners_ = 0;  // components listening for changes (Component::listenToNode)
+    uint32_t listeners_ = 0;             // components listening for changes (Component::listenToNode)
+    std::shared_ptr<Node*> handleCell_;  // made for the first handle, cleared when the node goes
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

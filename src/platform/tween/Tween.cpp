@@ -16,7 +16,7 @@ TweenHandle startOn(Node* node, TweenSystem::Setup setup, TweenParams&& params, 
         Log::warning(std::string("Tween: ") + what + " without a node");
         return {};
     }
-    setup.node = node;
+    setup.node = node->handle();
     return node->engine()->system<TweenSystem>().start(std::move(setup), std::move(params));
 }
 

@@ -7,20 +7,6 @@
 
 namespace platform {
 
-// Sits on every node that has had a tween, so the node's tweens end with it.
-class TweenOwnerGuard : public Component {
-public:
-    explicit TweenOwnerGuard(TweenSystem* system) : system_(system) {}
-
-protected:
-    void onDetach() override {
-        if (system_) system_->stopAll(node());
-    }
-
-private:
-    TweenSystem* system_;
-};
-
 struct TweenSystem::Record {
     uint32_t slot = 0;
     uint32_t generation = 1;
@@ -41,9 +27,7 @@ TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {}
 TweenSystem::~TweenSystem() = default;
 
 TweenHandle TweenSystem::start(Setup setup, TweenParams params) {
-    Node* node = setup.node;
-    if (!node) return {};
-    if (!node->getComponent<TweenOwnerGuard>()) node->addComponent<TweenOwnerGuard>(this);
+    if (!setup.node) return {};
     uint32_t slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -63,18 +47,17 @@ TweenHandle TweenSystem::start(Setup setup, TweenParams params) {
     r.delayLeft = std::max(0.0f, r.params.delay);
     r.duration = 0;
     r.elapsed = 0;
-    ++running_;
     return {slot, r.generation};
 }
 
 void TweenSystem::finish(Record& r) {
     if (!r.live) return;
     r.live = false;
-    --running_;
     // A tween ended from its own callback is released once the callback has returned.
     if (r.inCallback) return;
     r.params.onComplete = nullptr;
     r.setup.sharedFadeTarget.reset();
+    r.setup.node.reset();
     if (++r.generation == 0) r.generation = 1;
     free_.push_back(r.slot);
 }
@@ -83,14 +66,15 @@ bool TweenSystem::stop(TweenHandle handle) {
     if (!handle.valid() || handle.slot >= slots_.size()) return false;
     Record& r = *slots_[handle.slot];
     if (!r.live || r.generation != handle.generation) return false;
+    const bool hadNode = static_cast<bool>(r.setup.node);  // one whose node went had ended already
     finish(r);
-    return true;
+    return hadNode;
 }
 
 int TweenSystem::stopAll(const Node* node) {
     int n = 0;
     for (auto& r : slots_)
-        if (r->live && r->setup.node == node) {
+        if (r->live && node && r->setup.node == node) {
             finish(*r);
             ++n;
         }
@@ -100,13 +84,20 @@ int TweenSystem::stopAll(const Node* node) {
 bool TweenSystem::isRunning(TweenHandle handle) const {
     if (!handle.valid() || handle.slot >= slots_.size()) return false;
     const Record& r = *slots_[handle.slot];
-    return r.live && r.generation == handle.generation;
+    return r.live && r.generation == handle.generation && r.setup.node;
 }
 
 int TweenSystem::count(const Node* node) const {
     int n = 0;
     for (auto& r : slots_)
-        if (r->live && r->setup.node == node) ++n;
+        if (r->live && node && r->setup.node == node) ++n;
+    return n;
+}
+
+int TweenSystem::runningCount() const {
+    int n = 0;
+    for (auto& r : slots_)
+        if (r->live && r->setup.node) ++n;
     return n;
 }
 
@@ -117,7 +108,12 @@ void TweenSystem::advance(float scaledDt, float unscaledDt) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         Record& r = *slots_[i];
         if (!r.live || r.fresh) continue;
-        if (!r.setup.node->activeInHierarchy()) continue;
+        Node* node = r.setup.node.get();
+        if (!node) {
+            finish(r);  // its node has gone: ends without a callback
+            continue;
+        }
+        if (!node->activeInHierarchy()) continue;
         advanceOne(r, r.params.ignoreTimeScale ? unscaledDt : scaledDt);
     }
     for (auto& r : slots_) r->fresh = false;
@@ -126,7 +122,7 @@ void TweenSystem::advance(float scaledDt, float unscaledDt) {
 
 // Reads the start values and the length of the run.
 void TweenSystem::beginRun(Record& r) {
-    Node& n = *r.setup.node;
+    Node& n = *r.setup.node.get();  // advance() saw it alive, and nothing ran since
     const Vector3& v = r.setup.value;
     float distance = 0;
     switch (r.setup.kind) {
@@ -174,7 +170,9 @@ void TweenSystem::beginRun(Record& r) {
 bool TweenSystem::apply(Record& r, float linear) {
     float s = r.backward ? 1.0f - linear : linear;
     float p = r.setup.kind == Kind::PunchScale ? punch(s) : ease(r.params.ease, s);
-    Node& n = *r.setup.node;
+    Node* node = r.setup.node.get();  // a callback may have ended the scene meanwhile
+    if (!node) return false;
+    Node& n = *node;
     switch (r.setup.kind) {
         case Kind::RotateBy: n.setLocalEulerAngles(r.from + (r.to - r.from) * p); break;
         case Kind::ScaleBy:
@@ -214,7 +212,6 @@ void TweenSystem::complete(Record& r) {
     r.inCallback = false;
     if (!r.live) {
         r.live = true;  // finish() left the release for now
-        ++running_;
         finish(r);
     }
 }
@@ -241,11 +238,9 @@ void TweenSystem::advanceOne(Record& r, float dt) {
         if (r.params.loop == LoopType::None) {
             r.inCallback = true;  // keep the callback alive past the release below
             r.live = false;
-            --running_;
             if (r.params.onComplete) r.params.onComplete();
             r.inCallback = false;
             r.live = true;
-            ++running_;
             finish(r);
             return;
         }

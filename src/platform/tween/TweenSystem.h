@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/NodeHandle.h"
 #include "platform/tween/Tween.h"
 
 namespace platform {
@@ -18,7 +19,7 @@ public:
     // for a fade, the target alpha in x) and, for moves, the axes moved (bits 1 x, 2 y, 4 z).
     struct Setup {
         Kind kind = Kind::MoveTo;
-        Node* node = nullptr;
+        NodeHandle node;
         Vector3 value;
         uint8_t axes = 7;
         Fadeable* fadeTarget = nullptr;
@@ -37,7 +38,9 @@ public:
     int stopAll(const Node* node);
     bool isRunning(TweenHandle handle) const;
     int count(const Node* node) const;
-    int runningCount() const { return running_; }
+    // Tweens of a node that has gone count as stopped at once; their slots are let go at the next
+    // advance.
+    int runningCount() const;
 
     // Advances every tween by the given clock times (frameUpdate passes the engine's).
     void advance(float scaledDt, float unscaledDt);
@@ -54,7 +57,6 @@ private:
     // Records keep their address, so a completion callback may start or stop tweens freely.
     std::vector<std::unique_ptr<Record>> slots_;
     std::vector<uint32_t> free_;
-    int running_ = 0;
     bool updating_ = false;
 };
 
