@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UiSystem.h"
 
 namespace game {
 
@@ -32,6 +33,11 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         std::string dataDir;
         auto owned = makeGameEngine(o, dataDir);
         platform::Engine& engine = *owned;
+        if (input)
+            input->setClickResolver([&engine](std::string_view path) -> std::optional<platform::Vector2> {
+                auto* ui = engine.findSystem<platform::UiSystem>();
+                return ui ? ui->clickPoint(path) : std::nullopt;
+            });
         AutoPlayer bot(input ? &*input : nullptr);
         if (o.autoplay)
             engine.setInputSource(&bot);
@@ -62,9 +68,17 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         // Headless, only the bot's runs start again; otherwise the revive offer stays for the
         // input script (or a test) to answer.
         RunEnd runEnd(true);
+        bool uiTraced = false;
         while (ran < frames && !engine.quitRequested()) {
             engine.runFrame(o.frameTime);
             ++ran;
+            // The widgets join the trace once a scene has any, so scenes without keep their lines.
+            if (trace && !uiTraced && engine.findSystem<platform::UiSystem>()) {
+                registerTraceField("ui", [](platform::Engine& e, std::string& out) {
+                    if (auto* ui = e.findSystem<platform::UiSystem>()) ui->appendTrace(out);
+                });
+                uiTraced = true;
+            }
             if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes) << '\n';
             if (o.autoplay) runEnd.afterFrame(engine);
         }

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 
 namespace platform {
@@ -98,6 +99,10 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
             if (!numbers(3)) return fail("tilt needs AX AY AZ");
             e.type = Type::Tilt;
             e.tilt = {static_cast<float>(nums[0]), static_cast<float>(nums[1]), static_cast<float>(nums[2])};
+        } else if (ev == "click") {
+            if (argc == 0) return fail("click needs a node path");
+            e.type = Type::Click;
+            e.path = std::string(w[2].data(), static_cast<size_t>(w.back().data() + w.back().size() - w[2].data()));
         } else if (ev == "background" || ev == "foreground" || ev == "quit") {
             if (argc != 0) return fail(std::string(ev) + " takes no arguments");
             e.type = ev == "background" ? Type::Background : ev == "foreground" ? Type::Foreground : Type::Quit;
@@ -180,7 +185,8 @@ void ScriptedInput::poll(Engine& engine, InputState& state) {
     }
     while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
         const Event& e = events_[next_];
-        bool pointerEvent = e.type == Type::Release || e.type == Type::Drag || e.type == Type::Press;
+        bool pointerEvent =
+            e.type == Type::Release || e.type == Type::Drag || e.type == Type::Press || e.type == Type::Click;
         if (pointerEvent && (pointerChanged || dragging_)) break;
         ++next_;
         switch (e.type) {
@@ -203,6 +209,21 @@ void ScriptedInput::poll(Engine& engine, InputState& state) {
                 dragging_ = true;
                 drag_ = e;
                 break;
+            case Type::Click: {
+                // A drag that goes nowhere: pressed now, released in the next frame.
+                auto at = clickResolver_ ? clickResolver_(e.path) : std::nullopt;
+                if (!at) {
+                    Log::warning("ScriptedInput: click: no visible widget at '" + e.path + "'");
+                    break;
+                }
+                state.pressPointer(*at);
+                pointerChanged = true;
+                dragging_ = true;
+                drag_ = e;
+                drag_.a = drag_.b = *at;
+                drag_.duration = 0;
+                break;
+            }
             case Type::Tilt: state.acceleration = e.tilt; break;
             case Type::Background: engine.sendApplicationPause(true); break;
             case Type::Foreground: engine.sendApplicationPause(false); break;

@@ -6,10 +6,14 @@
 //   press X Y | move X Y | release X Y     the primary pointer (pixels, origin bottom-left)
 //   swipe X1 Y1 X2 Y2 SECONDS            press, straight drag, release
 //   tilt AX AY AZ            device acceleration
+//   click PATH               press and, a frame later, release at the centre of the widget of
+//                            the node at PATH (the rest of the line; names may hold spaces),
+//                            found through the click resolver when the event is due
 //   background | foreground  the application's pause notifications
 //   quit
 // A pointer release due in the same frame as its press waits for the next frame, so that every
 // press is seen before its release.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +25,7 @@ namespace platform {
 
 class ScriptedInput : public InputSource {
 public:
-    enum class Type { Key, Press, Move, Release, Drag, Tilt, Background, Foreground, Quit };
+    enum class Type { Key, Press, Move, Release, Drag, Click, Tilt, Background, Foreground, Quit };
     struct Event {
         double time = 0;
         Type type = Type::Key;
@@ -29,7 +33,12 @@ public:
         Vector2 a, b;  // positions; a drag goes from a to b
         Vector3 tilt;
         double duration = 0;  // drags
+        std::string path;     // clicks
     };
+    // Where `click PATH` presses: the screen point of a node's widget, or nothing (then the click
+    // is skipped with a warning). The widget toolkit provides it.
+    using ClickResolver = std::function<std::optional<Vector2>(std::string_view path)>;
+    void setClickResolver(ClickResolver resolver) { clickResolver_ = std::move(resolver); }
 
     // Longer scripts or lines are refused rather than read.
     static constexpr size_t kMaxScriptBytes = size_t{16} << 20;
@@ -52,6 +61,7 @@ private:
     std::vector<Key> heldKeys_;
     bool dragging_ = false;
     Event drag_;
+    ClickResolver clickResolver_;
 };
 
 }  // namespace platform

@@ -104,7 +104,7 @@ bool UiAtlas::loadSprites(const std::filesystem::path& png, const std::filesyste
     pages_.push_back(std::make_unique<Page>());
     Page& p = *pages_.back();
     int ox = 0, oy = 0;
-    if (image->width + 1 > kPageSize - 8 || image->height + 1 > kPageSize - 8 ||
+    if (image->width + 1 > kPageSize || image->height + 8 > kPageSize ||
         !p.pack(image->width + 1, image->height + 1, ox, oy)) {
         pages_.clear();
         addPage();
