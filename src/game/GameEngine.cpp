@@ -3,11 +3,21 @@
 #include <filesystem>
 
 #include "game/Scenes.h"
+#include "platform/android/DesktopPlugin.h"
+#include "platform/android/JavaBridge.h"
 #include "platform/app/Paths.h"
+#include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 
 namespace game {
+
+void installPlugin(const std::string& choice, platform::Engine& engine) {
+    if (choice.starts_with("jvm:")) {
+        platform::Log::error("[Client] the Java plug-in is not available in this build; using the desktop plug-in");
+    }
+    platform::JavaBridge::install(platform::DesktopPlugin::create(&engine));
+}
 
 std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::string& dataDir) {
     dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
@@ -21,6 +31,7 @@ std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::st
     engine->input().screenWidth = o.screenWidth;
     engine->input().screenHeight = o.screenHeight;
     registerScenes(*engine);
+    installPlugin(o.plugin, *engine);
     return engine;
 }
 

@@ -12,6 +12,10 @@ class Engine;
 
 namespace game {
 
+// Installs the native plug-in the options name ("desktop" or "jvm:CLASSPATH"); a Java plug-in
+// that cannot start is logged and the desktop one takes its place.
+void installPlugin(const std::string& choice, platform::Engine& engine);
+
 // `dataDir` receives the data directory in use.
 std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& options, std::string& dataDir);
 

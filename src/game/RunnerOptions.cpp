@@ -36,7 +36,8 @@ std::vector<std::string> splitList(const std::string& s) {
 const char* runnerUsage() {
     return "usage: runaway [--headless] [--scene NAME] [--seed N] [--frame-time S] [--fixed-step S]\n"
            "               [--duration S | --frames N] [--data-dir DIR] [--screen WxH]\n"
-           "               [--autoplay] [--input FILE] [--trace FILE] [--trace-keys K1,K2,...] [--trace-nodes "
+           "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--input FILE] [--trace FILE] [--trace-keys "
+           "K1,K2,...] [--trace-nodes "
            "N1,N2,...]\n";
 }
 
@@ -96,6 +97,10 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
                 return error = "bad --screen '" + v + "' (expected WxH)", std::nullopt;
             o.screenWidth = w;
             o.screenHeight = h;
+        } else if (a == "--plugin") {
+            if (!value(o.plugin)) return std::nullopt;
+            if (o.plugin != "desktop" && !(o.plugin.starts_with("jvm:") && o.plugin.size() > 4))
+                return error = "bad --plugin '" + o.plugin + "' (expected desktop or jvm:CLASSPATH)", std::nullopt;
         } else if (a == "--input") {
             if (!value(o.inputFile)) return std::nullopt;
         } else if (a == "--trace") {

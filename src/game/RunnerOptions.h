@@ -22,6 +22,9 @@ struct RunnerOptions {
     std::string traceFile;
     std::vector<std::string> traceKeys;
     std::vector<std::string> traceNodes;
+    // The native plug-in: "desktop" (played in C++) or "jvm:CLASSPATH" (a Java plug-in in an
+    // embedded Java VM).
+    std::string plugin = "desktop";
     bool autoplay = false;  // the player bot plays; a finished run starts again
     bool help = false;
 };

@@ -1,34 +1,34 @@
-// The start-up scene: the first scene of the game. It carries the boot script, which hands
-// over to the first scene that exists of the menu and the game scene.
+// The start-up scene: the first scene of the game. Its "Client" node carries the client and its
+// five modules (with the constants and the analytics manager); the client starts them and hands
+// over to the menu scene, or to the game scene while the build has no menu.
+#include "client/AnalyticsMgr.h"
+#include "client/Client.h"
+#include "client/Defines.h"
+#include "client/ModAds.h"
+#include "client/ModAnalytics.h"
+#include "client/ModConfig.h"
+#include "client/ModLeaderboard.h"
+#include "client/ModNative.h"
 #include "game/Scenes.h"
-
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 
 namespace game {
-namespace {
-
-class Boot : public platform::Script {
-public:
-    void start() override {
-        platform::Log::info("Runaway started");
-        auto& scenes = node()->engine()->scenes();
-        for (const char* next : {"MenuScene", "GameScene"}) {
-            if (scenes.hasScene(next)) {
-                platform::Log::info(std::string("Loading ") + next);
-                scenes.loadScene(next);
-                return;
-            }
-        }
-        platform::Log::info("No menu or game scene yet; staying in the start-up scene");
-    }
-};
-
-}  // namespace
 
 void buildStartScene(platform::Engine& engine) {
-    platform::Node* boot = engine.createNode("Boot");
-    boot->addComponent<Boot>();
+    platform::Log::info("Runaway started");
+    platform::Node* node = engine.createNode("Client");
+    // The modules are found by the client when it wakes; it must wake first of all.
+    node->addComponent<GameClient::Defines>();
+    node->addComponent<GameClient::ModConfig>();
+    node->addComponent<GameClient::ModNative>();
+    node->addComponent<GameClient::ModAnalytics>();
+    node->addComponent<GameClient::ModLeaderboard>();
+    node->addComponent<GameClient::ModAds>();
+    node->addComponent<GameClient::AnalyticsMgr>();
+    auto* client = node->addComponent<GameClient::Client>();
+    client->executionOrder = -1000;
+    client->fallbackScene = kGameScene;
 }
 
 }  // namespace game

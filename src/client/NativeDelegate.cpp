@@ -1,0 +1,78 @@
+#include "client/NativeDelegate.h"
+
+#include "platform/core/Log.h"
+
+namespace GameClient {
+
+using VelmoPlugin::JObject;
+using VelmoPlugin::JObjectPtr;
+
+namespace {
+std::string preview(std::string_view text) {
+    constexpr size_t kMax = 80;
+    std::string out;
+    for (char c : text.substr(0, kMax)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+    if (text.size() > kMax) out += "...";
+    return out;
+}
+}  // namespace
+
+JObjectPtr NativeDelegate::ParseAnswer(std::string_view content, std::string_view what) {
+    JObjectPtr parsed = JObject::OptParse(content, nullptr);
+    if (parsed) return parsed;
+    platform::Log::warning("[NativeModule] " + std::string(what) + " is not a JSON object: \"" + preview(content) +
+                           "\"; using an empty object");
+    return std::make_shared<JObject>();
+}
+
+int NativeDelegate::WrapCallback(NativeCallback cb) {
+    if (!cb) return -1;
+    ++cbID;
+    cbList[cbID] = std::move(cb);
+    return cbID;
+}
+
+void NativeDelegate::OnCallback(int id, std::string_view content) {
+    if (id == -1) return;  // the id of "no callback": the plug-in answers it and nothing waits
+    auto it = cbList.find(id);
+    if (it == cbList.end()) {
+        platform::Log::warning("[NativeModule] callback " + std::to_string(id) +
+                               " is unknown or already answered; ignored");
+        return;
+    }
+    NativeCallback cb = std::move(it->second);
+    cbList.erase(it);  // before the call: a callback runs at most once, even if it re-enters
+    cb(ParseAnswer(content, "callback " + std::to_string(id) + "'s answer"));
+}
+
+void NativeDelegate::RegisterEvent(std::string_view evt, NativeCallback cb) {
+    auto it = evtList.find(evt);
+    if (it == evtList.end()) it = evtList.emplace(std::string(evt), std::vector<NativeCallback>{}).first;
+    it->second.push_back(std::move(cb));
+}
+
+void NativeDelegate::RemoveEvent(std::string_view evt, const NativeCallback& cb) {
+    auto it = evtList.find(evt);
+    if (it == evtList.end()) return;
+    auto& chain = it->second;
+    for (auto r = chain.rbegin(); r != chain.rend(); ++r) {
+        if (*r == cb) {
+            chain.erase(std::next(r).base());
+            return;
+        }
+    }
+}
+
+void NativeDelegate::OnEvent(std::string_view evt, std::string_view content) {
+    auto it = evtList.find(evt);
+    if (it == evtList.end() || it->second.empty()) {
+        platform::Log::info("[NativeModule] event \"" + preview(evt) + "\" has no handler; ignored");
+        return;
+    }
+    const JObjectPtr json = ParseAnswer(content, "event \"" + preview(evt) + "\"'s content");
+    // A snapshot: a handler may register or remove handlers of this event while it runs.
+    const std::vector<NativeCallback> chain = it->second;
+    for (const auto& cb : chain) cb(json);
+}
+
+}  // namespace GameClient
