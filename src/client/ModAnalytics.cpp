@@ -5,6 +5,7 @@
 #include "client/ModConfig.h"
 #include "client/ModNative.h"
 #include "client/Reporter.h"
+#include "platform/core/Log.h"
 
 namespace GameClient {
 
@@ -26,6 +27,7 @@ void ModAnalytics::OnEnterGame() {
     ModNative* native = Client::Native();
     const std::string id = native ? native->GetDeviceID() : std::string();
     Reporter::current().SetAccount(id, id);
+    platform::Log::info("[ModAnalytics] login reported");
     AnalyticsMgr::SetAccountID(id);
     AnalyticsMgr::SetAccountName(id);
 }

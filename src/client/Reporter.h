@@ -1,8 +1,8 @@
 #pragma once
 // What the client layer needs of the backend reporter: start it with the game's configuration
 // view, report the login and the daily-valid mark, hear its server configuration, and read the
-// two URLs the configuration keeps. The game's reporter is VelmoGameCenter; tests install
-// their own.
+// two URLs the configuration keeps. The game's reporter is VelmoGameCenter (the backend
+// reporter); tests install their own.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,19 +10,12 @@
 #include <string_view>
 
 #include "plugin/Data/Json/JObject.h"
+#include "plugin/VelmoGameCenter/VelmoGameConfig.h"
 
 namespace GameClient {
 
 // The reporter's view of the game: who it is and what it runs on.
-class GameConfigView {
-public:
-    virtual ~GameConfigView() = default;
-    virtual std::string AppID() const = 0;
-    virtual std::string UDID() const = 0;
-    virtual std::string PkgType() const = 0;
-    virtual std::string PkgVersion() const = 0;
-    virtual VelmoPlugin::JObjectPtr DeviceInfo() const = 0;
-};
+using GameConfigView = VelmoPlugin::VelmoGameCenter::VelmoGameConfig;
 
 class Reporter {
 public:
