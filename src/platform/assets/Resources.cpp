@@ -240,39 +240,12 @@ std::optional<KeyAsset> Resources::loadKeyAsset(std::string_view name) {
 
 // --- assets and deferred loads ---
 
-namespace {
-
-// Runs deferred work in the frame update, before routines resume.
-// Work queued during a frame (by a script's start or update) waits for the next one, so a load
-// never completes within the frame that asked for it.
-class DeferredQueue final : public EngineSystem {
-public:
-    explicit DeferredQueue(Engine& engine) : engine_(engine) {}
-    void add(std::shared_ptr<DeferredOperation> op) { queue_.push_back({std::move(op), engine_.time().frameCount}); }
-    void frameUpdate(float) override {
-        const unsigned long long frame = engine_.time().frameCount;
-        std::vector<Entry> due;
-        std::vector<Entry> later;
-        for (Entry& e : queue_) (e.frame < frame ? due : later).push_back(std::move(e));
-        queue_ = std::move(later);
-        for (Entry& e : due) e.op->complete();
-    }
-    int order() const override { return -100; }
-
-private:
-    struct Entry {
-        std::shared_ptr<DeferredOperation> op;
-        unsigned long long frame;
-    };
-    Engine& engine_;
-    std::vector<Entry> queue_;
-};
-
-}  // namespace
-
+// Work queued during a frame (by a script's start or update) runs at the start of the next one,
+// where the engine drains its posted work, so a load never completes within the frame that
+// asked for it.
 void DeferredOperation::schedule() {
     if (Engine* engine = Engine::current()) {
-        engine->system<DeferredQueue>().add(shared_from_this());
+        engine->post([op = shared_from_this()] { op->complete(); });
     } else {
         complete();
     }

@@ -88,8 +88,9 @@ public:
     const std::shared_ptr<const AudioClip> clip;
 };
 
-// An operation whose work runs later on the main thread: in the current engine's next frame
-// update, or at once when no engine runs. Loads of resources and bundles are built on it.
+// An operation whose work runs later on the main thread: at the start of the current engine's
+// next frame (posted work, Engine::post), or at once when no engine runs. Loads of resources and bundles are built on
+// it.
 class DeferredOperation : public AsyncOperation, public std::enable_shared_from_this<DeferredOperation> {
 public:
     bool isDone() const override { return done_; }

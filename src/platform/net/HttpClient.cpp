@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -10,11 +12,13 @@
 #include <iterator>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/net/WWWForm.h"
 #include "platform/net/WebRequest.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -93,6 +97,8 @@ void readFileInto(WebRequest& request, std::string& error, std::vector<std::uint
 
 }  // namespace
 
+// Main thread: starts requests, reads files, hands results over. Worker thread (started with the
+// first http(s) request): drives libcurl's multi handle and queues what finished.
 struct HttpClient::Impl {
     struct Transfer {
         std::shared_ptr<WebRequest> request;
@@ -111,11 +117,28 @@ struct HttpClient::Impl {
         long code = 0;
         std::vector<std::uint8_t> bytes;
     };
+    // What the posted hand-over reaches; it may outlive the client, so it holds it weakly.
+    struct Link {
+        Impl* impl;
+    };
 
+    Engine* engine = nullptr;
     CURLM* multi = nullptr;
-    std::vector<std::unique_ptr<Transfer>> transfers;
+    std::shared_ptr<Link> link;
+    bool handOverPosted = false;  // main thread
+    // Main thread only.
     std::vector<std::shared_ptr<WebRequest>> files;
+    std::vector<WebRequest*> running;  // requests other than files, not yet handed over
+    // Shared with the worker, under `mutex`.
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    std::condition_variable incomingChanged;
+    std::vector<std::unique_ptr<Transfer>> incoming;
     std::vector<Finished> finished;
+    bool stopping = false;
+    // The worker's own.
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    std::thread worker;
 
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
@@ -141,7 +164,7 @@ struct HttpClient::Impl {
         return n;
     }
 
-    void finishTransfer(Transfer& t, CURLcode code) {
+    static Finished finishTransfer(Transfer& t, CURLcode code) {
         Finished f;
         f.request = t.request;
         long status = 0;
@@ -160,7 +183,7 @@ struct HttpClient::Impl {
                 f.error = t.statusLine.empty() ? "HTTP error " + std::to_string(status) : t.statusLine;
             f.bytes = std::move(t.body);
         }
-        finished.push_back(std::move(f));
+        return f;
     }
 
     void release(Transfer& t) {
@@ -169,6 +192,71 @@ struct HttpClient::Impl {
         curl_slist_free_all(t.headers);
         t.easy = nullptr;
         t.headers = nullptr;
+    }
+
+    // --- worker ---
+
+    void work() {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            for (auto& t : incoming) {
+                if (curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+                    transfers.push_back(std::move(t));
+                } else {
+                    curl_slist_free_all(t->headers);
+                    curl_easy_cleanup(t->easy);
+                    finish({t->request, "Cannot start a request for " + t->request->url(), 0, {}});
+                }
+            }
+            incoming.clear();
+            if (transfers.empty()) {
+                incomingChanged.wait(lock, [&] { return stopping || !incoming.empty(); });
+                continue;
+            }
+            lock.unlock();
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            std::vector<Finished> done;
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                auto it = std::find_if(transfers.begin(), transfers.end(),
+                                       [&](auto& t) { return t->easy == msg->easy_handle; });
+                if (it == transfers.end()) continue;
+                done.push_back(finishTransfer(**it, msg->data.result));
+                release(**it);
+                transfers.erase(it);
+            }
+            if (done.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);  // woken by start and stop
+            lock.lock();
+            for (Finished& f : done) finish(std::move(f));
+        }
+    }
+
+    // Under `mutex`: queues a result and lets the main thread know.
+    void finish(Finished f) {
+        finished.push_back(std::move(f));
+        finishedChanged.notify_all();
+        if (engine)
+            engine->post([weak = std::weak_ptr<Link>(link)] {
+                if (auto l = weak.lock()) l->impl->handOver();
+            });
+    }
+
+    // --- main thread ---
+
+    void postHandOver() {
+        if (!engine || handOverPosted) return;
+        handOverPosted = true;
+        engine->post([weak = std::weak_ptr<Link>(link)] {
+            if (auto l = weak.lock()) l->impl->handOver();
+        });
+    }
+
+    void handOver() {
+        handOverPosted = false;
+        readFiles(nullptr);
+        deliver(nullptr);
     }
 
     void readFiles(WebRequest* only) {
@@ -185,28 +273,13 @@ struct HttpClient::Impl {
             Finished f;
             f.request = r;
             readFileInto(*r, f.error, f.bytes);
-            finished.push_back(std::move(f));
+            hand(f);
         }
     }
 
-    void perform() {
-        if (transfers.empty()) return;
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            auto it =
-                std::find_if(transfers.begin(), transfers.end(), [&](auto& t) { return t->easy == msg->easy_handle; });
-            if (it == transfers.end()) continue;
-            finishTransfer(**it, msg->data.result);
-            release(**it);
-            transfers.erase(it);
-        }
-    }
-
-    static void hand(Finished& f) {
+    void hand(Finished& f) {
         WebRequest& r = *f.request;
+        running.erase(std::remove(running.begin(), running.end(), &r), running.end());
         r.error_ = std::move(f.error);
         r.responseCode_ = f.code;
         r.bytes_ = std::move(f.bytes);
@@ -222,73 +295,107 @@ struct HttpClient::Impl {
         }
     }
 
-    // Hands over every finished request, or only `only`.
-    void deliver(WebRequest* only) {
+    // Hands over every finished request, or only `only`; false when there was nothing to hand.
+    bool deliver(WebRequest* only) {
         std::vector<Finished> due;
-        if (only == nullptr) {
-            due.swap(finished);
-        } else {
-            auto it = std::find_if(finished.begin(), finished.end(), [&](auto& f) { return f.request.get() == only; });
-            if (it == finished.end()) return;
-            due.push_back(std::move(*it));
-            finished.erase(it);
+        {
+            std::lock_guard lock(mutex);
+            if (only == nullptr) {
+                due.swap(finished);
+            } else {
+                auto it =
+                    std::find_if(finished.begin(), finished.end(), [&](auto& f) { return f.request.get() == only; });
+                if (it == finished.end()) return false;
+                due.push_back(std::move(*it));
+                finished.erase(it);
+            }
         }
         for (auto& f : due) hand(f);
+        return !due.empty();
+    }
+
+    void startWorker() {
+        if (worker.joinable()) return;
+        worker = std::thread([this] { work(); });
+    }
+
+    void stopWorker() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        incomingChanged.notify_all();
+        if (multi) curl_multi_wakeup(multi);
+        if (worker.joinable()) worker.join();
     }
 };
 
-HttpClient::HttpClient(Engine&) : HttpClient() {}
+HttpClient::HttpClient(Engine& engine) : HttpClient() { impl_->engine = &engine; }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     globalInit();
     impl_->multi = curl_multi_init();
+    impl_->link = std::make_shared<Impl::Link>(Impl::Link{impl_.get()});
     if (const char* ca = std::getenv("RUNAWAY_CA_FILE"); ca && *ca) options_.caFile = ca;
 }
 
 HttpClient::~HttpClient() {
+    Impl& m = *impl_;
+    m.stopWorker();
+    m.link.reset();  // hand-overs posted and not yet run find nothing
     // Requests still running end with an error; their handlers are not called, since what they
     // would reach may already be gone.
-    for (auto& t : impl_->transfers) {
-        impl_->release(*t);
-        t->request->error_ = "Request aborted";
-        t->request->done_ = true;
-        t->request->completion_ = nullptr;
+    auto abort = [](WebRequest& r) {
+        r.error_ = "Request aborted";
+        r.done_ = true;
+        r.completion_ = nullptr;
+    };
+    for (auto& t : m.transfers) {
+        m.release(*t);
+        abort(*t->request);
     }
-    for (auto& r : impl_->files) {
-        r->error_ = "Request aborted";
-        r->done_ = true;
-        r->completion_ = nullptr;
+    for (auto& t : m.incoming) {
+        curl_slist_free_all(t->headers);
+        curl_easy_cleanup(t->easy);
+        abort(*t->request);
     }
-    for (auto& f : impl_->finished) {
+    for (auto& r : m.files) abort(*r);
+    for (auto& f : m.finished) {
         f.request->completion_ = nullptr;
-        impl_->hand(f);
+        m.hand(f);
     }
-    if (impl_->multi) curl_multi_cleanup(impl_->multi);
+    if (m.multi) curl_multi_cleanup(m.multi);
 }
 
-std::size_t HttpClient::pending() const {
-    return impl_->transfers.size() + impl_->files.size() + impl_->finished.size();
-}
+std::size_t HttpClient::pending() const { return impl_->files.size() + impl_->running.size(); }
 
 void HttpClient::start(std::shared_ptr<WebRequest> request) {
     if (!request || request->client_) return;
     request->client_ = this;
+    Impl& m = *impl_;
     const std::string& url = request->url();
+    auto failNow = [&](std::string error) {
+        std::lock_guard lock(m.mutex);
+        m.finished.push_back({request, std::move(error), 0, {}});
+        m.postHandOver();
+    };
     if (startsWithNoCase(url, "file://")) {
-        impl_->files.push_back(std::move(request));
+        m.files.push_back(std::move(request));
+        m.postHandOver();
         return;
     }
+    m.running.push_back(request.get());
     if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
-        impl_->finished.push_back({request, "Unsupported URL: " + url, 0, {}});
+        failNow("Unsupported URL: " + url);
         return;
     }
     auto t = std::make_unique<Impl::Transfer>();
     t->request = request;
     t->limit = request->maxResponseBytes() > 0 ? request->maxResponseBytes() : options_.maxResponseBytes;
     t->easy = curl_easy_init();
-    if (!t->easy || !impl_->multi) {
+    if (!t->easy || !m.multi) {
         if (t->easy) curl_easy_cleanup(t->easy);
-        impl_->finished.push_back({request, "Cannot start a request for " + url, 0, {}});
+        failNow("Cannot start a request for " + url);
         return;
     }
     CURL* e = t->easy;
@@ -324,40 +431,34 @@ void HttpClient::start(std::shared_ptr<WebRequest> request) {
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body().size()));
         curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request->body().c_str());
     }
-    if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
-        curl_slist_free_all(t->headers);
-        curl_easy_cleanup(e);
-        impl_->finished.push_back({request, "Cannot start a request for " + url, 0, {}});
-        return;
+    {
+        std::lock_guard lock(m.mutex);
+        m.incoming.push_back(std::move(t));
     }
-    impl_->transfers.push_back(std::move(t));
+    m.incomingChanged.notify_all();
+    curl_multi_wakeup(m.multi);
+    m.startWorker();
 }
 
-void HttpClient::pump() {
-    impl_->readFiles(nullptr);
-    impl_->perform();
-    impl_->deliver(nullptr);
-}
-
-void HttpClient::frameUpdate(float) { pump(); }
+void HttpClient::pump() { impl_->handOver(); }
 
 void HttpClient::wait(WebRequest& request) {
     if (request.client_ != this) return;
+    Impl& m = *impl_;
+    m.readFiles(&request);
     while (!request.isDone()) {
-        impl_->readFiles(&request);
-        impl_->perform();
-        impl_->deliver(&request);
-        if (request.isDone()) break;
-        const bool running = std::any_of(impl_->transfers.begin(), impl_->transfers.end(),
-                                         [&](auto& t) { return t->request.get() == &request; });
-        if (!running) {
-            // Neither running nor finished: cannot happen for a started request, but never spin.
+        if (m.deliver(&request)) break;
+        if (std::find(m.running.begin(), m.running.end(), &request) == m.running.end()) {
+            // Neither running nor finished: cannot happen for a started request, but never hang.
             request.error_ = "Request lost";
             request.done_ = true;
             break;
         }
-        int fds = 0;
-        curl_multi_poll(impl_->multi, nullptr, 0, 50, &fds);
+        std::unique_lock lock(m.mutex);
+        m.finishedChanged.wait_for(lock, std::chrono::milliseconds(50), [&] {
+            return std::any_of(m.finished.begin(), m.finished.end(),
+                               [&](const Impl::Finished& f) { return f.request.get() == &request; });
+        });
     }
 }
 

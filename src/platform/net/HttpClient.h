@@ -1,7 +1,11 @@
 #pragma once
-// The engine's HTTP client: libcurl's multi interface, driven on the main thread once per frame
-// (frameUpdate), so every request completes, and every completion handler runs, on the main
-// thread between script updates and routines. No threads, no locks.
+// The engine's HTTP client. Transfers run on a worker thread of the client's own (libcurl's multi
+// interface; started with the first http(s) request), so the frame never waits for the network.
+// What finishes is handed over on the main thread through the engine's posted work
+// (Engine::post): at the start of a frame, before any script's handler, a request becomes done
+// and its completion handler runs, in the order the requests finished. file:// URLs are read on
+// the main thread at the start of the next frame. A client made without an engine hands over
+// only in wait() and pump().
 //
 // Only http://, https:// and file:// URLs are served. TLS peer and host verification are always
 // on; a CA file (option `caFile`, default $RUNAWAY_CA_FILE) is trusted in addition to the
@@ -40,9 +44,9 @@ public:
     void start(std::shared_ptr<WebRequest> request);
     // Pumps until `request` (which must have been started here) is done.
     void wait(WebRequest& request);
-    // One pump: reads pending files, moves transfers on, completes what finished.
+    // Hands over now what has finished (and reads the pending files); the engine's frame does
+    // this itself.
     void pump();
-    void frameUpdate(float dt) override;
     // Requests started and not yet done.
     std::size_t pending() const;
 

@@ -1,7 +1,7 @@
 #pragma once
 // One URL request: a GET, a POST of a WWWForm, or a read of a file:// URL. A request is sent to
-// the engine's HttpClient, which drives it on the main thread once per frame; it becomes done,
-// and its completion handler runs, on the main thread. Routines can wait for it
+// the engine's HttpClient, which runs it on its worker thread; it becomes done, and its
+// completion handler runs, on the main thread at the start of a frame. Routines can wait for it
 // (`co_await WaitFor{request}`), and `wait()` blocks, pumping the client, until it is done.
 //
 // A request that fails carries an error text and stays done: a transport failure (no

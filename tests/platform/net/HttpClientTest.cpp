@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/core/Time.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/net/WWWForm.h"
@@ -125,6 +126,35 @@ TEST(HttpClient, RoutineWaitsForTheRequest) {
     }
     EXPECT_TRUE(fetcher->finished);
     EXPECT_EQ(fetcher->got, "hello");
+}
+
+TEST(HttpClient, CompletionsRunAtTheStartOfAFrameBeforeAnyScriptsUpdate) {
+    LocalHttpServer server;
+    server.on("/ok", {200, "OK", "hello", false});
+    struct Watcher : platform::Script {
+        std::shared_ptr<WebRequest> request;
+        unsigned long long seenDoneAt = 0;
+        void update() override {
+            if (!seenDoneAt && request->isDone()) seenDoneAt = platform::Time::frameCount();
+        }
+    };
+    Engine engine;
+    auto* watcher = engine.createNode("Watcher")->addComponent<Watcher>();
+    unsigned long long completedAt = 0;
+    const auto file = fs::temp_directory_path() / "runaway_http_frame_test.txt";
+    { std::ofstream(file, std::ios::binary) << "x"; }
+    for (const std::string& url : {server.url("/ok"), "file://" + file.string()}) {
+        SCOPED_TRACE(url);
+        watcher->seenDoneAt = 0;
+        watcher->request = WebRequest::get(url);
+        watcher->request->setCompletion([&](WebRequest&) { completedAt = platform::Time::frameCount(); });
+        watcher->request->send();
+        ASSERT_TRUE(runUntilDone(engine, *watcher->request));
+        engine.runFrame(1.0 / 60);
+        EXPECT_GT(completedAt, 0u);
+        EXPECT_EQ(watcher->seenDoneAt, completedAt);  // the same frame's update already saw it done
+    }
+    fs::remove(file);
 }
 
 TEST(HttpClient, BlockingWaitServesFilesAndHttpAndLeavesOthersForTheFrame) {
