@@ -1,7 +1,13 @@
 // Sound rules on the real game scene: footsteps while the runner is on the ground, silence in
 // the air, the landing sound, and the sound switch.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "GameSceneFixture.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioTestUtil.h"
 #include "run/PowerupScript.h"
 
 namespace gametest {
@@ -87,6 +93,35 @@ TEST_F(GameSoundSceneTest, PauseSilencesTheEffectsAndKeepsTheMusic) {
     ASSERT_TRUE(runUntil([&] { return !session->isGamePaused(); }, 4));
     frame();
     EXPECT_TRUE(footsteps());
+}
+
+// Everything at once: the running footsteps, the music and the siren of the chase, with a landing
+// and a diamond on top four times a second. The master bus leaves headroom instead of clipping.
+TEST_F(GameSoundSceneTest, LandingsDiamondsAndTheSirenTogetherNeverReachFullScale) {
+    std::vector<float> out;
+    engine.system<platform::AudioMixer>().setDevice(std::make_unique<audiotest::CaptureDevice>(48000, &out));
+    begin();
+    launch();
+    runFor(0.5);
+    ASSERT_TRUE(footsteps());
+    ASSERT_TRUE(sound->isPlaying(run::EnemySounds::Siren));
+    out.clear();
+    for (int i = 0; i < 16; ++i) {
+        sound->playSound(CharacterSounds::JumpLand);
+        sound->playSound(run::PowerupSounds::CurrencyCollection);
+        runFor(0.25);
+    }
+    ASSERT_GT(out.size(), 48000u * 3);
+    float peak = 0;
+    size_t atFullScale = 0;
+    for (float s : out) {
+        peak = std::max(peak, std::fabs(s));
+        if (std::fabs(s) >= 1.0f) ++atFullScale;
+    }
+    std::printf("[ mix ] peak %.3f, %zu samples at full scale, limiter down to %.2f\n", peak, atFullScale,
+                engine.system<platform::AudioMixer>().renderer().limiter().takeLowestGain());
+    EXPECT_EQ(atFullScale, 0u);
+    EXPECT_LT(peak, 0.9f);
 }
 
 }  // namespace

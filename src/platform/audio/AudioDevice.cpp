@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "platform/audio/AudioRing.h"
-
 namespace platform {
 
-size_t NullAudioDevice::framesToRender(double seconds, const AudioRing& /*ring*/) {
+size_t FrameClock::advance(double seconds) {
     if (!(seconds > 0)) return 0;
     double want = seconds * rate_ + carry_;
     double whole = std::floor(want + 1e-9);  // 1/60 s × 48 kHz must give 800, not 799.99...
@@ -14,7 +12,5 @@ size_t NullAudioDevice::framesToRender(double seconds, const AudioRing& /*ring*/
     if (carry_ < 0) carry_ = 0;
     return static_cast<size_t>(whole);
 }
-
-void NullAudioDevice::blockWritten(AudioRing& ring) { ring.skip(ring.available()); }
 
 }  // namespace platform

@@ -7,80 +7,20 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 
-namespace {
-
-// Adds `frames` frames of `s` into `out` at `gain`, moving its position on by `step` clip frames
-// per output frame. Linear interpolation between neighbouring clip frames; past the end of a
-// one-shot clip the next frame counts as silence.
-void mixSource(const AudioClip& clip, float* out, size_t frames, double step, float gain, bool loop, double& position,
-               bool& playing) {
-    const size_t n = clip.frames();
-    // Positions are summed step by step; a clip that ends exactly on a frame boundary must not
-    // linger one more frame for a rounding error.
-    const double end = static_cast<double>(n) - 1e-6;
-    const float* data = clip.samples().data();
-    const bool stereo = clip.channels() == 2;
-
-    if (gain <= 0.0f) {
-        // Muted or silent: only the position moves, as it would while heard.
-        position += step * static_cast<double>(frames);
-        if (position >= end) {
-            if (loop)
-                position = std::fmod(position, static_cast<double>(n));
-            else {
-                position = 0;
-                playing = false;
-            }
-        }
-        return;
-    }
-
-    for (size_t i = 0; i < frames; ++i) {
-        if (position >= end) {
-            if (loop) {
-                position = std::fmod(position, static_cast<double>(n));
-            } else {
-                position = 0;
-                playing = false;
-                return;
-            }
-        }
-        const size_t i0 = static_cast<size_t>(position);
-        const float f = static_cast<float>(position - static_cast<double>(i0));
-        const size_t i1 = i0 + 1 < n ? i0 + 1 : (loop ? 0 : n);
-        float l, r;
-        if (stereo) {
-            float l0 = data[2 * i0], r0 = data[2 * i0 + 1];
-            float l1 = i1 < n ? data[2 * i1] : 0.0f, r1 = i1 < n ? data[2 * i1 + 1] : 0.0f;
-            l = l0 + (l1 - l0) * f;
-            r = r0 + (r1 - r0) * f;
-        } else {
-            float a = data[i0], b = i1 < n ? data[i1] : 0.0f;
-            l = r = a + (b - a) * f;
-        }
-        out[2 * i] += l * gain;
-        out[2 * i + 1] += r * gain;
-        position += step;
-    }
-    if (position >= end) {
-        if (loop)
-            position = std::fmod(position, static_cast<double>(n));
-        else {
-            position = 0;
-            playing = false;
-        }
-    }
-}
-
-}  // namespace
-
 AudioMixer::AudioMixer(Engine& engine)
-    : engine_(engine), device_(std::make_unique<NullAudioDevice>(kDefaultSampleRate)), ring_(8192) {
-    block_.assign(kBlockFrames * AudioRing::kChannels, 0.0f);
-    device_->open(ring_);
+    : engine_(engine),
+      renderer_(std::make_unique<AudioRenderer>(kDefaultSampleRate)),
+      device_(std::make_unique<NullAudioDevice>(kDefaultSampleRate)),
+      clock_(kDefaultSampleRate) {
+    // Each clip waiting here belongs to a command still in the queue, so the queue's capacity
+    // bounds them.
+    retired_.reserve(AudioRenderer::kQueueCapacity);
+    dropVoices();
+    device_->open(*renderer_);
 }
 
 AudioMixer::~AudioMixer() {
@@ -90,25 +30,44 @@ AudioMixer::~AudioMixer() {
 }
 
 void AudioMixer::setDevice(std::unique_ptr<AudioDevice> device) {
-    int rate = device ? device->sampleRate() : kDefaultSampleRate;
+    const int rate = device ? device->sampleRate() : kDefaultSampleRate;
     device_->close();
-    ring_.skip(ring_.available());
-    if (device && !device->open(ring_)) {
+    dropVoices();
+    renderer_->reset(rate);
+    if (device && !device->open(*renderer_)) {
         Log::error("AudioMixer: audio device failed to open; sound goes to a null device");
         device.reset();
     }
     if (!device) {
         device = std::make_unique<NullAudioDevice>(rate);
-        device->open(ring_);
+        device->open(*renderer_);
     }
     device_ = std::move(device);
+    clock_ = FrameClock(device_->sampleRate());
+    audible_ = false;  // asked at the next frame
 }
 
-void AudioMixer::setMasterVolume(float volume) { masterVolume_ = std::isfinite(volume) ? clamp01(volume) : 0.0f; }
+void AudioMixer::setMasterVolume(float volume) {
+    masterVolume_ = std::isfinite(volume) ? clamp01(volume) : 0.0f;
+    masterSent_ = false;
+}
+
+void AudioMixer::setPaused(bool paused) {
+    paused_ = paused;
+    masterSent_ = false;
+}
 
 void AudioMixer::add(AudioSource* source) { sources_.push_back(source); }
 
 void AudioMixer::remove(AudioSource* source) {
+    if (source->voice_ >= 0) {
+        AudioCommand stop;
+        stop.kind = AudioCommand::Kind::Stop;
+        stop.voice = static_cast<uint16_t>(source->voice_);
+        if (audible_) renderer_->send(stop);
+        giveBack(source->voice_);
+        source->voice_ = -1;
+    }
     auto it = std::find(sources_.begin(), sources_.end(), source);
     if (it != sources_.end()) {
         *it = sources_.back();
@@ -122,6 +81,7 @@ void AudioMixer::updateActivity() {
         if (!active) {
             if (s->playing_) {
                 s->playing_ = false;
+                s->ended_ = false;
                 s->position_ = 0;
             }
             s->wasActive_ = false;
@@ -138,10 +98,129 @@ void AudioMixer::updateActivity() {
     }
 }
 
-void AudioMixer::render(float* out, size_t frames) {
-    std::fill(out, out + frames * AudioRing::kChannels, 0.0f);
-    if (paused_) return;
-    const double rate = static_cast<double>(device_->sampleRate());
+// --- voices ---
+
+void AudioMixer::dropVoices() {
+    for (AudioSource* s : sources_) s->voice_ = -1;
+    for (auto& clip : voiceClips_) clip.reset();
+    retired_.clear();
+    for (size_t i = 0; i < freeVoices_.size(); ++i) freeVoices_[i] = static_cast<uint16_t>(i);
+    freeHead_ = 0;
+    freeCount_ = freeVoices_.size();
+    masterSent_ = false;
+}
+
+int AudioMixer::takeVoice() {
+    if (freeCount_ == 0) return -1;
+    const int v = freeVoices_[freeHead_];
+    freeHead_ = (freeHead_ + 1) % freeVoices_.size();
+    --freeCount_;
+    return v;
+}
+
+void AudioMixer::giveBack(int voice) {
+    freeVoices_[(freeHead_ + freeCount_) % freeVoices_.size()] = static_cast<uint16_t>(voice);
+    ++freeCount_;
+}
+
+void AudioMixer::releaseRetired() {
+    const size_t applied = renderer_->applied();
+    retired_.erase(
+        std::remove_if(retired_.begin(), retired_.end(), [&](const Retired& r) { return r.after <= applied; }),
+        retired_.end());
+}
+
+double AudioMixer::stepOf(const AudioSource& s) const {
+    return static_cast<double>(s.pitch_) * s.clip_->sampleRate() / static_cast<double>(device_->sampleRate());
+}
+
+bool AudioMixer::start(AudioSource& s, double step, float gain) {
+    const bool fresh = s.voice_ < 0;
+    const int voice = fresh ? takeVoice() : s.voice_;
+    if (voice < 0) {
+        if (!warnedVoices_) {
+            Log::warning("AudioMixer: more than " + std::to_string(AudioRenderer::kMaxVoices) +
+                         " sounds at once; the newest are not heard");
+            warnedVoices_ = true;
+        }
+        return false;
+    }
+    AudioCommand c;
+    c.kind = AudioCommand::Kind::Start;
+    c.voice = static_cast<uint16_t>(voice);
+    c.clip = s.clip_.get();
+    c.position = s.position_;
+    c.step = step;
+    c.gain = gain;
+    c.loop = s.loop_;
+    if (!renderer_->send(c)) {
+        if (fresh) {
+            // Back at the head, so the voice order does not change.
+            freeHead_ = (freeHead_ + freeVoices_.size() - 1) % freeVoices_.size();
+            ++freeCount_;
+        }
+        return false;
+    }
+    auto& held = voiceClips_[static_cast<size_t>(voice)];
+    if (held != s.clip_) {
+        // Never dropped here: the renderer may still be reading it.
+        if (held) retired_.push_back({renderer_->sent(), std::move(held)});
+        held = s.clip_;
+    }
+    s.voice_ = voice;
+    s.sentStep_ = step;
+    s.sentGain_ = gain;
+    s.sentLoop_ = s.loop_;
+    return true;
+}
+
+void AudioMixer::publish() {
+    if (!masterSent_) {
+        AudioCommand m;
+        m.kind = AudioCommand::Kind::Master;
+        m.gain = masterVolume_;
+        m.loop = paused_;
+        masterSent_ = renderer_->send(m);
+    }
+    for (AudioSource* s : sources_) {
+        if (s->playing_ && s->clip_ && !s->clip_->empty()) {
+            const double step = stepOf(*s);
+            const float gain = s->mute_ ? 0.0f : s->volume_;
+            if (s->voice_ < 0 || s->restarted_) {
+                if (start(*s, step, gain)) s->restarted_ = false;
+            } else if (step != s->sentStep_ || gain != s->sentGain_ || s->loop_ != s->sentLoop_) {
+                AudioCommand u;
+                u.kind = AudioCommand::Kind::Update;
+                u.voice = static_cast<uint16_t>(s->voice_);
+                u.step = step;
+                u.gain = gain;
+                u.loop = s->loop_;
+                if (renderer_->send(u)) {
+                    s->sentStep_ = step;
+                    s->sentGain_ = gain;
+                    s->sentLoop_ = s->loop_;
+                }
+            }
+        } else if (s->voice_ >= 0) {
+            bool freed = s->ended_;  // a one-shot that ended plays out on its own
+            if (!freed) {
+                AudioCommand stop;
+                stop.kind = AudioCommand::Kind::Stop;
+                stop.voice = static_cast<uint16_t>(s->voice_);
+                freed = renderer_->send(stop);
+            }
+            if (freed) {
+                giveBack(s->voice_);
+                s->voice_ = -1;
+            }
+        }
+    }
+}
+
+// --- the sources' clocks ---
+
+void AudioMixer::advance(size_t frames) {
+    if (frames == 0) return;
     for (AudioSource* s : sources_) {
         if (!s->playing_) continue;
         const AudioClip* clip = s->clip_.get();
@@ -149,25 +228,35 @@ void AudioMixer::render(float* out, size_t frames) {
             s->playing_ = false;
             continue;
         }
-        const double step = static_cast<double>(s->pitch_) * clip->sampleRate() / rate;
-        const float gain = s->mute_ ? 0.0f : s->volume_;
-        mixSource(*clip, out, frames, step, gain, s->loop_, s->position_, s->playing_);
+        const double n = static_cast<double>(clip->frames());
+        s->position_ += stepOf(*s) * static_cast<double>(frames);
+        // A clip that ends exactly on a frame boundary must not linger one more frame for a
+        // rounding error.
+        if (s->position_ >= n - 1e-6) {
+            if (s->loop_) {
+                s->position_ = std::fmod(s->position_, n);
+            } else {
+                s->position_ = 0;
+                s->playing_ = false;
+                s->ended_ = true;
+            }
+        }
     }
-    const float master = masterVolume_;
-    for (size_t i = 0, n = frames * AudioRing::kChannels; i < n; ++i) out[i] = clamp(out[i] * master, -1.0f, 1.0f);
 }
 
 void AudioMixer::endOfFrame(float /*dt*/) {
     updateActivity();
-    size_t remaining = device_->framesToRender(engine_.time().unscaledDeltaTime, ring_);
-    while (remaining > 0) {
-        size_t n = std::min({remaining, kBlockFrames, ring_.freeSpace()});
-        if (n == 0) break;  // the device is not draining; it asked for more than it can hold
-        render(block_.data(), n);
-        ring_.write(block_.data(), n);
-        device_->blockWritten(ring_);
-        remaining -= n;
+    const bool audible = device_->audible();
+    if (audible_ && !audible) dropVoices();
+    audible_ = audible;
+    if (audible_) {
+        releaseRetired();
+        publish();
     }
+    const double seconds = engine_.time().unscaledDeltaTime;
+    const size_t frames = clock_.advance(seconds);
+    if (!paused_) advance(frames);
+    device_->frameEnd(seconds);
 }
 
 }  // namespace platform

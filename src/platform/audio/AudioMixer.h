@@ -1,28 +1,38 @@
 #pragma once
-// The engine's sound system: mixes every playing AudioSource into interleaved stereo float at
-// the device rate, with each source's pitch and its clip's own rate applied by linear
-// resampling, then the master volume, clamped to [-1, 1].
+// The engine's sound system, main-thread half. It keeps every AudioSource's clock: positions
+// move on by the unscaled frame time (so a slowed or stopped game clock does not stretch the
+// sound), and isPlaying/time answer from them, the same with or without a device. A device
+// that someone hears gets, at the end of each frame, what changed (a source started, restarted,
+// stopped, changed its pitch or volume; the master volume and pause) as commands for its
+// AudioRenderer, which mixes on the device's thread (see AudioRenderer.h). With the null device
+// nothing is handed over and nothing is mixed.
 //
-// Threads: all mixing state (sources, clips, positions) belongs to the main thread. At the end
-// of every frame the mixer renders as many frames as its device asks for, in fixed blocks, into
-// the AudioRing that the device reads (see AudioDevice.h). Nothing is allocated per mix.
-// Without a device of its own it runs a 48 kHz null device driven by the engine clock
-// (unscaled frame time, so a slowed or stopped game clock does not stretch the sound).
+// Voices: each playing source holds one of the renderer's voices. A one-shot that ends by
+// itself gives its voice back without stopping it, so the device plays it to its very end even
+// when the renderer runs a little behind the main thread's clock; freed voices are reused in
+// the order they were freed. Clips handed to the renderer are kept alive here until it has
+// applied the command that replaced them.
+//
+// Nothing is allocated per frame. Without a device of its own the mixer runs a 48 kHz null
+// device.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
-#include "platform/audio/AudioRing.h"
-#include "platform/scene/Engine.h"
+#include "platform/audio/AudioRenderer.h"
+#include "platform/scene/EngineSystem.h"
 
 namespace platform {
 
+class AudioClip;
 class AudioSource;
+class Engine;
 
 class AudioMixer : public EngineSystem {
 public:
     static constexpr int kDefaultSampleRate = 48000;
-    static constexpr size_t kBlockFrames = 512;
 
     explicit AudioMixer(Engine& engine);
     ~AudioMixer() override;
@@ -31,38 +41,59 @@ public:
     // by a null device at the same rate, with an error in the log.
     void setDevice(std::unique_ptr<AudioDevice> device);
     AudioDevice& device() { return *device_; }
-    AudioRing& ring() { return ring_; }
+    AudioRenderer& renderer() { return *renderer_; }
     int sampleRate() const { return device_->sampleRate(); }
+    // The device was audible at the last frame.
+    bool audible() const { return audible_; }
 
     // The listener: a gain over everything, and a pause that holds every source in place.
     float masterVolume() const { return masterVolume_; }
     void setMasterVolume(float volume);
     bool paused() const { return paused_; }
-    void setPaused(bool paused) { paused_ = paused; }
-
-    // Renders `frames` stereo frames into `out` (2 × frames floats) and moves every playing
-    // source on by as much. Used by endOfFrame; public for tools and tests.
-    void render(float* out, size_t frames);
+    void setPaused(bool paused);
 
     void endOfFrame(float dt) override;
     // After everything else of the frame has had its say about the sources.
     int order() const override { return 1000; }
 
     size_t sourceCount() const { return sources_.size(); }
+    size_t voicesInUse() const { return AudioRenderer::kMaxVoices - freeCount_; }
 
 private:
     friend class AudioSource;
+    struct Retired {
+        size_t after;  // free once the renderer has applied this many commands
+        std::shared_ptr<const AudioClip> clip;
+    };
+
     void add(AudioSource* source);
     void remove(AudioSource* source);
     void updateActivity();
+    // The device stopped rendering (closed, lost): the renderer starts again from nothing.
+    void dropVoices();
+    void publish();
+    bool start(AudioSource& s, double step, float gain);
+    int takeVoice();
+    void giveBack(int voice);
+    void releaseRetired();
+    void advance(size_t frames);
+    double stepOf(const AudioSource& s) const;
 
     Engine& engine_;
+    std::unique_ptr<AudioRenderer> renderer_;
     std::unique_ptr<AudioDevice> device_;
-    AudioRing ring_;
-    std::vector<float> block_;
+    FrameClock clock_;
     std::vector<AudioSource*> sources_;
+    std::array<std::shared_ptr<const AudioClip>, AudioRenderer::kMaxVoices> voiceClips_;
+    std::vector<Retired> retired_;
+    std::array<uint16_t, AudioRenderer::kMaxVoices> freeVoices_{};
+    size_t freeHead_ = 0;
+    size_t freeCount_ = 0;
     float masterVolume_ = 1.0f;
     bool paused_ = false;
+    bool masterSent_ = false;
+    bool audible_ = false;
+    bool warnedVoices_ = false;
 };
 
 }  // namespace platform

@@ -25,11 +25,14 @@ void AudioSource::play() {
     }
     position_ = 0;
     playing_ = true;
+    restarted_ = true;
+    ended_ = false;
 }
 
 void AudioSource::stop() {
     controlled_ = true;
     playing_ = false;
+    ended_ = false;
     position_ = 0;
 }
 
@@ -47,6 +50,7 @@ void AudioSource::setTime(float seconds) {
     double frames = static_cast<double>(clip_->frames());
     position_ = std::clamp(static_cast<double>(seconds) * clip_->sampleRate(), 0.0, frames);
     if (position_ >= frames) position_ = loop_ ? 0.0 : frames;
+    restarted_ = true;
 }
 
 void AudioSource::onAttach() {

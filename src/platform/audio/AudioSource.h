@@ -1,6 +1,7 @@
 #pragma once
 // A sound player on a scene node: one clip, played from the start by play(), heard through the
-// engine's AudioMixer. Main thread only.
+// engine's AudioMixer. Main thread only; what it says (isPlaying, time) follows the engine clock
+// whether or not a device plays it.
 //
 // - pitch scales the playback speed (and so the length: a one-shot clip of L seconds ends after
 //   L ÷ pitch); it is kept in [0, 3], 0 holding the sound in place;
@@ -65,8 +66,15 @@ private:
     bool loop_ = false;
     bool playOnAwake_ = false;
     bool playing_ = false;
-    bool wasActive_ = false;   // active at the last mix
+    bool wasActive_ = false;   // active at the last frame's end
     bool controlled_ = false;  // play() or stop() since the node became active
+    // The mixer's side: the renderer voice this source plays on (-1: none) and what it was told.
+    int voice_ = -1;
+    bool restarted_ = false;  // play() or setTime() since the voice was told
+    bool ended_ = false;      // a one-shot that reached its end (not stopped)
+    bool sentLoop_ = false;
+    float sentGain_ = 0;
+    double sentStep_ = 0;
 };
 
 }  // namespace platform

@@ -2,73 +2,80 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cstring>
-
-#include "platform/audio/AudioRing.h"
+#include "platform/audio/AudioRenderer.h"
 #include "platform/core/Log.h"
 
 namespace platform {
 
 namespace {
 
-// SDL's thread: copy what the mixer left in the ring, silence for the rest. Nothing else.
+// SDL's thread: the renderer takes in the main thread's latest commands and mixes the buffer.
 void SDLCALL pull(void* userdata, Uint8* stream, int len) {
-    auto* ring = static_cast<AudioRing*>(userdata);
-    const size_t frames = static_cast<size_t>(len) / (sizeof(float) * AudioRing::kChannels);
-    auto* out = reinterpret_cast<float*>(stream);
-    size_t got = ring->read(out, frames);
-    if (got < frames)
-        std::memset(out + got * AudioRing::kChannels, 0, (frames - got) * AudioRing::kChannels * sizeof(float));
+    auto* renderer = static_cast<AudioRenderer*>(userdata);
+    const size_t frames = static_cast<size_t>(len) / (sizeof(float) * 2);
+    renderer->render(reinterpret_cast<float*>(stream), frames);
 }
 
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice(std::string deviceName, int sampleRate)
-    : name_(std::move(deviceName)), rate_(sampleRate > 0 ? sampleRate : 48000), fallback_(rate_) {}
+SdlAudioDevice::SdlAudioDevice(std::string deviceName, int sampleRate, int bufferFrames)
+    : name_(std::move(deviceName)),
+      rate_(sampleRate > 0 ? sampleRate : 48000),
+      buffer_(bufferFrames > 0 ? bufferFrames : bufferFramesFor(rate_)) {}
 
 SdlAudioDevice::~SdlAudioDevice() { close(); }
 
-bool SdlAudioDevice::open(AudioRing& ring) {
+int SdlAudioDevice::bufferFramesFor(int sampleRate) {
+#ifdef __ANDROID__
+    constexpr double kPeriod = 0.010;
+#else
+    constexpr double kPeriod = 0.020;
+#endif
+    const double want = kPeriod * (sampleRate > 0 ? sampleRate : 48000);
+    int frames = 256;
+    while (frames * 1.5 < want) frames *= 2;
+    return frames;
+}
+
+bool SdlAudioDevice::open(AudioRenderer& renderer) {
     close();
     lost_ = false;
     forceLost_ = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warning(std::string("Audio: no sound device, playing in silence: ") + SDL_GetError());
-        return true;  // as the null device: see framesToRender
+        return true;  // not audible: see audible()
     }
     subsystem_ = true;
     SDL_AudioSpec want{}, have{};
     want.freq = rate_;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = 512;
+    want.samples = static_cast<Uint16>(buffer_);
     want.callback = pull;
-    want.userdata = &ring;
-    // SDL converts channel count and sample format for us; only the rate may follow the device.
-    device_ =
-        SDL_OpenAudioDevice(name_.empty() ? nullptr : name_.c_str(), 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    want.userdata = &renderer;
+    // SDL converts channel count and sample format for us; the rate and the buffer size may
+    // follow the device. The device opens paused: no callback before the renderer has the rate.
+    device_ = SDL_OpenAudioDevice(name_.empty() ? nullptr : name_.c_str(), 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
         Log::warning("Audio: cannot open " + (name_.empty() ? std::string("the default device") : "'" + name_ + "'") +
                      ", playing in silence: " + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
-        return true;  // as the null device: see framesToRender
+        return true;  // not audible
     }
     rate_ = have.freq;
-    fallback_ = NullAudioDevice(rate_);
-    // About 50 ms queued, and never less than two callbacks' worth, so a frame that comes late
-    // does not starve the callback.
-    target_ = std::max<size_t>(static_cast<size_t>(have.samples) * 2, static_cast<size_t>(rate_) / 20);
-    target_ = std::min(target_, ring.capacity() - 1024);
-    Log::info(std::string("Audio: ") + SDL_GetCurrentAudioDriver() + " at " + std::to_string(rate_) + " Hz");
+    buffer_ = have.samples;
+    renderer.reset(rate_);
+    Log::info(std::string("Audio: ") + SDL_GetCurrentAudioDriver() + " at " + std::to_string(rate_) + " Hz, " +
+              std::to_string(buffer_) + " frames a buffer");
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 void SdlAudioDevice::close() {
     if (device_ != 0) {
-        // Waits for a running callback to finish, so the ring may go after this.
+        // Waits for a running callback to finish, so the renderer may go after this.
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
@@ -88,15 +95,9 @@ void SdlAudioDevice::checkDevice() {
     }
 }
 
-size_t SdlAudioDevice::framesToRender(double seconds, const AudioRing& ring) {
+bool SdlAudioDevice::audible() {
     checkDevice();
-    if (device_ == 0) return fallback_.framesToRender(seconds, ring);
-    size_t have = ring.available();
-    return have >= target_ ? 0 : target_ - have;
-}
-
-void SdlAudioDevice::blockWritten(AudioRing& ring) {
-    if (device_ == 0) fallback_.blockWritten(ring);
+    return device_ != 0;
 }
 
 }  // namespace platform

@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioLimiter.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioRing.h"
+#include "platform/audio/AudioQueue.h"
+#include "platform/audio/AudioRenderer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioTestUtil.h"
 #include "platform/scene/Engine.h"
@@ -24,6 +26,8 @@ struct Capture {
     Capture(int rate = 48000) {
         engine.system<AudioMixer>().setDevice(std::make_unique<audiotest::CaptureDevice>(rate, &out));
     }
+    // Output frames before what is mixed comes out.
+    size_t latency() { return engine.system<AudioMixer>().renderer().latencyFrames(); }
     AudioSource* source(std::shared_ptr<AudioClip> clip) {
         return engine.createNode("Source")->addComponent<AudioSource>(std::move(clip));
     }
@@ -45,7 +49,7 @@ struct Capture {
 
 }  // namespace
 
-TEST(AudioMixer, OutputLevelFollowsVolumesAndIsClamped) {
+TEST(AudioMixer, OutputLevelFollowsVolumesAndTheLimiterHoldsTheCeiling) {
     struct Case {
         const char* what;
         float amplitude;
@@ -54,9 +58,11 @@ TEST(AudioMixer, OutputLevelFollowsVolumesAndIsClamped) {
         int sources;
         float peak;
     } cases[] = {
-        {"volume 0.5", 1.0f, 0.5f, 1.0f, 1, 0.5f}, {"master 0.5", 1.0f, 1.0f, 0.5f, 1, 0.5f},
-        {"both", 0.8f, 0.5f, 0.5f, 1, 0.2f},       {"two sources add", 0.3f, 1.0f, 1.0f, 2, 0.6f},
-        {"clamped", 0.9f, 1.0f, 1.0f, 3, 1.0f},
+        {"volume 0.5", 1.0f, 0.5f, 1.0f, 1, 0.5f},
+        {"master 0.5", 1.0f, 1.0f, 0.5f, 1, 0.5f},
+        {"both", 0.8f, 0.5f, 0.5f, 1, 0.2f},
+        {"two sources add", 0.3f, 1.0f, 1.0f, 2, 0.6f},
+        {"limited", 0.9f, 1.0f, 1.0f, 3, AudioLimiter::kCeiling},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,7 +97,7 @@ TEST(AudioMixer, PitchAndClipRateResampleToTheDeviceRate) {
         s->setPitch(c.pitch);
         s->play();
         cap.run(60);
-        EXPECT_NEAR(cap.zeroCrossings(0, static_cast<size_t>(c.deviceRate)), c.crossingsPerSecond, 3);
+        EXPECT_NEAR(cap.zeroCrossings(cap.latency(), static_cast<size_t>(c.deviceRate)), c.crossingsPerSecond, 3);
     }
 }
 
@@ -110,7 +116,7 @@ TEST(AudioMixer, StereoClipKeepsItsChannelsAndMonoGoesToBoth) {
 
 TEST(AudioMixer, MutedSourceIsSilentThenAudibleWhereItWas) {
     Capture cap;
-    auto* s = cap.source(AudioClip::sine("music", 100.0f, 10.0f, 48000, 1.0f));
+    auto* s = cap.source(AudioClip::sine("music", 100.0f, 10.0f, 48000, 0.5f));
     s->setMute(true);
     s->play();
     cap.run(10);
@@ -118,8 +124,10 @@ TEST(AudioMixer, MutedSourceIsSilentThenAudibleWhereItWas) {
     s->setMute(false);
     cap.out.clear();
     cap.run(1);
-    // 10 frames in: 8000 samples, so the first sample heard is sin(2π·100·8000/48000).
-    EXPECT_NEAR(cap.out[0], std::sin(2 * kPi * 100.0f * 8000 / 48000), 1e-4f);
+    // 10 frames in: 8000 samples. The gain comes up over a few dozen samples (no click), so
+    // 100 samples on it is 0.5 sin(2π·100·8100/48000).
+    EXPECT_NEAR(cap.out[2 * (cap.latency() + 100)], 0.5f * std::sin(2 * kPi * 100.0f * 8100 / 48000), 1e-4f);
+    EXPECT_LT(std::fabs(cap.out[2 * cap.latency()]), 0.05f);
 }
 
 TEST(AudioMixer, SilentWithoutSourcesAndRendersExactlyFrameTimeTimesRate) {
@@ -132,7 +140,7 @@ TEST(AudioMixer, SilentWithoutSourcesAndRendersExactlyFrameTimeTimesRate) {
 TEST(AudioMixer, NullDeviceIsTheDefaultAndAFailedDeviceFallsBack) {
     struct Failing : audiotest::CaptureDevice {
         Failing() : CaptureDevice(32000) {}
-        bool open(AudioRing&) override { return false; }
+        bool open(AudioRenderer&) override { return false; }
     };
     Engine engine;
     auto& mixer = engine.system<AudioMixer>();
@@ -142,17 +150,21 @@ TEST(AudioMixer, NullDeviceIsTheDefaultAndAFailedDeviceFallsBack) {
     EXPECT_EQ(mixer.sampleRate(), 32000);
 }
 
-TEST(AudioRing, WrapsAroundAndReportsShortReadsAndWrites) {
-    AudioRing ring(16);
-    std::vector<float> in(2 * 24), out(2 * 24, -1.0f);
-    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(i);
-    EXPECT_EQ(ring.write(in.data(), 10), 10u);
-    EXPECT_EQ(ring.read(out.data(), 6), 6u);
-    EXPECT_EQ(ring.write(in.data() + 20, 14), 12u);  // only 12 free
-    EXPECT_EQ(ring.available(), 16u);
-    EXPECT_EQ(ring.read(out.data(), 24), 16u);
-    EXPECT_EQ(out[0], 12.0f);  // frame 6 of the first write
-    EXPECT_EQ(out[8], 20.0f);  // first frame of the second write, across the wrap
-    EXPECT_EQ(out[31], 43.0f);
-    EXPECT_EQ(out[32], -1.0f);  // untouched past what was there
+TEST(AudioQueue, HandsOverInOrderWrapsAndRefusesWhenFull) {
+    AudioQueue<int> q(6);  // rounded up to 8
+    EXPECT_EQ(q.capacity(), 8u);
+    int got = 0, expect = 0;
+    for (int round = 0; round < 3; ++round) {
+        int pushed = 0;
+        while (q.push(round * 100 + pushed)) ++pushed;
+        EXPECT_EQ(pushed, 8);
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(q.pop(got));
+            EXPECT_EQ(got, round * 100 + i);
+        }
+        while (q.pop(got)) ++expect;
+        EXPECT_EQ(q.popped(), q.pushed());
+    }
+    EXPECT_EQ(expect, 9);
+    EXPECT_FALSE(q.pop(got));
 }

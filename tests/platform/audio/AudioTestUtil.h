@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
-#include "platform/audio/AudioRing.h"
+#include "platform/audio/AudioRenderer.h"
 
 namespace audiotest {
 
@@ -84,28 +84,51 @@ inline std::filesystem::path writeFile(const std::string& name, const std::vecto
     return path;
 }
 
-// Wants frame time × rate like the null device and keeps every frame it is given.
+// A device without a thread: renders frame time × rate frames at the end of every frame, on the
+// main thread, and keeps them.
 class CaptureDevice : public platform::AudioDevice {
 public:
-    explicit CaptureDevice(int rate = 48000, std::vector<float>* sink = nullptr) : rate_(rate), sink_(sink) {}
+    explicit CaptureDevice(int rate = 48000, std::vector<float>* sink = nullptr)
+        : rate_(rate), sink_(sink), clock_(rate) {}
     int sampleRate() const override { return rate_; }
-    size_t framesToRender(double seconds, const platform::AudioRing&) override {
-        double want = seconds * rate_ + carry_;
-        double whole = std::floor(want + 1e-9);
-        carry_ = want - whole;
-        return static_cast<size_t>(whole);
+    bool open(platform::AudioRenderer& renderer) override {
+        renderer_ = &renderer;
+        return true;
     }
-    void blockWritten(platform::AudioRing& ring) override {
-        size_t n = ring.available();
-        size_t at = sink_->size();
+    void close() override { renderer_ = nullptr; }
+    void frameEnd(double seconds) override {
+        const size_t n = clock_.advance(seconds);
+        const size_t at = sink_->size();
         sink_->resize(at + n * 2);
-        ring.read(sink_->data() + at, n);
+        renderer_->render(sink_->data() + at, n);
     }
 
 private:
     int rate_;
     std::vector<float>* sink_;
-    double carry_ = 0;
+    platform::FrameClock clock_;
+    platform::AudioRenderer* renderer_ = nullptr;
+};
+
+// A device that renders only when the test pulls, as a device thread would, whatever the frames do.
+class PullDevice : public platform::AudioDevice {
+public:
+    explicit PullDevice(int rate = 48000) : rate_(rate) {}
+    int sampleRate() const override { return rate_; }
+    bool open(platform::AudioRenderer& renderer) override {
+        renderer_ = &renderer;
+        return true;
+    }
+    void close() override { renderer_ = nullptr; }
+    std::vector<float> pull(size_t frames) {
+        std::vector<float> out(frames * 2);
+        renderer_->render(out.data(), frames);
+        return out;
+    }
+
+private:
+    int rate_;
+    platform::AudioRenderer* renderer_ = nullptr;
 };
 
 }  // namespace audiotest

@@ -1,8 +1,10 @@
 // The SDL output: no device, a refused device and a device lost during play all leave the game
-// running in silence with a warning; a working device is kept filled without overfilling.
+// running in silence with a warning; a working device mixes on its own thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
@@ -54,28 +56,33 @@ TEST(SdlAudioDevice, MissingDeviceOrDriverPlaysOnInSilenceWithAWarning) {
     }
 }
 
-TEST(SdlAudioDevice, WorkingDeviceIsKeptAtItsLatencyAndALossLaterIsSilenceNotAStall) {
+TEST(SdlAudioDevice, WorkingDeviceMixesOnItsOwnThreadAndALossLaterIsSilenceNotAStall) {
     DriverScope scope("dummy");
     CaptureLogSink log;
     Engine engine;
     auto device = std::make_unique<SdlAudioDevice>();
     SdlAudioDevice* d = device.get();
-    engine.system<AudioMixer>().setDevice(std::move(device));
+    auto& mixer = engine.system<AudioMixer>();
+    mixer.setDevice(std::move(device));
     ASSERT_TRUE(d->playing()) << "the dummy driver should open";
-    AudioRing& ring = engine.system<AudioMixer>().ring();
+    // A buffer of the order of a sound server's period.
+    EXPECT_GE(d->bufferFrames() * 1000 / d->sampleRate(), 5);
+    EXPECT_LE(d->bufferFrames() * 1000 / d->sampleRate(), 50);
     AudioSource* tone = playingTone(engine);
     engine.runFrame(1.0 / 60);
-    // Filled up to the target, in whole blocks at most.
-    EXPECT_GE(ring.available() + 1, d->latencyTarget() - AudioMixer::kBlockFrames);
-    EXPECT_LE(ring.available(), d->latencyTarget() + AudioMixer::kBlockFrames);
-    for (int i = 0; i < 5; ++i) engine.runFrame(1.0 / 60);
-    EXPECT_LE(ring.available(), d->latencyTarget() + AudioMixer::kBlockFrames);
+    EXPECT_TRUE(mixer.audible());
+    ASSERT_GT(mixer.renderer().sent(), 0u);
+    // The device's thread takes the frame's commands in by itself, with no further frame.
+    for (int i = 0; i < 200 && mixer.renderer().applied() < mixer.renderer().sent(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(mixer.renderer().applied(), mixer.renderer().sent());
 
     d->simulateLoss();
     float before = tone->time();
     for (int i = 0; i < 30; ++i) engine.runFrame(1.0 / 60);
     EXPECT_TRUE(d->lost());
     EXPECT_FALSE(d->playing());
+    EXPECT_FALSE(mixer.audible());
     EXPECT_TRUE(log.contains("sound device was lost"));
     EXPECT_NEAR(tone->time() - before, 0.5f, 0.02f);
     EXPECT_EQ(log.count(LogLevel::Error), 0u);

@@ -1,0 +1,154 @@
+#include "platform/audio/AudioRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioClip.h"
+
+namespace platform {
+
+namespace {
+
+constexpr float kRampStep = 1.0f / static_cast<float>(AudioRenderer::kRampFrames);
+
+float approach(float now, float target) {
+    return now < target ? std::min(now + kRampStep, target) : std::max(now - kRampStep, target);
+}
+
+}  // namespace
+
+AudioRenderer::AudioRenderer(int sampleRate) : queue_(kQueueCapacity), limiter_(sampleRate) {}
+
+void AudioRenderer::reset(int sampleRate) {
+    queue_.clear();
+    voices_.fill(Voice{});
+    limiter_.reset(sampleRate);
+    master_ = masterTarget_ = 1.0f;
+    paused_ = false;
+}
+
+size_t AudioRenderer::activeVoices() const {
+    return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip; }));
+}
+
+void AudioRenderer::apply(const AudioCommand& c) {
+    if (c.kind == AudioCommand::Kind::Master) {
+        volume_ = c.gain;
+        paused_ = c.loop;
+        masterTarget_ = paused_ ? 0.0f : volume_;
+        return;
+    }
+    if (c.voice >= kMaxVoices) return;
+    Voice& v = voices_[c.voice];
+    switch (c.kind) {
+        case AudioCommand::Kind::Start:
+            v.clip = c.clip && !c.clip->empty() ? c.clip : nullptr;
+            v.position = c.position;
+            v.step = c.step;
+            v.gain = v.target = c.gain;
+            v.loop = c.loop;
+            v.stopping = false;
+            break;
+        case AudioCommand::Kind::Update:
+            if (!v.clip || v.stopping) break;
+            v.step = c.step;
+            v.target = c.gain;
+            v.loop = c.loop;
+            break;
+        case AudioCommand::Kind::Stop:
+            v.target = 0;
+            v.stopping = true;
+            break;
+        case AudioCommand::Kind::Master: break;
+    }
+}
+
+// Adds the voice into `out`, moving it on by `step` clip frames per output frame, with linear
+// interpolation between neighbouring clip frames; past the end of a one-shot clip the next frame
+// counts as silence.
+void AudioRenderer::mix(Voice& v, float* out, size_t frames) {
+    const AudioClip& clip = *v.clip;
+    const size_t n = clip.frames();
+    // Positions are summed step by step; a clip that ends exactly on a frame boundary must not
+    // linger one more frame for a rounding error.
+    const double end = static_cast<double>(n) - 1e-6;
+    const float* data = clip.samples().data();
+    const bool stereo = clip.channels() == 2;
+    auto finished = [&] {
+        if (v.loop) {
+            v.position = std::fmod(v.position, static_cast<double>(n));
+            return false;
+        }
+        v.clip = nullptr;
+        return true;
+    };
+
+    if (v.gain == 0.0f && v.target == 0.0f) {
+        if (v.stopping) {
+            v.clip = nullptr;
+            return;
+        }
+        // Muted: only the position moves, as it would while heard.
+        v.position += v.step * static_cast<double>(frames);
+        if (v.position >= end) finished();
+        return;
+    }
+
+    // Locals, so that writing `out` cannot be taken to change the voice.
+    double position = v.position;
+    const double step = v.step;
+    float gain = v.gain;
+    const float target = v.target;
+    for (size_t i = 0; i < frames; ++i) {
+        if (position >= end) {
+            v.position = position;
+            v.gain = gain;
+            if (finished()) return;
+            position = v.position;
+        }
+        if (gain != target) {
+            gain = approach(gain, target);
+            if (gain == 0.0f && v.stopping) {
+                v.clip = nullptr;
+                return;
+            }
+        }
+        const size_t i0 = static_cast<size_t>(position);
+        const float f = static_cast<float>(position - static_cast<double>(i0));
+        const size_t i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : n);
+        float l, r;
+        if (stereo) {
+            const float l0 = data[2 * i0], r0 = data[2 * i0 + 1];
+            const float l1 = i1 < n ? data[2 * i1] : 0.0f, r1 = i1 < n ? data[2 * i1 + 1] : 0.0f;
+            l = l0 + (l1 - l0) * f;
+            r = r0 + (r1 - r0) * f;
+        } else {
+            const float a = data[i0], b = i1 < n ? data[i1] : 0.0f;
+            l = r = a + (b - a) * f;
+        }
+        out[2 * i] += l * gain;
+        out[2 * i + 1] += r * gain;
+        position += step;
+    }
+    v.position = position;
+    v.gain = gain;
+    if (v.position >= end) finished();
+}
+
+void AudioRenderer::render(float* out, size_t frames) {
+    AudioCommand c;
+    while (queue_.pop(c)) apply(c);
+    std::fill(out, out + frames * 2, 0.0f);
+    // Paused and faded out: everything holds where it is.
+    if (paused_ && master_ == 0.0f) return;
+    for (Voice& v : voices_)
+        if (v.clip) mix(v, out, frames);
+    for (size_t i = 0; i < frames; ++i) {
+        if (master_ != masterTarget_) master_ = approach(master_, masterTarget_);
+        out[2 * i] *= master_;
+        out[2 * i + 1] *= master_;
+    }
+    limiter_.process(out, frames);
+}
+
+}  // namespace platform

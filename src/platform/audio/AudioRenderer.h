@@ -1,0 +1,91 @@
+#pragma once
+// The half of the sound system that runs on the audio device's own thread: a fixed set of
+// voices, each a clip playing at a position, mixed into interleaved stereo float whenever the
+// device asks for more, then the master gain and the limiter.
+//
+// The main thread (AudioMixer) never touches the voices. It describes what should be heard as
+// AudioCommands on a lock-free queue, which render() applies before it mixes; clips named in
+// commands are kept alive by the main thread until the queue's consumer count says the renderer
+// is done with them (see AudioMixer). So render() never locks, waits, allocates or frees, and a
+// stalled main thread only means the voices keep doing what they were last told: a loop goes on
+// looping, a one-shot plays to its end.
+//
+// Gain changes (volume, mute, stop, pause) ramp over kRampFrames so they do not click.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/audio/AudioLimiter.h"
+#include "platform/audio/AudioQueue.h"
+
+namespace platform {
+
+class AudioClip;
+
+struct AudioCommand {
+    enum class Kind : uint8_t {
+        Start,   // voice plays `clip` from `position`, at `step`, `gain`, `loop`
+        Update,  // voice's step, gain and loop change; it keeps its position
+        Stop,    // voice fades out and is free
+        Master,  // `gain` is the master volume; `loop` means paused
+    };
+    Kind kind = Kind::Start;
+    bool loop = false;
+    uint16_t voice = 0;
+    float gain = 0;
+    double step = 0;      // clip frames per output frame
+    double position = 0;  // clip frames
+    const AudioClip* clip = nullptr;
+};
+
+class AudioRenderer {
+public:
+    static constexpr size_t kMaxVoices = 128;
+    static constexpr size_t kQueueCapacity = 1024;
+    static constexpr size_t kRampFrames = 64;
+
+    explicit AudioRenderer(int sampleRate = 48000);
+    AudioRenderer(const AudioRenderer&) = delete;
+    AudioRenderer& operator=(const AudioRenderer&) = delete;
+
+    // Main thread.
+    bool send(const AudioCommand& command) { return queue_.push(command); }
+    size_t sent() const { return queue_.pushed(); }
+    // Commands the renderer has taken in (clips of earlier commands may be let go).
+    size_t applied() const { return queue_.popped(); }
+    // Only while no device calls render(): silence, no voices, nothing queued.
+    void reset(int sampleRate);
+
+    // The device's thread (or the main thread for a device without a thread of its own): fills
+    // `out` with `frames` stereo frames.
+    void render(float* out, size_t frames);
+
+    // Delay from mix to output, in frames (the limiter's look-ahead).
+    size_t latencyFrames() const { return limiter_.latencyFrames(); }
+    // Device thread only.
+    size_t activeVoices() const;
+    AudioLimiter& limiter() { return limiter_; }
+
+private:
+    struct Voice {
+        const AudioClip* clip = nullptr;  // null: free
+        double position = 0;
+        double step = 0;
+        float gain = 0;    // now
+        float target = 0;  // ramping to
+        bool loop = false;
+        bool stopping = false;
+    };
+    void apply(const AudioCommand& c);
+    void mix(Voice& v, float* out, size_t frames);
+
+    AudioQueue<AudioCommand> queue_;
+    std::array<Voice, kMaxVoices> voices_{};
+    AudioLimiter limiter_;
+    float volume_ = 1.0f;
+    bool paused_ = false;
+    float master_ = 1.0f;  // now, ramping to masterTarget_
+    float masterTarget_ = 1.0f;
+};
+
+}  // namespace platform
