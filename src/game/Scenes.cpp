@@ -7,9 +7,11 @@ namespace game {
 
 void buildStartScene(platform::Engine& engine);
 void buildGameScene(platform::Engine& engine);
+void buildUiSampleScene(platform::Engine& engine);
 
 void registerScenes(platform::Engine& engine) {
     engine.scenes().registerScene(kStartScene, buildStartScene);
+    engine.scenes().registerScene(kUiSampleScene, buildUiSampleScene);
     std::vector<platform::SceneManager::Step> preload;
     for (const auto& file : GameContent::allFiles()) preload.push_back([file] { GameContent::preload(file); });
     engine.scenes().registerScene(kGameScene, buildGameScene, std::move(preload));

@@ -33,7 +33,11 @@ UiSystem::UiSystem(Engine& engine)
     : engine_(engine),
       atlas_(std::make_unique<UiAtlas>()),
       fonts_(std::make_unique<UiFonts>(*atlas_)),
-      localization_(engine) {}
+      localization_(engine) {
+    // The toolkit's own sprites and texts, ready before the first widget asks for them.
+    loadDefaultAtlas();
+    localization_.loadFolder(Resources::assetsRoot() / "ui" / "lang");
+}
 
 UiSystem::~UiSystem() {
     // Widgets that outlive the system (the engine tears systems down last) must not call back.

@@ -55,7 +55,8 @@ public:
     Engine& engine() { return engine_; }
     UiAtlas& atlas() { return *atlas_; }
     UiLocalization& localization() { return localization_; }
-    // The sprites in assets/ui (ui_atlas.png and ui_atlas.json), loaded when the system starts.
+    // The sprites in assets/ui (ui_atlas.png and ui_atlas.json), loaded when the system starts,
+    // as are the language tables in assets/ui/lang.
     bool loadDefaultAtlas();
     // Font files in fallback order (each glyph from the first that has it). Unless set: DejaVu
     // Sans, then Droid Sans Fallback for CJK, from the system's font folders.

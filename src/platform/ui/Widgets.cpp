@@ -90,6 +90,7 @@ void Button::draw(UiDraw& d, float alpha) {
     Color c = color_;
     if (!interactable_ && disabled_.empty()) c = {0.6f, 0.6f, 0.6f, color_.a * 0.8f};
     if (interactable_ && pressed_ && pressedLook_.empty()) k = 0.8f;
+    if (interactable_ && !pressed_ && focused()) k = 1.15f;  // the keyboard/gamepad focus shows as a glow
     d.sprite(currentLook(), rect()->screenRect(), tinted(c, k, alpha), rect()->scale(), Sprite::Type::Sliced);
 }
 
