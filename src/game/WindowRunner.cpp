@@ -15,6 +15,7 @@
 #include "game/Scenes.h"
 #include "platform/app/SdlInput.h"
 #include "platform/app/WindowApp.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Engine.h"
@@ -113,6 +114,7 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         a.window.width = w.screenGiven ? o.screenWidth : 540;
         a.window.height = w.screenGiven ? o.screenHeight : 960;
         a.window.fullscreen = w.fullscreen;
+        a.window.iconFile = (platform::Resources::assetsRoot() / "icon.png").string();
         a.audio = !w.mute;
         if (o.duration) a.durationSeconds = *o.duration;
         if (o.frames) a.frames = *o.frames;

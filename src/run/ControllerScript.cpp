@@ -592,7 +592,7 @@ void ControllerScript::SwipeMovementControl() {
     }
 
     // 5. Keys: the first match acts.
-    if (Input::getKeyDown(Key::W) || Input::getKeyDown(Key::Up)) {
+    if (Input::getKeyDown(Key::W) || Input::getKeyDown(Key::Up) || Input::getKeyDown(Key::Space)) {
         if (!bInAir)
             bJumpFlag = true;
         else

@@ -9,8 +9,10 @@
 
 #include "game/GameContent.h"
 #include "platform/assets/Model.h"
+#include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Screenshot.h"
 #include "platform/scene/Engine.h"
 #include "run/RunLayers.h"
 
@@ -140,3 +142,12 @@ TEST(SoundFilesTest, EveryClipIsAudibleUnclippedAndLoopsJoinWithoutAClick) {
 
 }  // namespace
 }  // namespace gametest
+
+TEST(WindowIconTest, IsASquarePngWithSeeThroughCorners) {
+    const auto file = platform::Resources::assetsRoot() / "icon.png";
+    platform::Image icon = platform::Screenshot::readPng(file.string());
+    ASSERT_GT(icon.width, 0) << file;
+    EXPECT_EQ(icon.width, icon.height);
+    EXPECT_EQ(icon.pixel(0, 0)[3], 0);
+    EXPECT_EQ(icon.pixel(icon.width / 2, icon.height / 2)[3], 255);
+}

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/core/Log.h"
+#include "platform/render/Screenshot.h"
 
 namespace platform {
 
@@ -125,6 +126,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     w->glDescription_ = std::string(version ? version : "?") + " / " + (renderer ? renderer : "?");
+    if (!o.iconFile.empty()) w->setIcon(o.iconFile);
     return w;
 }
 
@@ -155,5 +157,22 @@ int Window::refreshRate() const {
 }
 
 uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+
+bool Window::setIcon(const std::string& pngFile) {
+    Image image = Screenshot::readPng(pngFile);
+    if (image.width <= 0 || image.height <= 0) {
+        Log::warning("Window: [" + pngFile + "] is not a readable PNG; keeping the default icon");
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::warning("Window: [" + pngFile + "] icon: " + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(window_, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+    return true;
+}
 
 }  // namespace platform

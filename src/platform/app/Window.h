@@ -24,6 +24,9 @@ struct WindowOptions {
     bool hidden = false;  // tests: a window that never shows
     // Refuse the offscreen fallback (a test that wants to know whether a display exists).
     bool allowOffscreen = true;
+    // A PNG for the title bar and the task switcher; empty: the system's default. One that
+    // cannot be read is a warning, not a failure.
+    std::string iconFile;
 };
 
 class Window {
@@ -52,6 +55,8 @@ public:
     // "4.5 (Core Profile) Mesa 22.3.6 / llvmpipe ..."
     const std::string& glDescription() const { return glDescription_; }
     uint32_t id() const;
+    // False (with a warning) when the file is not a readable PNG.
+    bool setIcon(const std::string& pngFile);
     SDL_Window* sdlWindow() const { return window_; }
 
     // True when a display seems to be there: SDL_VIDEODRIVER set, or DISPLAY / WAYLAND_DISPLAY.

@@ -4,9 +4,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/app/SdlInput.h"
 #include "platform/app/WindowApp.h"
+#include "platform/core/Log.h"
 #include "platform/render/GlTestScene.h"
+#include "platform/render/Screenshot.h"
 #include "platform/scene/Engine.h"
 
 using namespace platform;
@@ -233,4 +238,22 @@ TEST_F(WindowAppTest, GamepadPressesTheArrowKeysThroughTheSameInputState) {
     ASSERT_TRUE(app->step());
     EXPECT_TRUE(held(Key::Right));
     EXPECT_FALSE(pressed(Key::Right));
+}
+
+TEST_F(WindowAppTest, IconFromAPngAndAWarningForAFileThatIsNone) {
+    const auto dir = std::filesystem::temp_directory_path() / "runaway_icon_test";
+    std::filesystem::create_directories(dir);
+    Image icon;
+    icon.width = icon.height = 16;
+    icon.rgba.assign(16 * 16 * 4, 200);
+    ASSERT_TRUE(Screenshot::writePng((dir / "icon.png").string(), icon));
+    { std::ofstream((dir / "not.png").string()) << "not a picture"; }
+    CaptureLogSink log;
+    EXPECT_TRUE(app->window().setIcon((dir / "icon.png").string()));
+    EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+    EXPECT_FALSE(app->window().setIcon((dir / "not.png").string()));
+    EXPECT_FALSE(app->window().setIcon((dir / "absent.png").string()));
+    EXPECT_EQ(log.count(LogLevel::Warning), 2u);
+    EXPECT_TRUE(app->step());
+    std::filesystem::remove_all(dir);
 }

@@ -113,6 +113,15 @@ TEST(InputStep, LaneChangesStayWithinTheThreeLanes) {
     EXPECT_TRUE(w.runner->bMouseReleased);  // released after the last swipe
 }
 
+TEST(InputStep, WUpAndSpaceEachJump) {
+    for (Key k : {Key::W, Key::Up, Key::Space}) {
+        SCOPED_TRACE(keyName(k));
+        RunningWorld w;
+        w.keys({k});
+        EXPECT_TRUE(w.runner->bJumpFlag);
+    }
+}
+
 TEST(InputStep, OnlyTheFirstMatchingKeyActs) {
     RunningWorld w;
     w.keys({Key::W, Key::D, Key::S});
