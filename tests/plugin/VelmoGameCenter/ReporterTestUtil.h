@@ -47,9 +47,10 @@ class ReporterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::Log::setConsoleEnabled(false);
+        log.clear();
         VelmoGameCenter::ResetProcessState();
         clock.install();
-        engine = std::make_unique<platform::Engine>();
+        engine = std::make_unique<platform::Engine>(makeStore());
         engine->makeCurrent();
         config = std::make_shared<FixedGameConfig>();
     }
@@ -59,6 +60,8 @@ protected:
         VelmoGameCenter::SetClock({});
         platform::Log::setConsoleEnabled(true);
     }
+    // The store the engine runs with; in memory unless a test wants a file.
+    virtual std::unique_ptr<platform::SettingsStore> makeStore() { return nullptr; }
     // A new process on the same store: the process-wide state goes, the stored values stay.
     void restartProcess() {
         VelmoGameCenter::ResetProcessState();

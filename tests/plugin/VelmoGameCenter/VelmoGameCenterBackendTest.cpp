@@ -1,0 +1,268 @@
+// The reporter's uploads, heartbeat and server configuration against the local HTTPS backend.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/net/Network.h"
+#include "platform/store/Store.h"
+#include "plugin/Data/Json/JArray.h"
+#include "plugin/VelmoGameCenter/BackendFixture.h"
+
+namespace {
+
+using platform::LogLevel;
+using platform::Network;
+using platform::NetworkReachability;
+using platform::Store;
+using reporter_test::BackendFixture;
+using VelmoPlugin::JArray;
+using VelmoPlugin::JObject;
+using VelmoPlugin::JObjectPtr;
+using VelmoPlugin::VelmoGameCenter::VelmoGameCenter;
+
+std::vector<std::string> entryTexts(const devbackend::DevBackend& backend) {
+    std::vector<std::string> out;
+    for (const auto& e : backend.entries()) out.push_back(e.text);
+    return out;
+}
+
+JObjectPtr lastReportParams(const devbackend::DevBackend& backend) {
+    JObjectPtr last;
+    for (const auto& r : backend.requests())
+        if (r.api == "Client.Report") last = JObject::Parse(r.params);
+    return last;
+}
+
+class ReporterBackend : public BackendFixture {
+protected:
+    // No identifier of the device, user or session shows up in the log.
+    void expectNoIdentifiersLogged() {
+        for (const auto& e : log.entries) {
+            EXPECT_EQ(e.text.find(config->udid), std::string::npos) << e.text;
+            if (!VelmoGameCenter::SessionID().empty()) {
+                EXPECT_EQ(e.text.find(VelmoGameCenter::SessionID()), std::string::npos) << e.text;
+            }
+            if (!VelmoGameCenter::CurUid().empty()) {
+                EXPECT_EQ(e.text.find(VelmoGameCenter::CurUid()), std::string::npos) << e.text;
+            }
+        }
+    }
+};
+
+TEST_F(ReporterBackend, FirstUploadCarriesTheIdentityAndBringsTheServerConfiguration) {
+    backend->setReportPayload(R"({"hbTime":0,"config":{"share_url":"https://share.example.test/x","n":3}})");
+    std::vector<std::string> handed;
+    VelmoGameCenter::AddOnConfigInited([&](const JObjectPtr& c) { handed.push_back(c->ToString()); });
+
+    VelmoGameCenter::Init(config);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], "{}");  // first start: nothing cached yet
+    ASSERT_TRUE(deliverAll());
+
+    const std::string sid = VelmoGameCenter::SessionID();
+    EXPECT_EQ(entryTexts(*backend),
+              std::vector<std::string>{"{\"type\":\"open\",\"sid\":\"" + sid + "\",\"time\":1700000000}"});
+    const JObjectPtr params = lastReportParams(*backend);
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->Keys(),
+              (std::vector<std::string>{"logs", "time", "appId", "pkgType", "pkgVersion", "udid", "info"}));
+    EXPECT_EQ(params->GetItem("udid")->OptString(), config->udid);
+    EXPECT_EQ(params->GetItem("info")->ToString(), "{\"model\":\"desktop\",\"os\":\"linux\"}");
+
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[1], "{\"share_url\":\"https://share.example.test/x\",\"n\":3}");
+    EXPECT_EQ(Store::getString(VelmoGameCenter::PREF_CONFIG), handed[1]);
+    EXPECT_EQ(Store::getString(VelmoGameCenter::PREF_SE_LOG), "[]");
+
+    // A batch without an open entry carries only the entries and the time.
+    VelmoGameCenter::SetTodayValid();
+    ASSERT_TRUE(deliverAll());
+    EXPECT_EQ(lastReportParams(*backend)->Keys(), (std::vector<std::string>{"logs", "time"}));
+
+    // The next start hands out the cached configuration at once.
+    restartProcess();
+    handed.clear();
+    VelmoGameCenter::AddOnConfigInited([&](const JObjectPtr& c) { handed.push_back(c->ToString()); });
+    VelmoGameCenter::Init(config);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], "{\"share_url\":\"https://share.example.test/x\",\"n\":3}");
+    expectNoIdentifiersLogged();
+}
+
+TEST_F(ReporterBackend, ShortBackgroundStayContinuesTheSessionALongOneClosesIt) {
+    VelmoGameCenter::Init(config);
+    ASSERT_TRUE(deliverAll());
+    const std::string first = VelmoGameCenter::SessionID();
+
+    engine->sendApplicationPause(true);
+    clock.seconds += 20;
+    engine->sendApplicationPause(false);
+    EXPECT_EQ(VelmoGameCenter::SessionID(), first);
+    EXPECT_EQ(VelmoGameCenter::PendingCount(), 0u);
+
+    engine->sendApplicationPause(true);
+    const std::int64_t wentAway = clock.seconds;
+    clock.seconds += 40;
+    engine->sendApplicationPause(false);
+    const std::string second = VelmoGameCenter::SessionID();
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(deliverAll());
+    EXPECT_EQ(entryTexts(*backend),
+              (std::vector<std::string>{
+                  "{\"type\":\"open\",\"sid\":\"" + first + "\",\"time\":1700000000}",
+                  "{\"type\":\"close\",\"sid\":\"" + first + "\",\"time\":" + std::to_string(wentAway) + "}",
+                  "{\"type\":\"open\",\"sid\":\"" + second + "\",\"time\":" + std::to_string(clock.seconds) + "}"}));
+    EXPECT_EQ(reports(), 2);
+}
+
+TEST_F(ReporterBackend, EntriesWaitWhileUnreachableAndGoOutInOneReportInOrder) {
+    Network::setReachabilityOverride(NetworkReachability::NotReachable);
+    VelmoGameCenter::Init(config);
+    VelmoGameCenter::SetAccount("player-42", "player-42");
+    clock.seconds += 1;
+    VelmoGameCenter::SetTodayValid();
+    for (int i = 0; i < 200; ++i) frame(0.1);
+    EXPECT_EQ(reports(), 0);
+    EXPECT_EQ(VelmoGameCenter::PendingCount(), 3u);
+    EXPECT_EQ(JArray::Parse(Store::getString(VelmoGameCenter::PREF_SE_LOG))->Count(), 3);
+
+    Network::setReachabilityOverride(NetworkReachability::ReachableViaCarrierDataNetwork);
+    ASSERT_TRUE(deliverAll());
+    EXPECT_EQ(reports(), 1);
+    const auto texts = entryTexts(*backend);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[0].find("\"type\":\"open\""), std::string::npos);
+    EXPECT_NE(texts[1].find("\"type\":\"login\""), std::string::npos);
+    EXPECT_NE(texts[2].find("\"type\":\"valid\""), std::string::npos);
+    expectNoIdentifiersLogged();
+}
+
+TEST_F(ReporterBackend, HeartbeatFollowsTheBackendsInterval) {
+    backend->setReportPayload(R"({"hbTime":1,"config":{}})");
+    VelmoGameCenter::Init(config);
+    ASSERT_TRUE(deliverAll());
+    EXPECT_EQ(VelmoGameCenter::HbInterval(), 1);
+    EXPECT_EQ(Store::getInt(VelmoGameCenter::PREF_HB_INTERVAL), 1);
+    ASSERT_TRUE(pumpUntil([&] { return backend->requestCount("Client.Alive") >= 3; }, 0.1));
+    const auto requests = backend->requests();
+    EXPECT_EQ(requests.back().api, "Client.Alive");
+    EXPECT_EQ(requests.back().params, "{\"sessionId\":\"" + VelmoGameCenter::SessionID() + "\"}");
+
+    // A longer interval: about one beat per 3 s of frames.
+    backend->setReportPayload(R"({"hbTime":3,"config":{}})");
+    VelmoGameCenter::SetTodayValid();
+    ASSERT_TRUE(deliverAll());
+    EXPECT_EQ(VelmoGameCenter::HbInterval(), 3);
+    int before = backend->requestCount("Client.Alive");
+    for (int i = 0; i < 61; ++i) frame(0.1);  // 6.1 s
+    ASSERT_TRUE(pumpUntil([&] { return backend->requestCount("Client.Alive") >= before + 2; }, 0.001));
+    EXPECT_LE(backend->requestCount("Client.Alive"), before + 3);
+
+    // An answer without "hbTime" stops it.
+    backend->setReportPayload(R"({"config":{}})");
+    VelmoGameCenter::SetTodayValid();
+    ASSERT_TRUE(deliverAll());
+    EXPECT_EQ(VelmoGameCenter::HbInterval(), 0);
+    EXPECT_EQ(Store::getInt(VelmoGameCenter::PREF_HB_INTERVAL, -1), 0);
+    for (int i = 0; i < 20; ++i) frame(0.05);  // any beat already sent comes back
+    before = backend->requestCount("Client.Alive");
+    for (int i = 0; i < 100; ++i) frame(0.1);
+    EXPECT_EQ(backend->requestCount("Client.Alive"), before);
+}
+
+// Every fault the backend can be asked for: transport failures keep the batch and retry later;
+// an error answer or a body that is not JSON drops it after logging the error.
+TEST_F(ReporterBackend, InjectedFaultsKeepOrDropTheBatchAsTheyShould) {
+    struct Case {
+        const char* name;
+        devbackend::Fault fault;
+        bool refuse;
+        bool keeps;
+        const char* logged;  // exact message for the dropping cases, a prefix for the others
+    };
+    const Case cases[] = {
+        {"refused", devbackend::Fault::None, true, true, "[VelmoGameCenter] Report failed: "},
+        {"time-out", devbackend::Fault::Delay, false, true, "[VelmoGameCenter] Report failed: "},
+        {"HTTP 500", devbackend::Fault::Http500, false, true, "[VelmoGameCenter] Report failed: HTTP/1.1 500"},
+        {"truncated", devbackend::Fault::Truncated, false, true, "[VelmoGameCenter] Report failed: "},
+        {"very large", devbackend::Fault::Huge, false, true, "[VelmoGameCenter] Report failed: Response larger than"},
+        {"not JSON", devbackend::Fault::Malformed, false, false,
+         "[VelmoGameCenter] Report error: Response format error!"},
+        {"error answer", devbackend::Fault::ErrorAnswer, false, false,
+         "[VelmoGameCenter] Report error: Injected error"},
+    };
+    timeoutMs = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        backend->setDelayMs(1500);
+        if (c.refuse) {
+            backend->refuseFor(1500);
+        } else {
+            backend->injectFault(c.fault);
+        }
+        VelmoGameCenter::Init(config);
+        ASSERT_TRUE(pumpUntil([] { return VelmoGameCenter::Uploading(); }));
+        ASSERT_TRUE(settle());
+        bool found = false;
+        for (const auto& e : log.entries) {
+            if (e.level != LogLevel::Error) continue;
+            found = found || (c.keeps ? e.text.starts_with(c.logged) : e.text == c.logged);
+        }
+        EXPECT_TRUE(found) << c.logged;
+        if (c.keeps) {
+            EXPECT_EQ(VelmoGameCenter::PendingCount(), 1u);
+            EXPECT_GT(VelmoGameCenter::RetryWait(), 0.0);
+            EXPECT_EQ(JArray::Parse(Store::getString(VelmoGameCenter::PREF_SE_LOG))->Count(), 1);
+            // Once the backend is well again the entry goes out.
+            ASSERT_TRUE(
+                pumpUntil([] { return VelmoGameCenter::PendingCount() == 0 && !VelmoGameCenter::Uploading(); }, 0.1));
+            const auto stored = backend->entries();
+            ASSERT_FALSE(stored.empty());
+            EXPECT_NE(stored.back().text.find(VelmoGameCenter::SessionID()), std::string::npos);
+        } else {
+            EXPECT_EQ(VelmoGameCenter::PendingCount(), 0u);
+            EXPECT_EQ(Store::getString(VelmoGameCenter::PREF_SE_LOG), "[]");
+        }
+        expectNoIdentifiersLogged();
+    }
+}
+
+TEST_F(ReporterBackend, EntryAddedDuringAnUploadIsKeptWithTheBatchAndSentNext) {
+    backend->setDelayMs(300);
+    backend->injectFault(devbackend::Fault::Delay);
+    VelmoGameCenter::Init(config);
+    ASSERT_TRUE(pumpUntil([] { return VelmoGameCenter::Uploading(); }));
+    VelmoGameCenter::SetTodayValid();
+    auto stored = JArray::Parse(Store::getString(VelmoGameCenter::PREF_SE_LOG));
+    ASSERT_EQ(stored->Count(), 2);
+    EXPECT_EQ(stored->TokenAt(0)->GetItem("type")->OptString(), "open");
+    EXPECT_EQ(stored->TokenAt(1)->GetItem("type")->OptString(), "valid");
+    ASSERT_TRUE(settle());
+    stored = JArray::Parse(Store::getString(VelmoGameCenter::PREF_SE_LOG));
+    ASSERT_EQ(stored->Count(), 1);
+    EXPECT_EQ(stored->TokenAt(0)->GetItem("type")->OptString(), "valid");
+    ASSERT_TRUE(deliverAll());
+    EXPECT_EQ(reports(), 2);
+    EXPECT_EQ(backend->entries().size(), 2u);
+}
+
+// Verification is on: a certificate from an authority we do not trust, or for another host, is
+// refused and nothing reaches the backend.
+TEST_F(ReporterBackend, CertificatesThatDoNotCheckOutAreRefused) {
+    for (devbackend::CertKind kind : {devbackend::CertKind::Untrusted, devbackend::CertKind::WrongHost}) {
+        TearDown();
+        SetUp();
+        startBackend(kind);
+        VelmoGameCenter::Init(config);
+        ASSERT_TRUE(pumpUntil([] { return VelmoGameCenter::Uploading(); }));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(reports(), 0);
+        EXPECT_EQ(VelmoGameCenter::PendingCount(), 1u);
+        EXPECT_EQ(log.count(LogLevel::Error), 1u);
+    }
+}
+
+}  // namespace
