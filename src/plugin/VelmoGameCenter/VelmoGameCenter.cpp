@@ -602,8 +602,8 @@ void VelmoGameCenter::update() {
     // Only ask for the network when there is something to do with it.
     const bool wantsUpload = !s.uploading && !s.logs.empty() && s.retryWait <= 0 && !s.baseUrl.empty();
     const bool wantsHeartbeat = s.hbInterval > 0;
+    reachabilityAge_ += dt;  // ages while unused too, so an old answer is never trusted
     if (wantsUpload || wantsHeartbeat) {
-        reachabilityAge_ += dt;
         if (!reachabilityKnown_ || reachabilityAge_ >= kReachabilityAge) {
             reachable_ = platform::Network::reachable();
             reachabilityKnown_ = true;

@@ -240,10 +240,15 @@ TEST_F(ReporterBackend, EntryAddedDuringAnUploadIsKeptWithTheBatchAndSentNext) {
     ASSERT_EQ(stored->Count(), 2);
     EXPECT_EQ(stored->TokenAt(0)->GetItem("type")->OptString(), "open");
     EXPECT_EQ(stored->TokenAt(1)->GetItem("type")->OptString(), "valid");
+    // Held back once the answer is in, so the state between the two uploads can be seen.
+    Network::setReachabilityOverride(NetworkReachability::NotReachable);
+    for (int i = 0; i < 60; ++i) frame(0.02);  // the cached reachability runs out
     ASSERT_TRUE(settle());
     stored = JArray::Parse(Store::getString(VelmoGameCenter::PREF_SE_LOG));
     ASSERT_EQ(stored->Count(), 1);
     EXPECT_EQ(stored->TokenAt(0)->GetItem("type")->OptString(), "valid");
+    EXPECT_EQ(reports(), 1);
+    Network::setReachabilityOverride(NetworkReachability::ReachableViaLocalAreaNetwork);
     ASSERT_TRUE(deliverAll());
     EXPECT_EQ(reports(), 2);
     EXPECT_EQ(backend->entries().size(), 2u);
