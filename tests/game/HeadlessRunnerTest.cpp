@@ -111,3 +111,25 @@ TEST_F(HeadlessRunnerTest, QuitInTheScriptEndsTheRunEarly) {
     ASSERT_EQ(game::runHeadless(o, summary), 0);
     EXPECT_EQ(lines(dir / "t.jsonl").size(), 6u);  // the frame at 0.1 s is the sixth
 }
+
+TEST_F(HeadlessRunnerTest, ClicksReachWidgetsByPathAndTheTraceShowsTheUi) {
+    std::ofstream(dir / "in.txt") << "0.1 click UI/Panel/SoundToggle\n"
+                                     "0.3 click UI/Panel/Language\n"
+                                     "0.5 key Down\n";
+    auto o = parse({"--headless", "--scene", "UiSample", "--frames", "40", "--input", (dir / "in.txt").string(),
+                    "--data-dir", dir.string(), "--trace", (dir / "t.jsonl").string()});
+    std::string summary;
+    ASSERT_EQ(game::runHeadless(o, summary), 0) << summary;
+    auto l = lines(dir / "t.jsonl");
+    ASSERT_EQ(l.size(), 40u);
+    const std::string& first = l[1];
+    EXPECT_NE(first.find("\"ui\":{\"panels\":[\"UI/Panel\","), std::string::npos) << first;
+    EXPECT_NE(first.find("\"UI/Title\":\"Widget toolkit\""), std::string::npos);
+    EXPECT_NE(first.find("\"UI/Panel/SoundToggle\":true"), std::string::npos);
+    EXPECT_NE(first.find("\"UI/Panel/Volume\":0.600000024"), std::string::npos);
+    EXPECT_NE(first.find("\"focus\":\"UI/Panel/Play\""), std::string::npos);
+    const std::string& last = l.back();
+    EXPECT_NE(last.find("\"UI/Panel/SoundToggle\":false"), std::string::npos) << last;
+    EXPECT_NE(last.find("\"UI/Title\":\"界面组件\""), std::string::npos) << "the language button switched every label";
+    EXPECT_EQ(last.find("\"focus\":\"UI/Panel/Play\""), std::string::npos) << "Down moved the focus";
+}

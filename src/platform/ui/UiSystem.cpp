@@ -226,15 +226,16 @@ void UiSystem::handleKeys() {
     auto down = [&](Key k) { return in.keysPressed.test(static_cast<size_t>(k)); };
     if (down(Key::Escape)) onBack();
     if (!focused_) return;  // navigation starts once a scene gives a widget the focus
-    if (!focused_->isActiveAndEnabled() || !focused_->rect()->visible() || !takesEvents(focused_)) {
-        moveFocus(0, 0);
-        if (!focused_) return;
-    }
-    if (down(Key::Left) && !focused_->step(-1)) moveFocus(-1, 0);
-    if (down(Key::Right) && !focused_->step(1)) moveFocus(1, 0);
+    // A focused widget that is hidden or deaf takes no keys, but the arrows still move on from
+    // where it was last drawn (a scene that opens another panel usually sets the focus itself).
+    auto usable = [&](Widget* w) {
+        return w->isActiveAndEnabled() && w->interactable() && w->rect()->visible() && takesEvents(w);
+    };
+    if (down(Key::Left) && !(usable(focused_) && focused_->step(-1))) moveFocus(-1, 0);
+    if (down(Key::Right) && !(usable(focused_) && focused_->step(1))) moveFocus(1, 0);
     if (down(Key::Up)) moveFocus(0, 1);
     if (down(Key::Down)) moveFocus(0, -1);
-    if (down(Key::Return) && focused_ && focused_->interactable()) focused_->submit();
+    if (down(Key::Return) && usable(focused_)) focused_->submit();
 }
 
 void UiSystem::moveFocus(int dx, int dy) {
@@ -247,21 +248,16 @@ void UiSystem::moveFocus(int dx, int dy) {
             continue;
         const Vector2 c = w->rect()->screenRect().center();
         const float ddx = c.x - from.x, ddy = c.y - from.y;
-        float score;
-        if (dx == 0 && dy == 0) {
-            score = ddx * ddx + ddy * ddy;  // the nearest, when the focused one went away
-        } else {
-            const float along = ddx * static_cast<float>(dx) + ddy * static_cast<float>(dy);
-            if (along <= 0.5f) continue;
-            const float across = std::fabs(ddx * static_cast<float>(dy) - ddy * static_cast<float>(dx));
-            score = along + 2 * across;
-        }
+        const float along = ddx * static_cast<float>(dx) + ddy * static_cast<float>(dy);
+        if (along <= 0.5f) continue;
+        const float across = std::fabs(ddx * static_cast<float>(dy) - ddy * static_cast<float>(dx));
+        const float score = along + 2 * across;
         if (!best || score < bestScore) {
             best = w;
             bestScore = score;
         }
     }
-    if (best || (dx == 0 && dy == 0)) focused_ = best;
+    if (best) focused_ = best;
 }
 
 // --- headless ---
