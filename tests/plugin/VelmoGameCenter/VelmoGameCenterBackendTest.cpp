@@ -1,6 +1,10 @@
 // The reporter's uploads, heartbeat and server configuration against the local HTTPS backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -268,6 +272,102 @@ TEST_F(ReporterBackend, CertificatesThatDoNotCheckOutAreRefused) {
         EXPECT_EQ(VelmoGameCenter::PendingCount(), 1u);
         EXPECT_EQ(log.count(LogLevel::Error), 1u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// After a transport failure the next upload waits 1 s, then 2, 4, ... up to 5 min, each with
+// jitter (between half and all of it); nothing is sent while waiting; a delivered upload and
+// coming back to the foreground start again from 1 s.
+TEST_F(ReporterBackend, RetriesAreSpacedOutAndTheWaitResets) {
+    const int port = backend->port();
+    backend->stop();  // nothing listens: every try is refused at once
+    auto failures = [&] { return log.count(LogLevel::Error); };
+    auto failOnce = [&] {
+        const std::size_t before = failures();
+        EXPECT_TRUE(pumpUntil([&] { return failures() > before && !VelmoGameCenter::Uploading(); }));
+        return VelmoGameCenter::RetryWait();
+    };
+    VelmoGameCenter::Init(config);
+    double expected = 1.0;
+    for (int n = 0; n < 11; ++n) {
+        SCOPED_TRACE(n);
+        const double wait = failOnce();
+        EXPECT_GE(wait, expected * 0.5 - 0.05);
+        EXPECT_LE(wait, expected);
+        // Just short of the wait, still nothing new goes out.
+        const std::size_t before = failures();
+        for (double t = 0; t < wait - 0.5; t += 1.0 / 3) frame(1.0 / 3);
+        EXPECT_EQ(failures(), before);
+        EXPECT_FALSE(VelmoGameCenter::Uploading());
+        while (VelmoGameCenter::RetryWait() > 0) frame(1.0 / 3);
+        expected = std::min(expected * 2, 300.0);
+    }
+    EXPECT_EQ(expected, 300.0);
+
+    // Back from the background: the next try goes at once and waits 1 s at most after failing.
+    failOnce();
+    engine->sendApplicationPause(true);
+    engine->sendApplicationPause(false);
+    EXPECT_EQ(VelmoGameCenter::RetryWait(), 0.0);
+    EXPECT_LE(failOnce(), 1.0);
+
+    // A delivered upload resets it too.
+    backend =
+        std::make_unique<devbackend::DevBackend>(devbackend::Options{port, dataDir, devbackend::CertKind::Trusted});
+    std::string error;
+    ASSERT_TRUE(backend->start(error)) << error;
+    for (int i = 0; i < 5; ++i) {
+        while (VelmoGameCenter::RetryWait() > 0) frame(1.0 / 3);
+        if (deliverAll()) break;
+    }
+    ASSERT_EQ(VelmoGameCenter::PendingCount(), 0u);
+    backend->stop();
+    VelmoGameCenter::SetTodayValid();
+    EXPECT_LE(failOnce(), 1.0);
+}
+
+TEST_F(ReporterBackend, FeedbackRedPointAndAFailingCallbackAreHandled) {
+    VelmoGameCenter::Init(config);
+    VelmoGameCenter::SetAccount("player-3", "player-3");
+    std::optional<bool> red;
+    VelmoGameCenter::CheckFeedbackRedPoint("ignored", [&](bool value) { red = value; });
+    ASSERT_TRUE(pumpUntil([&] { return red.has_value(); }));
+    EXPECT_FALSE(*red);
+    std::string params;
+    for (const auto& r : backend->requests())
+        if (r.api == "Feedback.RedPoint") params = r.params;
+    EXPECT_EQ(params, "{\"appId\":\"" + config->appId + "\",\"udid\":\"" + config->udid + "\",\"uid\":\"player-3\"}");
+
+    bool called = false;
+    VelmoGameCenter::RequestAPI("Unknown.Api", std::make_shared<JObject>(),
+                                [&](const std::string* transport, const std::string* error, const auto&) {
+                                    called = true;
+                                    EXPECT_EQ(transport, nullptr);
+                                    ASSERT_NE(error, nullptr);
+                                    EXPECT_EQ(*error, "Unknown API");
+                                    throw std::runtime_error("callback broke");
+                                });
+    ASSERT_TRUE(pumpUntil([&] { return called; }));
+    EXPECT_EQ(log.count(LogLevel::Exception), 1u);
+}
+
+TEST_F(ReporterBackend, ListingPrintsEveryStoredEntryOnItsOwnLine) {
+    VelmoGameCenter::Init(config);
+    ASSERT_TRUE(deliverAll());
+    VelmoGameCenter::SetTodayValid();
+    ASSERT_TRUE(deliverAll());
+    std::string expected;
+    for (const std::string& text : entryTexts(*backend)) expected += text + "\n";
+    backend->stop();
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(devbackend::DevBackend::listEntries(dataDir, out, error)) << error;
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 2);
+    EXPECT_FALSE(devbackend::DevBackend::listEntries(dataDir / "missing", out, error));
 }
 
 }  // namespace
