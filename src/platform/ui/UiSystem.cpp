@@ -102,8 +102,11 @@ void UiSystem::layoutNow() {
     sorted_.clear();
     for (UiCanvas* c : canvases_)
         if (c->isActiveAndEnabled()) sorted_.push_back(c);
-    std::stable_sort(sorted_.begin(), sorted_.end(),
-                     [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder() < b->sortOrder(); });
+    // Insertion sort: stable, in place (std::stable_sort would allocate every frame), and there
+    // are only a few canvases.
+    for (size_t i = 1; i < sorted_.size(); ++i)
+        for (size_t j = i; j > 0 && sorted_[j]->sortOrder() < sorted_[j - 1]->sortOrder(); --j)
+            std::swap(sorted_[j], sorted_[j - 1]);
     const ScreenRect screen{0, 0, w, h};
     for (UiCanvas* c : sorted_) {
         // A canvas inside another canvas's tree is drawn by its own entry, not twice.
