@@ -12,9 +12,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/app/Paths.h"
 #include "platform/assets/BundleWriter.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/net/WebRequest.h"
 #include "platform/scene/Engine.h"
 #include "plugin/Localization/LocalizedDict.h"

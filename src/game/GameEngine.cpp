@@ -5,8 +5,8 @@
 #include "game/Scenes.h"
 #include "platform/android/DesktopPlugin.h"
 #include "platform/android/JavaBridge.h"
-#include "platform/app/Paths.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 

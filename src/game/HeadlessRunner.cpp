@@ -13,7 +13,7 @@
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/core/Log.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/headless/ScriptedInput.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UiSystem.h"
 

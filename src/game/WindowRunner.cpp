@@ -17,7 +17,7 @@
 #include "platform/app/WindowApp.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/headless/ScriptedInput.h"
 #include "platform/scene/Engine.h"
 
 namespace game {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/app/Paths.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace platform {
 

@@ -1,15 +1,29 @@
 #include "platform/assets/GltfWriter.h"
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <unordered_map>
 
 #include "platform/anim/AnimationState.h"
 #include "platform/anim/ClipPlayer.h"
+#include "platform/assets/GltfDocument.h"
+#include "platform/assets/GltfImporter.h"
 #include "platform/assets/NodeExtras.h"
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
 
 namespace platform {
+
+using gltf::kClipRootKey;
+using gltf::toGltf;
+using gltf::wrapName;
 
 ModelNode& GltfWriter::node(int index) {
     static ModelNode scratch;
@@ -112,6 +126,310 @@ int GltfWriter::addSubtree(const Node& src, int parent) {
         }
     }
     return root;
+}
+
+// --- saving
+
+namespace {
+
+class Exporter {
+public:
+    tinygltf::Model g;
+    std::string error;
+
+    Exporter() {
+        g.asset.version = "2.0";
+        g.asset.generator = "Runaway GltfWriter";
+        g.buffers.emplace_back();
+    }
+
+    int accessor(const void* data, size_t bytes, size_t count, int componentType, int type, int target) {
+        auto& buf = g.buffers[0].data;
+        while (buf.size() % 4) buf.push_back(0);
+        tinygltf::BufferView bv;
+        bv.buffer = 0;
+        bv.byteOffset = buf.size();
+        bv.byteLength = bytes;
+        bv.target = target;
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        buf.insert(buf.end(), p, p + bytes);
+        g.bufferViews.push_back(bv);
+        tinygltf::Accessor a;
+        a.bufferView = static_cast<int>(g.bufferViews.size()) - 1;
+        a.componentType = componentType;
+        a.count = count;
+        a.type = type;
+        g.accessors.push_back(a);
+        return static_cast<int>(g.accessors.size()) - 1;
+    }
+
+    int floats(const std::vector<float>& v, int type, int comps, int target, bool minMax = false) {
+        int a = accessor(v.data(), v.size() * sizeof(float), v.size() / static_cast<size_t>(comps),
+                         TINYGLTF_COMPONENT_TYPE_FLOAT, type, target);
+        if (minMax && !v.empty()) {
+            auto& acc = g.accessors[static_cast<size_t>(a)];
+            acc.minValues.assign(static_cast<size_t>(comps), std::numeric_limits<double>::max());
+            acc.maxValues.assign(static_cast<size_t>(comps), std::numeric_limits<double>::lowest());
+            for (size_t i = 0; i < v.size(); ++i) {
+                size_t c = i % static_cast<size_t>(comps);
+                acc.minValues[c] = std::min(acc.minValues[c], double(v[i]));
+                acc.maxValues[c] = std::max(acc.maxValues[c], double(v[i]));
+            }
+        }
+        return a;
+    }
+
+    struct MeshAccessors {
+        std::map<std::string, int> attributes;
+        std::vector<int> indices;  // per sub-mesh
+    };
+
+    MeshAccessors meshAccessors(const Mesh& m) {
+        MeshAccessors out;
+        std::vector<float> f;
+        for (const Vector3& p : m.positions) f.insert(f.end(), {p.x, p.y, p.z});
+        out.attributes["POSITION"] = floats(f, TINYGLTF_TYPE_VEC3, 3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
+        if (!m.normals.empty()) {
+            f.clear();
+            for (const Vector3& n : m.normals) f.insert(f.end(), {n.x, n.y, n.z});
+            out.attributes["NORMAL"] = floats(f, TINYGLTF_TYPE_VEC3, 3, TINYGLTF_TARGET_ARRAY_BUFFER);
+        }
+        if (!m.uvs.empty()) {
+            f.clear();
+            for (const Vector2& t : m.uvs) f.insert(f.end(), {t.x, t.y});
+            out.attributes["TEXCOORD_0"] = floats(f, TINYGLTF_TYPE_VEC2, 2, TINYGLTF_TARGET_ARRAY_BUFFER);
+        }
+        if (!m.colors.empty()) {
+            f.clear();
+            for (const Color& c : m.colors) f.insert(f.end(), {c.r, c.g, c.b, c.a});
+            out.attributes["COLOR_0"] = floats(f, TINYGLTF_TYPE_VEC4, 4, TINYGLTF_TARGET_ARRAY_BUFFER);
+        }
+        std::vector<SubMesh> subs = m.subMeshes;
+        if (subs.empty() && !m.indices.empty()) subs.push_back({0, static_cast<uint32_t>(m.indices.size())});
+        const bool small = m.indexFormat() == IndexFormat::UInt16;
+        for (const SubMesh& s : subs) {
+            if (small) {
+                std::vector<uint16_t> idx(m.indices.begin() + s.firstIndex,
+                                          m.indices.begin() + s.firstIndex + s.indexCount);
+                out.indices.push_back(accessor(idx.data(), idx.size() * 2, idx.size(),
+                                               TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
+                                               TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER));
+            } else {
+                out.indices.push_back(accessor(m.indices.data() + s.firstIndex, s.indexCount * 4u, s.indexCount,
+                                               TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+                                               TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER));
+            }
+        }
+        return out;
+    }
+
+    int material(const Material& m) {
+        tinygltf::Material gm;
+        gm.name = m.name();
+        const Color& c = m.color();
+        gm.pbrMetallicRoughness.baseColorFactor = {c.r, c.g, c.b, c.a};
+        gm.pbrMetallicRoughness.metallicFactor = 0.0;
+        gm.pbrMetallicRoughness.roughnessFactor = 1.0;
+        gm.alphaMode = m.blendMode() == BlendMode::Alpha ? "BLEND" : "OPAQUE";
+        if (!m.texture().empty()) {
+            int image = -1;
+            for (size_t i = 0; i < g.images.size(); ++i)
+                if (g.images[i].uri == m.texture()) image = static_cast<int>(i);
+            if (image < 0) {
+                tinygltf::Image img;
+                img.uri = m.texture();
+                g.images.push_back(img);
+                image = static_cast<int>(g.images.size()) - 1;
+            }
+            tinygltf::Texture t;
+            t.source = image;
+            g.textures.push_back(t);
+            gm.pbrMetallicRoughness.baseColorTexture.index = static_cast<int>(g.textures.size()) - 1;
+        }
+        g.materials.push_back(gm);
+        return static_cast<int>(g.materials.size()) - 1;
+    }
+};
+
+std::vector<double> vec(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+}  // namespace
+
+bool GltfWriter::save(const std::filesystem::path& file) const {
+    const std::string label = file.string();
+    auto failed = [&](const std::string& what) {
+        Log::error("GltfWriter: [" + label + "] " + what);
+        return false;
+    };
+    if (!errors_.empty()) return failed(errors_.front());
+
+    Exporter ex;
+    for (const auto& m : materials_) ex.material(*m);
+    std::vector<Exporter::MeshAccessors> meshAcc;
+    for (const auto& m : meshes_) {
+        std::string bad = m->validate();
+        if (!bad.empty()) return failed("mesh \"" + m->name + "\": " + bad);
+        meshAcc.push_back(ex.meshAccessors(*m));
+    }
+    // glTF binds materials to meshes, we bind them to nodes: one glTF mesh per pairing in use.
+    std::map<std::pair<int, std::vector<int>>, int> gltfMesh;
+
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const ModelNode& n = nodes_[i];
+        tinygltf::Node gn;
+        gn.name = n.name;
+        gn.translation = vec(n.position);
+        gn.rotation = {n.rotation.x, n.rotation.y, n.rotation.z, n.rotation.w};
+        gn.scale = vec(n.scale);
+        gn.children = n.children;
+        if (n.mesh >= 0) {
+            if (static_cast<size_t>(n.mesh) >= meshes_.size())
+                return failed("node \"" + n.name + "\" has an unknown mesh");
+            for (int m : n.materials)
+                if (m >= static_cast<int>(materials_.size()))
+                    return failed("node \"" + n.name + "\" has an unknown material");
+            auto key = std::make_pair(n.mesh, n.materials);
+            auto it = gltfMesh.find(key);
+            if (it == gltfMesh.end()) {
+                const Mesh& mesh = *meshes_[static_cast<size_t>(n.mesh)];
+                const auto& acc = meshAcc[static_cast<size_t>(n.mesh)];
+                tinygltf::Mesh gm;
+                gm.name = mesh.name;
+                for (size_t s = 0; s < acc.indices.size(); ++s) {
+                    tinygltf::Primitive p;
+                    p.attributes = acc.attributes;
+                    p.indices = acc.indices[s];
+                    p.mode = TINYGLTF_MODE_TRIANGLES;
+                    p.material = s < n.materials.size() ? n.materials[s] : -1;
+                    gm.primitives.push_back(p);
+                }
+                ex.g.meshes.push_back(gm);
+                it = gltfMesh.emplace(key, static_cast<int>(ex.g.meshes.size()) - 1).first;
+            }
+            gn.mesh = it->second;
+        }
+        ExtrasValue x = n.extras.isObject() ? n.extras : ExtrasValue::object();
+        if (!n.extras.isNull() && !n.extras.isObject())
+            return failed("node \"" + n.name + "\": extras must be an object");
+        if (!n.colliders.empty()) {
+            ExtrasValue boxes = ExtrasValue::array();
+            for (const ModelBoxCollider& c : n.colliders) {
+                ExtrasValue b = ExtrasValue::object();
+                b.set(GltfKeys::center, c.center).set(GltfKeys::size, c.size).set(GltfKeys::isTrigger, c.trigger);
+                boxes.push(std::move(b));
+            }
+            x.set(GltfKeys::boxCollider, boxes.size() == 1 ? boxes.at(0) : boxes);
+        }
+        if (n.layer >= 0) x.set(GltfKeys::layer, n.layer);
+        if (x.size() > 0) gn.extras = toGltf(x);
+        ex.g.nodes.push_back(std::move(gn));
+    }
+
+    tinygltf::Scene scene;
+    for (size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i].parent == -1) scene.nodes.push_back(static_cast<int>(i));
+    ex.g.scenes.push_back(scene);
+    ex.g.defaultScene = 0;
+
+    for (const Anim& a : animations_) {
+        if (a.root < 0 || static_cast<size_t>(a.root) >= nodes_.size())
+            return failed("animation \"" + a.clip.name + "\" has an unknown root node");
+        std::string why;
+        if (!a.clip.validate(&why)) return failed("animation \"" + a.clip.name + "\": " + why);
+        auto resolve = [&](const std::string& path) -> int {
+            int n = a.root;
+            size_t start = 0;
+            while (start < path.size()) {
+                size_t end = path.find('/', start);
+                if (end == std::string::npos) end = path.size();
+                const std::string part = path.substr(start, end - start);
+                int next = -1;
+                for (int c : nodes_[static_cast<size_t>(n)].children)
+                    if (nodes_[static_cast<size_t>(c)].name == part) {
+                        next = c;
+                        break;
+                    }
+                if (next < 0) return -1;
+                n = next;
+                start = end + 1;
+            }
+            return n;
+        };
+        tinygltf::Animation ga;
+        ga.name = a.clip.name;
+        auto channel = [&](const std::string& path, const char* target, const std::vector<float>& times,
+                           const std::vector<float>& values, int type, int comps, Interpolation interp) {
+            int node = resolve(path);
+            if (node < 0) return false;
+            tinygltf::AnimationSampler s;
+            s.input = ex.floats(times, TINYGLTF_TYPE_SCALAR, 1, 0, true);
+            s.output = ex.floats(values, type, comps, 0);
+            s.interpolation = interp == Interpolation::Step ? "STEP" : "LINEAR";
+            ga.samplers.push_back(s);
+            tinygltf::AnimationChannel ch;
+            ch.sampler = static_cast<int>(ga.samplers.size()) - 1;
+            ch.target_node = node;
+            ch.target_path = target;
+            ga.channels.push_back(ch);
+            return true;
+        };
+        // The path of the first track whose node is not found, if any.
+        auto vectors = [&](const std::vector<Vector3Track>& tracks, const char* target) -> std::optional<std::string> {
+            for (const Vector3Track& t : tracks) {
+                std::vector<float> v;
+                for (const Vector3& p : t.values) v.insert(v.end(), {p.x, p.y, p.z});
+                if (!channel(t.path, target, t.times, v, TINYGLTF_TYPE_VEC3, 3, t.interpolation)) return t.path;
+            }
+            return std::nullopt;
+        };
+        auto rotations = [&](const std::vector<RotationTrack>& tracks) -> std::optional<std::string> {
+            for (const RotationTrack& t : tracks) {
+                std::vector<float> v;
+                for (const Quaternion& q : t.values) v.insert(v.end(), {q.x, q.y, q.z, q.w});
+                if (!channel(t.path, "rotation", t.times, v, TINYGLTF_TYPE_VEC4, 4, t.interpolation)) return t.path;
+            }
+            return std::nullopt;
+        };
+        std::optional<std::string> bad = vectors(a.clip.translations, "translation");
+        if (!bad) bad = vectors(a.clip.scales, "scale");
+        if (!bad) bad = rotations(a.clip.rotations);
+        if (bad) return failed("animation \"" + a.clip.name + "\": no node at path \"" + *bad + "\"");
+        ExtrasValue x = ExtrasValue::object();
+        x.set(GltfKeys::wrapMode, wrapName(a.clip.wrapMode)).set(kClipRootKey, a.root);
+        ga.extras = toGltf(x);
+        ex.g.animations.push_back(std::move(ga));
+    }
+    if (ex.g.buffers[0].data.empty()) ex.g.buffers.clear();
+
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool binary = ext == ".glb";
+    std::ostringstream out;
+    tinygltf::TinyGLTF writer;
+    if (!writer.WriteGltfSceneToStream(&ex.g, out, !binary, binary)) return failed("serialising failed");
+    const std::string text = out.str();
+
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        if (!f) return failed("cannot create file");
+        f.write(text.data(), static_cast<std::streamsize>(text.size()));
+        f.flush();
+        if (!f) {
+            f.close();
+            std::filesystem::remove(temp, ec);
+            return failed("write failed");
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return failed("cannot replace the file");
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/app/Paths.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace platform {
 namespace fs = std::filesystem;

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <string>
 
-#include "platform/scene/Engine.h"
-
 namespace platform {
 namespace {
 
@@ -29,6 +27,8 @@ InputState& fallbackState() {
     return s;
 }
 
+InputState* installedInput = nullptr;
+
 }  // namespace
 
 std::optional<Key> keyFromName(std::string_view name) {
@@ -44,10 +44,10 @@ const char* keyName(Key key) {
     return i < kNames.size() ? kNames[i] : "Unknown";
 }
 
-InputState& Input::state() {
-    Engine* e = Engine::current();
-    return e ? e->input() : fallbackState();
-}
+// The current engine installs its input state (Engine::makeCurrent), as it does its clock.
+void installInput(InputState* state) { installedInput = state; }
+
+InputState& Input::state() { return installedInput ? *installedInput : fallbackState(); }
 
 bool Input::getKeyDown(Key key) { return state().keysPressed.test(static_cast<size_t>(key)); }
 bool Input::getKey(Key key) { return state().keysHeld.test(static_cast<size_t>(key)); }

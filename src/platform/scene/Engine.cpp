@@ -15,9 +15,10 @@ constexpr int kMaxFixedStepsPerFrame = 10;
 
 }  // namespace
 
-// Defined with the clock and the generator: the facades read whatever the current engine installed.
+// Defined with the clock, the generator and the input state: the facades read whatever the current engine installed.
 void installTime(TimeState* state);
 void installRandom(Random* random);
+void installInput(InputState* state);
 
 Engine::Engine(std::unique_ptr<SettingsStore> store) : store_(std::move(store)) {
     if (!store_) store_ = std::make_unique<SettingsStore>();
@@ -39,6 +40,7 @@ Engine::~Engine() {
         currentEngine = nullptr;
         installTime(nullptr);
         installRandom(nullptr);
+        installInput(nullptr);
         Store::install(nullptr);
     }
 }
@@ -49,6 +51,7 @@ void Engine::makeCurrent() {
     currentEngine = this;
     installTime(&time_);
     installRandom(&random_);
+    installInput(&input_);
     Store::install(store_.get());
 }
 

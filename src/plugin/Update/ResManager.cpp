@@ -13,9 +13,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/app/Paths.h"
 #include "platform/assets/Bundle.h"
 #include "platform/assets/StreamingAssets.h"
+#include "platform/core/Paths.h"
 #include "platform/net/WebRequest.h"
 #include "platform/scene/Engine.h"
 #include "plugin/Update/UpdaterLog.h"

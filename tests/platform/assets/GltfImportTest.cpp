@@ -170,3 +170,17 @@ TEST(GltfImporter, CorruptedBytesNeverCrash) {
     Log::setConsoleEnabled(true);
     EXPECT_GT(loaded, 0);  // some damage lands where it does not matter
 }
+
+TEST(GltfImporter, ASceneIndexOutOfRangeIsAnErrorNamingTheFileAndTheNodesStillLoad) {
+    for (const char* scene : {R"("scene":3)", R"("scene":-2)"}) {
+        SCOPED_TRACE(scene);
+        CaptureLogSink log;
+        auto path = writeText("scene.gltf", replaced(triangle(), R"("scene":0)", scene));
+        auto model = Model::load(path);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->roots.size(), 2u);  // every node without a parent, as when no scene is named
+        EXPECT_TRUE(log.contains("GltfImporter: [" + path.string() + "]"))
+            << (log.entries.empty() ? "" : log.entries[0].text);
+        EXPECT_TRUE(log.contains("scene 3") || log.contains("scene -2"));
+    }
+}

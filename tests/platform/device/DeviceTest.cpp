@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/app/Paths.h"
 #include "platform/assets/AssetsTestUtil.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/device/Device.h"
 
 namespace {

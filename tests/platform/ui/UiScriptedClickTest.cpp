@@ -2,7 +2,7 @@
 
 #include "UiFixture.h"
 #include "platform/core/Log.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/headless/ScriptedInput.h"
 #include "platform/ui/Button.h"
 
 using namespace platform;

@@ -2,10 +2,10 @@
 // A private data directory and assets root for loader tests.
 #include <filesystem>
 
-#include "platform/app/Paths.h"
 #include "platform/assets/AssetsTestUtil.h"
 #include "platform/assets/StreamingAssets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace update_test {
 

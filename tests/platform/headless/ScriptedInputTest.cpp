@@ -1,4 +1,4 @@
-#include "platform/input/ScriptedInput.h"
+#include "platform/headless/ScriptedInput.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/app/Paths.h"
 #include "platform/assets/StreamingAssets.h"
+#include "platform/core/Paths.h"
 
 namespace {
 

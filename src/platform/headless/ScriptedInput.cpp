@@ -1,4 +1,4 @@
-#include "platform/input/ScriptedInput.h"
+#include "platform/headless/ScriptedInput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
