@@ -167,6 +167,8 @@ void traceRun(platform::Engine& engine, std::string& out) {
 
 }  // namespace
 
+void buildHud(platform::Engine& engine);
+
 void buildGameScene(platform::Engine& engine) {
     auto& physics = engine.system<platform::PhysicsWorld>();
     run::RunLayers::applyCollisionMatrix(physics);
@@ -275,6 +277,7 @@ void buildGameScene(platform::Engine& engine) {
     sound->asEnemySounds = {audio(soundNode, "squeal.wav", false, 0.7f), audio(soundNode, "siren.wav", true, 0.35f)};
 
     registerTraceField("run", traceRun);
+    buildHud(engine);
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@
 
 #include "game/AutoPlayer.h"
 #include "game/GameEngine.h"
-#include "game/RunEnd.h"
+#include "game/MenuPilot.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/core/Log.h"
@@ -39,8 +39,9 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
                 return ui ? ui->clickPoint(path) : std::nullopt;
             });
         AutoPlayer bot(input ? &*input : nullptr);
+        MenuPilot pilot(&bot);
         if (o.autoplay)
-            engine.setInputSource(&bot);
+            engine.setInputSource(&pilot);
         else if (input)
             engine.setInputSource(&*input);
 
@@ -65,9 +66,6 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         long long frames =
             o.frames ? *o.frames : static_cast<long long>(std::llround(o.duration.value_or(10.0) / o.frameTime));
         long long ran = 0;
-        // Headless, only the bot's runs start again; otherwise the revive offer stays for the
-        // input script (or a test) to answer.
-        RunEnd runEnd(true);
         bool uiTraced = false;
         while (ran < frames && !engine.quitRequested()) {
             engine.runFrame(o.frameTime);
@@ -80,7 +78,6 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
                 uiTraced = true;
             }
             if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes) << '\n';
-            if (o.autoplay) runEnd.afterFrame(engine);
         }
         if (!engine.quitRequested()) engine.sendApplicationQuit();
 
@@ -91,8 +88,10 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
                       engine.time().time, engine.scriptCount());
         if (o.autoplay) {
             std::string ends;
-            for (double t : runEnd.runs()) ends += (ends.empty() ? "" : ",") + std::to_string(static_cast<int>(t));
-            summary = std::string(buf) + "; autoplay runs ended after [" + ends + "] s";
+            for (double t : pilot.runs()) ends += (ends.empty() ? "" : ",") + std::to_string(static_cast<int>(t));
+            summary = std::string(buf) + "; autoplay runs ended after [" + ends + "] s, " +
+                      std::to_string(pilot.revivesPaid()) + " revives paid, now in " +
+                      engine.scenes().activeSceneName();
             clearTraceFields();
             return 0;
         }

@@ -11,7 +11,7 @@
 #include "game/GameContent.h"
 #include "game/GameEngine.h"
 #include "game/HeadlessRunner.h"
-#include "game/RunEnd.h"
+#include "game/MenuPilot.h"
 #include "game/Scenes.h"
 #include "platform/app/SdlInput.h"
 #include "platform/app/WindowApp.h"
@@ -153,11 +153,11 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         const bool autoplay = o.autoplay || app->window().offscreen();
         ChainedInput chained(&app->input(), scripted ? &*scripted : nullptr);
         AutoPlayer bot(&chained);
-        engine.setInputSource(autoplay ? static_cast<platform::InputSource*>(&bot) : &chained);
+        MenuPilot pilot(&bot);
+        engine.setInputSource(autoplay ? static_cast<platform::InputSource*>(&pilot) : &chained);
 
         engine.scenes().loadSceneNow(scene);
-        RunEnd runEnd(autoplay);
-        while (app->step()) runEnd.afterFrame(engine);
+        while (app->step()) {}
         long long ran = app->framesRun();
         engine.setInputSource(&app->input());
 

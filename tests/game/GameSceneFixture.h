@@ -1,7 +1,7 @@
 #pragma once
 // The real "GameScene", built headless from the generated content and driven like a player
 // would: keys pressed through the frame's input source, and the HUD's side of the key protocol
-// played by the test with Store writes. 60 frames per second, fixed step 0.02 s.
+// played by the test with Store writes (the scene's own HUD is switched off). 60 frames per second, fixed step 0.02 s.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,6 +53,8 @@ protected:
         engine.setInputSource(&keys);
         game::registerScenes(engine);
         ASSERT_TRUE(engine.scenes().loadSceneNow("GameScene"));
+        // These tests play the HUD's side of the key protocol themselves.
+        if (platform::Node* hud = engine.find("HUD")) hud->setActive(false);
         playerNode = engine.find("Player");
         ASSERT_NE(playerNode, nullptr);
         session = playerNode->getComponent<run::InGameScript>();

@@ -69,9 +69,9 @@ TEST_F(HeadlessRunnerTest, BadArgumentsAreRefused) {
 }
 
 TEST_F(HeadlessRunnerTest, WritesOneTraceLinePerFrame) {
-    // The start-up scene hands over to the game scene at the end of the first frame.
-    auto o = parse({"--headless", "--frames", "3", "--data-dir", dir.string(), "--trace", (dir / "t.jsonl").string(),
-                    "--trace-nodes", "Player,NoSuchNode", "--trace-keys", "iPauseStatus,neverWritten"});
+    auto o = parse({"--headless", "--scene", "GameScene", "--frames", "3", "--data-dir", dir.string(), "--trace",
+                    (dir / "t.jsonl").string(), "--trace-nodes", "Player,NoSuchNode", "--trace-keys",
+                    "iPauseStatus,neverWritten"});
     std::string summary;
     ASSERT_EQ(game::runHeadless(o, summary), 0) << summary;
     auto l = lines(dir / "t.jsonl");

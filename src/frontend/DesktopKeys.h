@@ -1,0 +1,38 @@
+#pragma once
+// Desktop conventions over a scene's panels: Escape (gamepad B) presses the back button of the
+// topmost panel on show, and each panel, when it comes up, puts the keyboard/gamepad focus on
+// its main button so that Enter (gamepad A) presses it. Presses go through the buttons
+// themselves, so they do exactly what a click does.
+#include <vector>
+
+#include "platform/scene/Script.h"
+
+namespace platform {
+class Node;
+}
+
+namespace frontend {
+
+class DesktopKeys : public platform::Script {
+public:
+    struct Entry {
+        platform::Node* panel;
+        platform::Node* back;   // pressed by Escape; may be null
+        platform::Node* focus;  // focused when the panel shows; may be null
+    };
+    // Topmost first: the first entry whose panel is on show is the one that answers.
+    std::vector<Entry> panels;
+
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+    // What Escape does now (also called by the UI's back event).
+    void back();
+
+private:
+    const Entry* top() const;
+    const Entry* shown_ = nullptr;
+    unsigned backHandler_ = 0;
+};
+
+}  // namespace frontend

@@ -1,0 +1,41 @@
+#include "frontend/Economy.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/store/Store.h"
+
+namespace frontend {
+
+int32_t saturatingAdd(int32_t a, int64_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
+}
+
+int32_t creditDiamonds(int64_t amount) {
+    const int32_t b = saturatingAdd(platform::Store::getInt("DiamondCount", 0), amount);
+    platform::Store::setInt("DiamondCount", b);
+    return b;
+}
+
+int32_t revivePrice(int saveCount) {
+    // The price doubles per revive; past 2^24 revives of one run the float is far out of range.
+    const float price = 100.0f * std::pow(2.0f, static_cast<float>(saveCount));
+    if (!(price < 2147483520.0f)) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(price);
+}
+
+int32_t packDiamonds(int productType) {
+    switch (productType) {
+        case 1: return 500;
+        case 2: return 5000;
+        case 3: return 15000;
+        case 4: return 25000;
+        case 5: return 50000;
+        default: return 0;
+    }
+}
+
+}  // namespace frontend

@@ -1,0 +1,63 @@
+#include "frontend/HudLabels.h"
+
+#include "frontend/Economy.h"
+#include "frontend/FrontUi.h"
+#include "platform/scene/Node.h"
+#include "platform/store/Store.h"
+#include "platform/tween/Tween.h"
+
+namespace frontend {
+
+using platform::Store;
+
+void SaveDiamondLabel::update() {
+    const int32_t price = revivePrice(Store::getInt("SaveCount", 0));
+    Store::setInt("NeedDiamondNum", price);
+    ui::setNumber(node(), price);
+}
+
+void ScoreDistanceLabel::update() { ui::setNumber(node(), Store::getInt("levelScore", 0)); }
+
+void ScoreDiamondLabel::update() { ui::setNumber(node(), Store::getInt("levelCurrency", 0)); }
+
+void ResumeCountDownEvent::update() {
+    if (Store::getInt("iResumeStatus", 0) != 2) {
+        ui::setVisible(node(), false);
+        return;
+    }
+    resumeCountDownTime = Store::getInt("resumeCountDownTime", 3);
+    if (resumeCountDownTime >= 1 && static_cast<size_t>(resumeCountDownTime) <= CountDownTexture.size())
+        ui::setSprite(node(), CountDownTexture[static_cast<size_t>(resumeCountDownTime - 1)]);
+}
+
+void NewRecordEvent::start() { hide(); }
+
+void NewRecordEvent::hide() {
+    platform::Vector3 p = node()->localPosition();
+    const float y = kHiddenY * ui::halfScreenHeight(node());
+    if (p.y == y) return;
+    p.y = y;
+    node()->setLocalPosition(p);
+}
+
+void NewRecordEvent::update() {
+    if (isPlayEvent) return;
+    // Until it plays it waits at its hidden rest, wherever the screen's top edge is.
+    hide();
+    const int score = Store::getInt("levelScore", 0);
+    if (score <= Store::getInt("longestRun", 0) || score <= 150) return;
+    isPlayEvent = true;
+    platform::TweenParams drop;
+    drop.time = 1.0f;
+    drop.onComplete = [this] { resetPostion(); };
+    platform::Tween::moveToLocal(node(), platform::Axis::Y, kShownY * ui::halfScreenHeight(node()), std::move(drop));
+}
+
+void NewRecordEvent::resetPostion() {
+    platform::TweenParams rise;
+    rise.time = 1.0f;
+    rise.delay = 1.0f;
+    platform::Tween::moveToLocal(node(), platform::Axis::Y, kHiddenY * ui::halfScreenHeight(node()), std::move(rise));
+}
+
+}  // namespace frontend

@@ -1,0 +1,56 @@
+#pragma once
+// The in-run HUD's label scripts, the resume countdown image and the record banner.
+#include <string>
+#include <vector>
+
+#include "platform/scene/Script.h"
+
+namespace frontend {
+
+// The revive dialog's price: 100 × 2^"SaveCount", published as "NeedDiamondNum".
+class SaveDiamondLabel : public platform::Script {
+public:
+    void update() override;
+};
+
+// The running score ("levelScore").
+class ScoreDistanceLabel : public platform::Script {
+public:
+    void update() override;
+};
+
+// The run's diamonds ("levelCurrency").
+class ScoreDiamondLabel : public platform::Script {
+public:
+    void update() override;
+};
+
+// The numbered countdown image: entry k of CountDownTexture shows the number k + 1.
+class ResumeCountDownEvent : public platform::Script {
+public:
+    std::vector<std::string> CountDownTexture;
+    int resumeCountDownTime = 3;
+    void update() override;
+};
+
+// The record banner: drops in once per scene when the running score first beats both the best
+// distance and 150, then rises out again.
+class NewRecordEvent : public platform::Script {
+public:
+    // Heights of the banner's two rests in the UI's world, where the screen's centre is 0 and its
+    // top edge 1: shown near the top, and out of sight above the screen.
+    static constexpr float kShownY = 0.85f;
+    static constexpr float kHiddenY = 1.3f;
+
+    bool isPlayEvent = false;
+    // Puts the banner at its hidden rest.
+    void start() override;
+    void update() override;
+    void resetPostion();
+    void resetPlayEvent() { isPlayEvent = false; }
+
+private:
+    void hide();
+};
+
+}  // namespace frontend

@@ -1,0 +1,84 @@
+#include "frontend/MenuLabels.h"
+
+#include <string>
+
+#include "frontend/ClientCalls.h"
+#include "frontend/FrontUi.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Node.h"
+#include "platform/store/Store.h"
+#include "platform/tween/Tween.h"
+
+namespace frontend {
+
+using platform::Store;
+
+void DiamondLabel::update() { ui::setNumber(node(), Store::getInt("DiamondCount", 0)); }
+
+void OverDistanceLabel::start() { ui::setNumber(node(), Store::getInt("levelScore", 0)); }
+
+void OverDianmondLabel::start() { ui::setNumber(node(), Store::getInt("levelCurrency", 0)); }
+
+void ScoreLongestRunLabel::start() {
+    if (ui::need(newRecordBG, "ScoreLongestRunLabel", "newRecordBG")) ui::setVisible(newRecordBG, false);
+    if (ui::need(newRecord, "ScoreLongestRunLabel", "newRecord")) ui::setVisible(newRecord, false);
+    const int s = Store::getInt("levelScore", 0);
+    const int r = Store::getInt("longestRun", 0);
+    const int best = s > r ? s : r;
+    ui::setNumber(node(), best);
+    if (s > r) {
+        Store::setInt("longestRun", s);
+        if (newRecord) {
+            ui::setVisible(newRecord, true);
+            platform::TweenParams punch;
+            platform::Node* badge = newRecord;
+            punch.onComplete = [badge] {
+                if (auto* n = badge->getComponent<NewRecord>()) n->OnShowNewRecordBG();
+            };
+            platform::Tween::punchScale(newRecord, {0.17f, 0.25f, 0}, std::move(punch));
+        }
+    }
+    ClientCalls::ReportLeaderboard("1", std::to_string(best));
+}
+
+void NewRecord::start() {
+    if (ui::need(newRecordBG, "NewRecord", "newRecordBG")) ui::setVisible(newRecordBG, false);
+}
+
+void NewRecord::OnShowNewRecordBG() {
+    if (!ui::need(newRecordBG, "NewRecord", "newRecordBG")) return;
+    ui::setVisible(newRecordBG, true);
+    platform::TweenParams spin;
+    spin.time = 15;
+    spin.ease = platform::Ease::Linear;
+    spin.loop = platform::LoopType::Loop;
+    platform::Tween::rotateBy(newRecordBG, {0, 0, -1}, std::move(spin));
+}
+
+void RotationAnimation::update() {
+    const int axis = static_cast<int>(axisnType);
+    if (axis < 0 || axis > 2) return;
+    platform::Vector3 e = node()->eulerAngles();
+    if (axis == 0) e.x += animationSpeed;
+    if (axis == 1) e.y += animationSpeed;
+    if (axis == 2) e.z += animationSpeed;
+    node()->setEulerAngles(e);
+}
+
+void MusicController::start() {
+    auto* music = node()->getComponent<platform::AudioSource>();
+    if (!music) {
+        platform::Log::error("MusicController: no audio source on " + node()->name());
+        return;
+    }
+    music->play();
+    music->setMute(Store::getInt("isMusicPause", 0) == 1);
+}
+
+void MusicController::update() {
+    if (auto* music = node()->getComponent<platform::AudioSource>())
+        music->setMute(Store::getInt("isMusicPause", 0) == 1);
+}
+
+}  // namespace frontend

@@ -1,0 +1,154 @@
+#include "frontend/PlayMenuController.h"
+
+#include "frontend/ClientCalls.h"
+#include "frontend/Economy.h"
+#include "frontend/FrontUi.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/scene/Engine.h"
+#include "platform/store/Store.h"
+
+namespace frontend {
+
+using platform::Store;
+
+namespace {
+constexpr const char* kName = "PlayMenuController";
+}
+
+void PlayMenuController::start() {
+    if (ui::need(magnetProgress, kName, "magnetProgress")) ui::setVisible(magnetProgress, false);
+    Store::setInt("isPowerUp", 0);
+    if (ui::need(countDownSprite, kName, "countDownSprite")) ui::setVisible(countDownSprite, false);
+    ShowPlayMenu();
+}
+
+void PlayMenuController::update() {
+    if (Store::getInt("iResumeStatus", 0) == 2 && ui::need(countDownSprite, kName, "countDownSprite"))
+        ui::setVisible(countDownSprite, true);
+    if (Store::getInt("isHidePlayMenu", 0) == 1) {
+        if (ui::need(playMenu, kName, "playMenu")) ui::setVisible(playMenu, false);
+        Store::setInt("isHidePlayMenu", 0);
+    }
+    if (Store::getInt("iReviveStatus", 0) == 2) {
+        reviveStartTime = platform::Time::time();
+        ShowReviveMenu();
+        Store::setInt("iReviveStatus", 3);
+    }
+    if (isShowReviveMenu && !isShowMoreDialog) reviveCountDown();
+    if (ui::need(magnetProgress, kName, "magnetProgress")) {
+        if (Store::getInt("isPowerUp", 0) == 1) {
+            ui::setVisible(magnetProgress, true);
+            ui::setSliderValue(magnetProgress, Store::getFloat("PowerUpTime", 0.0f));
+        } else {
+            ui::setVisible(magnetProgress, false);
+        }
+    }
+}
+
+void PlayMenuController::reviveCountDown() {
+    const double elapsed = platform::Time::time() - reviveStartTime;
+    if (elapsed >= kReviveSeconds) {
+        endRun();
+        return;
+    }
+    if (ui::need(reviveProgress, kName, "reviveProgress"))
+        ui::setSliderValue(reviveProgress, static_cast<float>((kReviveSeconds - elapsed) / kReviveSeconds));
+}
+
+void PlayMenuController::onApplicationPause(bool) {
+    if (isShowReviveMenu || Store::getInt("iPauseStatus", 0) == 2 || Store::getInt("iResumeStatus", 0) != 0) return;
+    Store::setInt("iPauseStatus", 1);
+    ShowPauseMenu();
+}
+
+void PlayMenuController::showPanels(bool revive, bool more, platform::Node* shown, platform::Node* extra) {
+    isShowReviveMenu = revive;
+    isShowMoreDialog = more;
+    struct Panel {
+        platform::Node* node;
+        const char* field;
+    };
+    const Panel panels[] = {{playMenu, "playMenu"},   {pauseMenu, "pauseMenu"},   {reviveMenu, "reviveMenu"},
+                            {storeMenu, "storeMenu"}, {moreDialog, "moreDialog"}, {exitDialog, "exitDialog"}};
+    for (const Panel& p : panels)
+        if (ui::need(p.node, kName, p.field)) ui::setVisible(p.node, p.node == shown);
+    if (extra) ui::setVisible(extra, true);
+}
+
+void PlayMenuController::ShowPlayMenu() {
+    showPanels(false, false, playMenu, nullptr);
+    ClientCalls::ShowBannerAds("");
+}
+
+void PlayMenuController::ShowPauseMenu() {
+    showPanels(false, false, pauseMenu, nullptr);
+    ClientCalls::ShowInterAds();
+    ClientCalls::ShowBannerAds("");
+}
+
+void PlayMenuController::ShowExitDialog() {
+    showPanels(false, false, exitDialog, nullptr);
+    ClientCalls::ShowBannerAds("");
+}
+
+void PlayMenuController::ShowStoreMenu() {
+    ui::need(free1Button, kName, "free1Button");
+    showPanels(false, false, storeMenu, free1Button);
+    ClientCalls::HideBannerAds();
+}
+
+void PlayMenuController::ShowReviveMenu() {
+    ui::need(free2Button, kName, "free2Button");
+    showPanels(true, false, reviveMenu, free2Button);
+    ClientCalls::HideBannerAds();
+}
+
+void PlayMenuController::ShowMoreDialog() {
+    showPanels(false, true, moreDialog, nullptr);
+    ClientCalls::ShowBannerAds("");
+}
+
+void PlayMenuController::ShowWaiting() {
+    if (ui::need(menuCamera, kName, "menuCamera")) ui::setEventMask(menuCamera, WaitingLayer);
+    if (ui::need(waitingGO, kName, "waitingGO")) ui::setVisible(waitingGO, true);
+}
+
+void PlayMenuController::StopWaiting() {
+    if (ui::need(menuCamera, kName, "menuCamera")) ui::setEventMask(menuCamera, UILayer);
+    if (ui::need(waitingGO, kName, "waitingGO")) ui::setVisible(waitingGO, false);
+}
+
+void PlayMenuController::endRun() {
+    if (leaving_) return;
+    leaving_ = true;
+    Store::setInt("isOverGame", 1);
+    creditDiamonds(Store::getInt("levelCurrency", 0));
+    node()->engine()->scenes().loadScene("MenuScene");
+}
+
+void PlayMenuController::leaveRun() {
+    if (leaving_) return;
+    leaving_ = true;
+    node()->engine()->scenes().loadScene("MenuScene");
+}
+
+bool payRevive(PlayMenuController* controller) {
+    const int32_t b = Store::getInt("DiamondCount", 0);
+    const int32_t n = Store::getInt("NeedDiamondNum", 0);
+    const int32_t c = Store::getInt("levelCurrency", 0);
+    if (b >= n) {
+        Store::setInt("DiamondCount", saturatingAdd(b, -static_cast<int64_t>(n)));
+    } else if (static_cast<int64_t>(b) + c >= n) {
+        Store::setInt("DiamondCount", 0);
+        Store::setInt("levelCurrency", static_cast<int32_t>(static_cast<int64_t>(b) + c - n));
+    } else {
+        return false;
+    }
+    Store::setInt("SaveCount", saturatingAdd(Store::getInt("SaveCount", 0), 1));
+    if (controller) controller->ShowPlayMenu();
+    Store::setInt("iReviveStatus", 4);
+    return true;
+}
+
+}  // namespace frontend

@@ -1,0 +1,121 @@
+#include "game/FirstRunGuide.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/assets/NodeExtras.h"
+#include "platform/core/Time.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Engine.h"
+#include "platform/store/Store.h"
+#include "platform/ui/Localize.h"
+#include "run/ControllerScript.h"
+#include "run/InGameScript.h"
+#include "run/RunLayers.h"
+
+namespace game {
+
+using platform::Store;
+using platform::Vector3;
+
+const char* const FirstRunGuide::kHintKeys[kHints] = {"GuideJump", "GuideSlide", "GuideDodge", "GuidePit"};
+
+namespace {
+const char* const kTextKeys[FirstRunGuide::kHints] = {"guide_jump", "guide_slide", "guide_dodge", "guide_pit"};
+constexpr float kBodyHalfWidth = 5.0f;
+}  // namespace
+
+void FirstRunGuide::start() {
+    bool all = Store::getInt(kDoneKey, 0) == 1;
+    for (int i = 0; i < kHints; ++i) done_[i] = all || Store::getInt(kHintKeys[i], 0) == 1;
+    if (hint) hint->setActive(false);
+    player_ = node()->engine()->find("Player");
+    runner_ = player_ ? player_->getComponent<run::ControllerScript>() : nullptr;
+    session_ = player_ ? player_->getComponent<run::InGameScript>() : nullptr;
+    if (all) setEnabled(false);
+}
+
+void FirstRunGuide::watchPools() {
+    pool_ = node()->engine()->find("PFHandlesGroup");
+    poolSize_ = pool_ ? pool_->childCount() : 0;
+    obstacles_.clear();
+    for (size_t i = 0; i < poolSize_; ++i) {
+        platform::Node* n = pool_->child(i);
+        auto* box = n->getComponent<platform::BoxCollider>();
+        if (!box || box->layer() != run::RunLayers::kObstacle) continue;
+        auto* extras = n->getComponent<platform::NodeExtras>();
+        const std::string avoid = extras ? extras->data["avoid"].asString() : std::string();
+        obstacles_.push_back({n, box, avoid == "jump" ? Jump : avoid == "slide" ? Slide : Dodge});
+    }
+}
+
+float FirstRunGuide::pitAhead(float range) const {
+    const Vector3 at = player_->position();
+    const Vector3 dir = runner_->CurrentDirection;
+    const float slope = std::fabs(dir.x) > 1e-3f ? dir.z / dir.x : 0;
+    for (float d = 12; d <= range; d += 6) {
+        Vector3 p(at.x + d, at.y, at.z + slope * d);
+        if (!platform::Physics::lineCast(p + Vector3(0, 30, 0), p + Vector3(0, -40, 0), run::RunLayers::kGroundMask))
+            return d;
+    }
+    return std::numeric_limits<float>::infinity();
+}
+
+int FirstRunGuide::nextHint() const {
+    const float speed = std::max(150.0f, runner_->fCurrentWalkSpeed);
+    const float reach = speed * kLeadSeconds;
+    const Vector3 at = player_->position();
+    int best = -1;
+    float bestAhead = reach;
+    for (const Watched& o : obstacles_) {
+        if (done_[o.answer] || !o.node->activeInHierarchy()) continue;
+        const auto b = o.box->worldBounds();
+        const float ahead = b.min.x - at.x;
+        if (ahead < 0 || ahead > bestAhead) continue;
+        if (b.max.z < at.z - kBodyHalfWidth || b.min.z > at.z + kBodyHalfWidth) continue;
+        best = o.answer;
+        bestAhead = ahead;
+    }
+    if (!done_[Pit] && pitAhead(std::min(bestAhead, speed * kLeadSeconds)) < bestAhead) best = Pit;
+    return best;
+}
+
+void FirstRunGuide::show(int which) {
+    showing_ = which;
+    shownAt_ = platform::Time::time();
+    if (which >= 0) {
+        done_[which] = true;
+        Store::setInt(kHintKeys[which], 1);
+        bool all = true;
+        for (bool d : done_) all = all && d;
+        if (all) Store::setInt(kDoneKey, 1);
+        if (hintLabel)
+            if (auto* l = hintLabel->getComponent<platform::Localize>()) l->setKey(kTextKeys[which]);
+    }
+    if (hint) hint->setActive(which >= 0);
+}
+
+void FirstRunGuide::update() {
+    if (!runner_ || !session_) return;
+    if (session_->isEnergyZero()) {
+        if (showing_ >= 0) show(-1);
+        return;
+    }
+    if (showing_ >= 0) {
+        if (platform::Time::time() - shownAt_ >= kShowSeconds) show(-1);
+        return;
+    }
+    if (session_->isGamePaused()) return;
+    bool all = true;
+    for (bool d : done_) all = all && d;
+    if (all) {
+        setEnabled(false);
+        return;
+    }
+    if (!pool_ || pool_->childCount() != poolSize_) watchPools();
+    if (int next = nextHint(); next >= 0) show(next);
+}
+
+}  // namespace game

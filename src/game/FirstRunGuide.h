@@ -1,0 +1,64 @@
+#pragma once
+// The first-run guide: on a first start, the first obstacle of each answer (jump, slide, dodge)
+// and the first pit in the runner's lane show a short hint with the gesture and the key, early
+// enough to react. Each hint is remembered in the store once shown, so it shows once per
+// installation; with all four shown the guide stays quiet ("GuideDone" = 1).
+#include <string>
+#include <vector>
+
+#include "platform/scene/Script.h"
+
+namespace platform {
+class Node;
+class BoxCollider;
+}  // namespace platform
+
+namespace run {
+class ControllerScript;
+class InGameScript;
+}  // namespace run
+
+namespace game {
+
+class FirstRunGuide : public platform::Script {
+public:
+    enum Hint { Jump, Slide, Dodge, Pit, kHints };
+    // The stored flags, one per hint, and the one for all of them.
+    static const char* const kHintKeys[kHints];
+    static constexpr const char* kDoneKey = "GuideDone";
+    // Seconds of running between the hint and the obstacle, and how long a hint stays.
+    static constexpr float kLeadSeconds = 1.6f;
+    static constexpr float kShowSeconds = 2.2f;
+
+    platform::Node* hint = nullptr;       // the hint panel
+    platform::Node* hintLabel = nullptr;  // its localized label
+
+    void start() override;
+    void update() override;
+
+    // The hint on show, or -1.
+    int showing() const { return showing_; }
+
+private:
+    struct Watched {
+        platform::Node* node;
+        platform::BoxCollider* box;
+        Hint answer;
+    };
+    void watchPools();
+    int nextHint() const;
+    float pitAhead(float range) const;
+    void show(int which);
+
+    platform::Node* player_ = nullptr;
+    run::ControllerScript* runner_ = nullptr;
+    run::InGameScript* session_ = nullptr;
+    platform::Node* pool_ = nullptr;
+    size_t poolSize_ = 0;
+    std::vector<Watched> obstacles_;
+    bool done_[kHints] = {};
+    int showing_ = -1;
+    double shownAt_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,173 @@
+// The in-run HUD of the game scene: the play menu (score, the run's diamonds, the pause button,
+// the power-up bar), the countdown, the record banner, the first-run guide, and the pause,
+// exit, revive, more-diamonds and store panels, one at a time.
+#include "frontend/DesktopKeys.h"
+#include "frontend/HudButtons.h"
+#include "frontend/HudLabels.h"
+#include "frontend/MenuLabels.h"
+#include "frontend/PlayMenuController.h"
+#include "frontend/StoreScripts.h"
+#include "frontend/TestPurchase.h"
+#include "game/FirstRunGuide.h"
+#include "game/Scenes.h"
+#include "game/StorePanel.h"
+#include "game/UiBuild.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiRect.h"
+
+namespace game {
+
+using platform::Node;
+namespace c = uib::colors;
+namespace l = uib::looks;
+
+namespace {
+
+// A dialog: a shade over the run and a board in the middle.
+Node* dialog(Node* root, const char* name, const char* titleKey, platform::Vector2 size, Node*& board) {
+    Node* p = uib::panel(root, name);
+    uib::shade(p, "Shade", c::kShade);
+    board = uib::sprite(p, "Board", l::kBoard, {0.5f, 0.55f}, size, {0, 0}, true);
+    uib::label(board, "Title", titleKey, 90, c::kInk, {0.5f, 1}, {size.x - 60, 140}, {0, -100});
+    return p;
+}
+
+}  // namespace
+
+void buildHud(platform::Engine& engine) {
+    Node* root = uib::canvas(engine, "HUD");
+    auto* hud = root->addComponent<frontend::PlayMenuController>();
+    hud->menuCamera = root;
+    hud->UILayer = 1u << 5;
+    hud->WaitingLayer = 1u << 6;
+
+    // The play menu.
+    Node* play = uib::box(root, "PlayMenu", {0.5f, 0.5f}, {1080, 1920});
+    play->getComponent<platform::UiRect>()->fill();
+    hud->playMenu = play;
+    Node* scoreBox = uib::sprite(play, "ScoreBox", l::kPanel, {0, 1}, {400, 120}, {240, -90}, true, {1, 1, 1, 0.85f});
+    Node* score = uib::label(scoreBox, "Score", "", 68, c::kInk, {0.5f, 0.5f}, {360, 110}, {0, 3});
+    score->addComponent<frontend::ScoreDistanceLabel>();
+    Node* gems = uib::sprite(play, "DiamondBox", l::kPanel, {0, 1}, {300, 110}, {190, -225}, true, {1, 1, 1, 0.85f});
+    uib::sprite(gems, "Icon", l::kDiamond, {0, 0.5f}, {80, 80}, {56, 0});
+    uib::label(gems, "Diamonds", "", 60, c::kInk, {0.5f, 0.5f}, {200, 100}, {40, 3})
+        ->addComponent<frontend::ScoreDiamondLabel>();
+    Node* pause = uib::button(play, "PauseButton", l::kButtonRound, "", {1, 1}, {140, 140}, {-100, -100}, l::kPause);
+    pause->addComponent<frontend::PauseEvent>()->playMenuRoot = root;
+
+    Node* guideHint = uib::sprite(play, "Guide", l::kPanel, {0.5f, 0.62f}, {900, 200}, {0, 0}, true, {1, 1, 1, 0.92f});
+    Node* guideText = uib::label(guideHint, "Text", "guide_jump", 56, c::kInk, {0.5f, 0.5f}, {860, 190}, {0, 2});
+    guideText->getComponent<platform::Label>()->setWrap(true);
+    auto* guide = root->addComponent<FirstRunGuide>();
+    guide->hint = guideHint;
+    guide->hintLabel = guideText;
+
+    Node* magnet = uib::bar(root, "MagnetProgress", {0.5f, 1}, {520, 48}, {60, -300});
+    uib::sprite(magnet, "Icon", l::kMagnet, {0, 0.5f}, {90, 90}, {-70, 0});
+    hud->magnetProgress = magnet;
+
+    Node* countDown = uib::sprite(root, "CountDown", "countdown_3", {0.5f, 0.58f}, {360, 360});
+    auto* count = countDown->addComponent<frontend::ResumeCountDownEvent>();
+    count->CountDownTexture = {"countdown_1", "countdown_2", "countdown_3"};
+    hud->countDownSprite = countDown;
+
+    // The record banner waits out of sight above the screen.
+    Node* banner = uib::sprite(root, "NewRecord", l::kPanel, {0.5f, 0.5f}, {720, 160}, {0, 0}, true, c::kGold);
+    uib::label(banner, "Label", "hud_new_record", 70, c::kInk, {0.5f, 0.5f}, {700, 150}, {0, 3});
+    banner->addComponent<frontend::NewRecordEvent>();
+
+    // Pause menu.
+    Node* board = nullptr;
+    Node* pauseMenu = dialog(root, "PauseMenu", "pause_title", {820, 900}, board);
+    uib::button(board, "ResumeButton", l::kButtonGreen, "pause_resume", {0.5f, 1}, {600, 170}, {0, -300})
+        ->addComponent<frontend::ResumeEvent>()
+        ->playMenuRoot = root;
+    uib::button(board, "StoreButton", l::kButtonBlue, "menu_store", {0.5f, 1}, {600, 150}, {0, -490}, l::kStore, 56)
+        ->addComponent<frontend::PlayStoreEvent>()
+        ->menuRoot = root;
+    uib::button(board, "MenuButton", l::kButtonRed, "pause_menu", {0.5f, 1}, {600, 150}, {0, -670}, l::kHome, 56)
+        ->addComponent<frontend::MenuEvent>()
+        ->playMeunRoot = root;
+    hud->pauseMenu = pauseMenu;
+
+    // Exit confirmation.
+    Node* exitDialog = dialog(root, "ExitDialog", "exit_title", {860, 700}, board);
+    uib::label(board, "Text", "exit_text", 52, c::kInk, {0.5f, 0.5f}, {760, 200}, {0, 40})
+        ->getComponent<platform::Label>()
+        ->setWrap(true);
+    uib::button(board, "YesButton", l::kButtonRed, "common_yes", {0.5f, 0}, {340, 150}, {-190, 120})
+        ->addComponent<frontend::ExitYesEvent>();
+    uib::button(board, "NoButton", l::kButtonGreen, "common_no", {0.5f, 0}, {340, 150}, {190, 120})
+        ->addComponent<frontend::ExitNoEvent>()
+        ->playMeunRoot = root;
+    hud->exitDialog = exitDialog;
+
+    // Revive dialog.
+    Node* revive = dialog(root, "ReviveMenu", "revive_title", {860, 1000}, board);
+    Node* priceBox = uib::box(board, "Price", {0.5f, 1}, {500, 130}, {0, -260});
+    uib::sprite(priceBox, "Icon", l::kDiamond, {0, 0.5f}, {100, 100}, {80, 0});
+    uib::label(priceBox, "Amount", "", 90, c::kInk, {0.5f, 0.5f}, {300, 120}, {50, 4})
+        ->addComponent<frontend::SaveDiamondLabel>();
+    Node* have = uib::box(board, "Balance", {0.5f, 0}, {600, 90}, {0, 250});
+    uib::label(have, "Caption", "revive_balance", 48, c::kInk, {0, 0.5f}, {330, 90}, {165, 0})
+        ->getComponent<platform::Label>()
+        ->setAlignment(platform::HorizontalAlign::Right, platform::VerticalAlign::Middle);
+    uib::sprite(have, "Icon", l::kDiamond, {0.5f, 0.5f}, {60, 60}, {70, 0});
+    uib::label(have, "Count", "", 52, c::kInk, {1, 0.5f}, {200, 90}, {-100, 2})->addComponent<frontend::DiamondLabel>();
+    hud->reviveProgress = uib::bar(board, "ReviveProgress", {0.5f, 1}, {700, 56}, {0, -400});
+    uib::button(board, "SaveButton", l::kButtonGreen, "revive_save", {0.5f, 1}, {620, 170}, {0, -560})
+        ->addComponent<frontend::SaveEvent>()
+        ->playMenuRoot = root;
+    Node* free2 =
+        uib::button(board, "FreeButton", l::kButtonBlue, "store_free", {0.5f, 1}, {620, 140}, {0, -740}, l::kVideo, 52);
+    free2->addComponent<frontend::FreeEvent>();
+    hud->free2Button = free2;
+    uib::button(board, "SkipButton", l::kButtonRed, "revive_skip", {0.5f, 0}, {420, 130}, {0, 100}, nullptr, 52)
+        ->addComponent<frontend::SkipEvent>();
+    hud->reviveMenu = revive;
+
+    // More-diamonds dialog.
+    Node* more = dialog(root, "MoreDialog", "more_title", {860, 900}, board);
+    uib::label(board, "Text", "more_text", 52, c::kInk, {0.5f, 1}, {760, 200}, {0, -280})
+        ->getComponent<platform::Label>()
+        ->setWrap(true);
+    uib::button(board, "YesButton", l::kButtonGreen, "more_store", {0.5f, 1}, {620, 160}, {0, -470}, l::kStore, 56)
+        ->addComponent<frontend::MoreYesEvent>()
+        ->playMenuRoot = root;
+    uib::button(board, "VideoButton", l::kButtonBlue, "store_free", {0.5f, 1}, {620, 140}, {0, -640}, l::kVideo, 52)
+        ->addComponent<frontend::MoreEvent>()
+        ->menuRoot = root;
+    uib::button(board, "SkipButton", l::kButtonRed, "revive_skip", {0.5f, 0}, {420, 130}, {0, 90}, nullptr, 52)
+        ->addComponent<frontend::SkipEvent>();
+    hud->moreDialog = more;
+
+    // In-run store.
+    StorePanel store = buildStorePanel(root, true);
+    store.backButton->addComponent<frontend::StoreBackPauseEvent>()->menuRoot = root;
+    hud->storeMenu = store.panel;
+    hud->free1Button = store.freeButton;
+
+    frontend::TestPurchase* purchases = buildTestPurchase(root);
+    watchProducts(store, purchases);
+
+    Node* waiting = uib::panel(root, "Waiting");
+    uib::shade(waiting, "Shade", c::kShade);
+    uib::label(waiting, "Label", "common_wait", 64, c::kWhite, {0.5f, 0.5f}, {900, 140});
+    waiting->getComponent<platform::UiRect>()->setLayer(6);
+    waiting->setActive(false);
+    hud->waitingGO = waiting;
+
+    auto* keys = root->addComponent<frontend::DesktopKeys>();
+    keys->panels = {
+        {purchases->node(), purchases->cancelButton, purchases->confirmButton},
+        {store.panel, store.backButton, store.firstPack},
+        {more, more->find("Board/SkipButton"), more->find("Board/YesButton")},
+        {revive, revive->find("Board/SkipButton"), revive->find("Board/SaveButton")},
+        {exitDialog, exitDialog->find("Board/NoButton"), exitDialog->find("Board/NoButton")},
+        {pauseMenu, pauseMenu->find("Board/ResumeButton"), pauseMenu->find("Board/ResumeButton")},
+        {play, pause, nullptr},
+    };
+}
+
+}  // namespace game

@@ -1,0 +1,183 @@
+// The menu scene "MenuScene": the main menu, the results after a run and the store, with the
+// balance and the settings on top, the menu music, and the persistent purchase receiver.
+#include "frontend/DesktopKeys.h"
+#include "frontend/Economy.h"
+#include "frontend/FrontUi.h"
+#include "frontend/MenuButtons.h"
+#include "frontend/MenuController.h"
+#include "frontend/MenuLabels.h"
+#include "frontend/StoreScripts.h"
+#include "frontend/TestPurchase.h"
+#include "game/GameContent.h"
+#include "game/Scenes.h"
+#include "game/StorePanel.h"
+#include "game/UiBuild.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Sprite.h"
+
+namespace game {
+
+using platform::Node;
+namespace c = uib::colors;
+namespace l = uib::looks;
+
+namespace {
+
+Node* buildMainMenu(Node* root, frontend::MenuController* menu) {
+    Node* p = uib::panel(root, "MainMenu");
+    menu->titleBG = uib::sprite(p, "TitleBG", l::kRays, {0.5f, 0.7f}, {1400, 1400}, {0, 0}, false, {1, 1, 1, 0.4f});
+    Node* title = uib::label(p, "Title", "", 200, c::kGold, {0.5f, 0.7f}, {1000, 260}, {0, 40});
+    frontend::ui::setText(title, "RUNAWAY");
+    title->getComponent<platform::Label>()->setEffect(platform::TextEffect::Outline, c::kInk, 8);
+    uib::label(p, "Tagline", "menu_tagline", 58, c::kWhite, {0.5f, 0.7f}, {1000, 100}, {0, -120});
+    Node* start =
+        uib::button(p, "StartButton", l::kButtonGreen, "menu_play", {0.5f, 0.38f}, {640, 210}, {0, 0}, nullptr, 96);
+    start->addComponent<frontend::StartEvent>();
+    menu->startButton = start;
+    Node* store = uib::button(p, "StoreButton", l::kButtonBlue, "menu_store", {0.5f, 0.38f}, {400, 150}, {-215, -230},
+                              l::kStore, 56);
+    store->addComponent<frontend::MainToStoreEvent>()->menuRoot = root;
+    Node* rank =
+        uib::button(p, "RankButton", l::kButtonBlue, "menu_rank", {0.5f, 0.38f}, {400, 150}, {215, -230}, l::kRank, 56);
+    rank->addComponent<frontend::RankEvent>()->menuRoot = root;
+    uib::label(p, "Controls", "menu_controls", 44, c::kWhite, {0.5f, 0}, {980, 200}, {0, 170})
+        ->getComponent<platform::Label>()
+        ->setWrap(true);
+    return p;
+}
+
+Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
+    Node* p = uib::panel(root, "OverMenu");
+    menu->scoreBG = uib::sprite(p, "ScoreBG", l::kRays, {0.5f, 0.6f}, {1500, 1500}, {0, 0}, false, {1, 1, 1, 0.35f});
+    Node* board = uib::sprite(p, "ScoreBoard", l::kBoard, {0.5f, 0.6f}, {880, 860}, {0, 0}, true);
+    menu->scoreBoard = board;
+    uib::label(board, "Title", "over_title", 96, c::kInk, {0.5f, 1}, {800, 140}, {0, -100});
+    struct Row {
+        const char* caption;
+        const char* name;
+        float y;
+    };
+    const Row rows[] = {
+        {"over_distance", "Distance", -270}, {"over_diamonds", "Diamonds", -420}, {"over_best", "Best", -570}};
+    Node* values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        Node* caption = uib::label(board, (std::string(rows[i].name) + "Caption").c_str(), rows[i].caption, 60, c::kInk,
+                                   {0.5f, 1}, {400, 110}, {-170, rows[i].y});
+        caption->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Left,
+                                                               platform::VerticalAlign::Middle);
+        values[i] = uib::label(board, rows[i].name, "", 84, i == 2 ? c::kGold : c::kInk, {0.5f, 1}, {330, 120},
+                               {200, rows[i].y});
+        values[i]->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Right,
+                                                                 platform::VerticalAlign::Middle);
+    }
+    uib::sprite(board, "DiamondIcon", l::kDiamond, {0.5f, 1}, {70, 70}, {20, -420});
+    values[0]->addComponent<frontend::OverDistanceLabel>();
+    values[1]->addComponent<frontend::OverDianmondLabel>();
+    // The badge's ornament sits behind the badge (drawn first).
+    Node* recordBG =
+        uib::sprite(board, "NewRecordBG", l::kGlow, {1, 1}, {420, 420}, {-90, -60}, false, {1, 0.9f, 0.4f, 0.9f});
+    Node* record = uib::sprite(board, "NewRecord", l::kRecord, {1, 1}, {230, 230}, {-90, -60});
+    uib::label(record, "Label", "over_new_record", 40, c::kWhite, {0.5f, 0}, {300, 70}, {0, -20});
+    record->addComponent<frontend::NewRecord>()->newRecordBG = recordBG;
+    auto* best = values[2]->addComponent<frontend::ScoreLongestRunLabel>();
+    best->newRecord = record;
+    best->newRecordBG = recordBG;
+    best->menuRoot = root;
+
+    Node* again =
+        uib::button(p, "AgainButton", l::kButtonGreen, "over_again", {0.5f, 0.6f}, {600, 190}, {0, -580}, nullptr, 84);
+    again->addComponent<frontend::StartEvent>();
+    Node* home = uib::button(p, "HomeButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {-340, -780}, l::kHome);
+    home->addComponent<frontend::BackToMainEvent>()->menuRoot = root;
+    Node* store =
+        uib::button(p, "StoreButton", l::kButtonBlue, "menu_store", {0.5f, 0.6f}, {360, 150}, {0, -780}, l::kStore, 52);
+    store->addComponent<frontend::OverToStoreEvent>()->menuRoot = root;
+    Node* rank = uib::button(p, "RankButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {340, -780}, l::kRank);
+    rank->addComponent<frontend::RankEvent>()->menuRoot = root;
+    return p;
+}
+
+Node* buildSettings(Node* root, Node* settingsButton) {
+    Node* p = uib::panel(root, "Settings");
+    uib::shade(p, "Shade", c::kShade);
+    Node* board = uib::sprite(p, "Board", l::kBoard, {0.5f, 0.5f}, {860, 900}, {0, 0}, true);
+    uib::label(board, "Title", "settings_title", 90, c::kInk, {0.5f, 1}, {800, 140}, {0, -100});
+    uib::toggle(board, "SoundSwitch", "settings_sound_off", l::kSound, {0, 1}, {170, -290})
+        ->addComponent<frontend::SoundEvent>();
+    uib::toggle(board, "MusicSwitch", "settings_music_off", l::kMusic, {0, 1}, {170, -470})
+        ->addComponent<frontend::MusicEvent>();
+    Node* language = uib::button(board, "LanguageButton", l::kButtonBlue, "settings_language", {0.5f, 0}, {640, 150},
+                                 {0, 290}, nullptr, 56);
+    language->addComponent<frontend::LanguageEvent>();
+    Node* close =
+        uib::button(board, "CloseButton", l::kButtonRed, "common_close", {0.5f, 0}, {420, 140}, {0, 110}, nullptr, 56);
+    close->addComponent<frontend::SettingEvent>()->settingLayer = p;
+    settingsButton->addComponent<frontend::SettingEvent>()->settingLayer = p;
+    return p;
+}
+
+}  // namespace
+
+void buildMenuScene(platform::Engine& engine) {
+    Node* cameraNode = engine.createNode("Main Camera");
+    auto* camera = cameraNode->addComponent<platform::Camera>();
+    camera->setBackgroundColor({0.36f, 0.62f, 0.9f});
+
+    Node* root = uib::canvas(engine, "UI Root");
+    auto* menu = root->addComponent<frontend::MenuController>();
+    menu->menuCamera = root;
+    menu->UILayer = 1u << 5;
+    menu->WaitingLayer = 1u << 6;
+
+    uib::sprite(root, "Sky", l::kGlow, {0.5f, 0.62f}, {2600, 2600}, {0, 0}, false, {1, 1, 1, 0.28f});
+    menu->mainMenu = buildMainMenu(root, menu);
+    menu->overMenu = buildOverMenu(root, menu);
+    StorePanel store = buildStorePanel(root, false);
+    menu->storeMenu = store.panel;
+    menu->storeBoard = store.board;
+    menu->storeBG = store.background;
+    menu->freeButton = store.freeButton;
+    store.backButton->addComponent<frontend::BackEvent>()->menuRoot = root;
+
+    Node* top = uib::box(root, "TopBar", {0.5f, 1}, {1080, 180}, {0, -90});
+    top->getComponent<platform::UiRect>()->setAnchors({0, 1}, {1, 1});
+    top->getComponent<platform::UiRect>()->setOffsets({0, -180}, {0, 0});
+    buildBalance(top, "Balance");
+    Node* settingsButton =
+        uib::button(top, "SettingsButton", l::kButtonRound, "", {1, 1}, {130, 130}, {-95, -90}, l::kSettings);
+    Node* settings = buildSettings(root, settingsButton);
+
+    // The purchase dialog goes over everything.
+    frontend::TestPurchase* purchases = buildTestPurchase(root);
+    watchProducts(store, purchases);
+
+    Node* waiting = uib::panel(root, "Waiting");
+    uib::shade(waiting, "Shade", c::kShade);
+    uib::label(waiting, "Label", "common_wait", 64, c::kWhite, {0.5f, 0.5f}, {900, 140});
+    waiting->getComponent<platform::UiRect>()->setLayer(6);
+    waiting->setActive(false);
+    menu->waitingGO = waiting;
+
+    auto* keys = root->addComponent<frontend::DesktopKeys>();
+    keys->panels = {
+        {purchases->node(), purchases->cancelButton, purchases->confirmButton},
+        {settings, settings->find("Board/CloseButton"), settings->find("Board/CloseButton")},
+        {menu->storeMenu, menu->storeMenu->find("BackButton"), menu->storeMenu->find("StoreBoard/Pack1")},
+        {menu->overMenu, menu->overMenu->find("HomeButton"), menu->overMenu->find("AgainButton")},
+        {menu->mainMenu, nullptr, menu->mainMenu->find("StartButton")},
+    };
+
+    Node* music = engine.createNode("MenuMusic");
+    auto* source = music->addComponent<platform::AudioSource>(GameContent::sound("music_menu.wav"));
+    source->setLoop(true);
+    source->setVolume(0.5f);
+    music->addComponent<frontend::MusicController>();
+
+    if (!frontend::StoreKitManager::find(engine))
+        engine.createNode(frontend::StoreKitManager::kNodeName)->addComponent<frontend::StoreKitManager>();
+}
+
+}  // namespace game

@@ -1,0 +1,116 @@
+#include "game/UiBuild.h"
+
+#include "game/GameContent.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ClickSound.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Localize.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiCamera.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiRect.h"
+
+namespace game::uib {
+
+using platform::Node;
+using platform::Vector2;
+
+namespace {
+platform::UiRect* rectOf(Node* n) {
+    if (auto* r = n->getComponent<platform::UiRect>()) return r;
+    return n->addComponent<platform::UiRect>();
+}
+}  // namespace
+
+Node* canvas(platform::Engine& engine, const char* name, int sortOrder) {
+    Node* n = engine.createNode(name);
+    rectOf(n);
+    auto* c = n->addComponent<platform::UiCanvas>();
+    c->setReferenceResolution({1080, 1920});
+    c->setMatchWidthOrHeight(0.0f);  // portrait: the width decides, taller screens get more room
+    c->setSortOrder(sortOrder);
+    n->addComponent<platform::UiCamera>();
+    return n;
+}
+
+Node* box(Node* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 offset) {
+    Node* n = parent->createChild(name);
+    rectOf(n)->place(anchor, size, offset);
+    return n;
+}
+
+Node* panel(Node* parent, const char* name) {
+    Node* n = parent->createChild(name);
+    rectOf(n)->fill();
+    n->addComponent<platform::Panel>();
+    return n;
+}
+
+Node* shade(Node* parent, const char* name, const platform::Color& color) {
+    Node* n = parent->createChild(name);
+    rectOf(n)->fill();
+    auto* s = n->addComponent<platform::Sprite>(looks::kWhite);
+    s->setColor(color);
+    s->setRaycastTarget(true);
+    return n;
+}
+
+Node* sprite(Node* parent, const char* name, const char* look, Vector2 anchor, Vector2 size, Vector2 offset,
+             bool sliced, const platform::Color& tint) {
+    Node* n = box(parent, name, anchor, size, offset);
+    auto* s = n->addComponent<platform::Sprite>(
+        look, sliced ? platform::Sprite::Type::Sliced : platform::Sprite::Type::Simple);
+    s->setColor(tint);
+    return n;
+}
+
+Node* label(Node* parent, const char* name, const std::string& key, int fontSize, const platform::Color& color,
+            Vector2 anchor, Vector2 size, Vector2 offset) {
+    Node* n = box(parent, name, anchor, size, offset);
+    auto* l = n->addComponent<platform::Label>(std::string(), fontSize, color);
+    l->setEffect(platform::TextEffect::Shadow, {0, 0, 0, 0.35f}, 3);
+    if (!key.empty()) n->addComponent<platform::Localize>(key);
+    return n;
+}
+
+Node* button(Node* parent, const char* name, const char* look, const std::string& key, Vector2 anchor, Vector2 size,
+             Vector2 offset, const char* icon, int fontSize) {
+    Node* n = box(parent, name, anchor, size, offset);
+    n->addComponent<platform::Button>(look);
+    n->addComponent<platform::ClickSound>(GameContent::sound("tap.wav"));
+    const float iconSize = size.y * 0.62f;
+    if (icon) {
+        const Vector2 at = key.empty() ? Vector2{0, 0} : Vector2{-size.x * 0.5f + iconSize * 0.5f + size.y * 0.25f, 0};
+        sprite(n, "Icon", icon, {0.5f, 0.5f}, {iconSize, iconSize}, at);
+    }
+    if (!key.empty()) {
+        const float shift = icon ? iconSize * 0.45f : 0;
+        Node* caption = label(n, "Label", key, fontSize, colors::kWhite, {0.5f, 0.5f},
+                              {size.x - shift * 2 - 20, size.y}, {shift, 4});
+        (void)caption;
+    }
+    return n;
+}
+
+Node* toggle(Node* parent, const char* name, const std::string& key, const char* icon, Vector2 anchor, Vector2 offset) {
+    Node* n = box(parent, name, anchor, {150, 150}, offset);
+    n->addComponent<platform::Toggle>(false, "toggle_off_state", "toggle_on_state");
+    n->addComponent<platform::ClickSound>(GameContent::sound("tap.wav"));
+    if (icon) sprite(n, "Icon", icon, {0.5f, 0.5f}, {90, 90});
+    label(n, "Label", key, 60, colors::kInk, {1, 0.5f}, {520, 150}, {300, 0});
+    return n;
+}
+
+Node* bar(Node* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 offset) {
+    Node* n = box(parent, name, anchor, size, offset);
+    auto* s = n->addComponent<platform::Slider>();
+    s->setRaycastTarget(false);
+    s->setInteractable(false);
+    return n;
+}
+
+}  // namespace game::uib

@@ -1,0 +1,101 @@
+// A whole game through the menus, headless: start-up, main menu, start, loading, a run, death,
+// a paid revive, a second death, the revive dialog's time limit, the results with the best
+// distance stored, and back to the main menu; the balance and the keys checked at each step.
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+
+#include "FrontSceneFixture.h"
+#include "game/HeadlessRunner.h"
+#include "game/RunnerOptions.h"
+
+namespace fronttest {
+namespace {
+
+class FrontEndToEndTest : public FrontSceneFixture {};
+
+TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
+    // A returning player: a balance, a best distance, and the last process's score still stored.
+    set("DiamondCount", 150);
+    set("longestRun", 3);
+    set("levelScore", 4321);
+    ASSERT_TRUE(engine.scenes().loadSceneNow("StartScene"));
+    ASSERT_TRUE(runUntil([&] { return shown("UI Root/MainMenu"); }, 2.0));
+    EXPECT_FALSE(shown("UI Root/OverMenu"));
+    EXPECT_EQ(text("UI Root/TopBar/Balance/Count"), "150");
+
+    runFor(0.6);
+    ASSERT_TRUE(click("UI Root/MainMenu/StartButton"));
+    EXPECT_EQ(scene(), "LoadScene");
+    EXPECT_EQ(key("levelScore", -1), 0);
+    EXPECT_EQ(key("SaveCount", -1), 0);
+    ASSERT_TRUE(runUntil([&] { return scene() == "GameScene"; }, 5.0));
+
+    // The run: it starts from 0, not from the stored score.
+    frame();
+    EXPECT_EQ(key("iResumeStatus"), 2);
+    EXPECT_TRUE(shown("HUD/CountDown"));
+    launch();
+    clearTrack();
+    runFor(1.0);
+    const int firstScore = key("levelScore");
+    EXPECT_GT(firstScore, 0);
+    EXPECT_LT(firstScore, 100);
+    EXPECT_EQ(text("HUD/PlayMenu/ScoreBox/Score"), std::to_string(firstScore));
+
+    // Death and a paid revive: 100 from the balance.
+    dieAndWaitForRevive();
+    set("levelCurrency", 12);
+    EXPECT_EQ(key("NeedDiamondNum"), 100);
+    ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
+    EXPECT_EQ(key("DiamondCount"), 50);
+    EXPECT_EQ(key("SaveCount"), 1);
+    launch();
+    EXPECT_EQ(key("levelCurrency"), 12);  // the run's diamonds come back with the runner
+    runFor(1.0);
+    EXPECT_GT(key("levelScore"), firstScore);
+
+    // A second death: 200 now, more than 50 + 12; the dialog runs out.
+    dieAndWaitForRevive();
+    EXPECT_EQ(key("NeedDiamondNum"), 200);
+    EXPECT_EQ(text("HUD/ReviveMenu/Board/Price/Amount"), "200");
+    const int score = key("levelScore");
+    const int runDiamonds = key("levelCurrency");
+    ASSERT_TRUE(runUntil([&] { return scene() == "MenuScene"; }, 5.5));
+    EXPECT_EQ(key("DiamondCount"), 50 + runDiamonds);
+    frame();
+
+    // The results, once.
+    EXPECT_TRUE(shown("UI Root/OverMenu"));
+    EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Distance"), std::to_string(score));
+    EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Best"), std::to_string(score));
+    EXPECT_TRUE(shown("UI Root/OverMenu/ScoreBoard/NewRecord"));
+    EXPECT_EQ(key("longestRun"), score);
+    EXPECT_EQ(key("isOverGame"), 0);
+    EXPECT_EQ(frontend::ClientCalls::made().back(), "ReportLeaderboard:1:" + std::to_string(score));
+
+    ASSERT_TRUE(click("UI Root/OverMenu/HomeButton"));
+    EXPECT_TRUE(shown("UI Root/MainMenu"));
+    EXPECT_EQ(key("DiamondCount"), 50 + runDiamonds);
+}
+
+TEST_F(FrontEndToEndTest, TheBotPlaysWholeGamesThroughTheMenus) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("runaway-e2e-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::string error;
+    std::vector<std::string> args = {"--headless", "--autoplay", "--duration", "60", "--data-dir", dir.string()};
+    auto o = game::parseRunnerOptions(args, error);
+    ASSERT_TRUE(o) << error;
+    std::string summary;
+    ASSERT_EQ(game::runHeadless(*o, summary), 0) << summary;
+    // At least two games from the main menu to the results and back into a run.
+    const size_t at = summary.find("autoplay runs ended after [");
+    ASSERT_NE(at, std::string::npos) << summary;
+    const std::string list = summary.substr(at + 27, summary.find(']', at) - at - 27);
+    EXPECT_GE(std::count(list.begin(), list.end(), ',') + (list.empty() ? 0 : 1), 2) << summary;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fronttest

@@ -1,0 +1,256 @@
+// The in-run HUD on the real game scene: panels, the pause and exit paths, the countdown image,
+// the revive dialog's time limit and payment, the more-diamonds dialog and the in-run store.
+#include "FrontSceneFixture.h"
+
+namespace fronttest {
+namespace {
+
+using frontend::ClientCalls;
+using platform::Key;
+
+const char* const kPanels[] = {"HUD/PlayMenu",  "HUD/PauseMenu",  "HUD/ReviveMenu",
+                               "HUD/StoreMenu", "HUD/MoreDialog", "HUD/ExitDialog"};
+
+class FrontHudSceneTest : public FrontSceneFixture {
+protected:
+    void SetUp() override {
+        FrontSceneFixture::SetUp();
+        load("GameScene");
+    }
+    // Exactly this one of the six panels is on show.
+    void expectOnly(const char* panel) {
+        for (const char* p : kPanels) EXPECT_EQ(shown(p), std::string(p) == panel) << p << " with " << panel;
+    }
+};
+
+TEST_F(FrontHudSceneTest, ARunStartsOnThePlayMenuWithTheCountdownAndPauseWaitsForIt) {
+    expectOnly("HUD/PlayMenu");
+    EXPECT_EQ(key("isPowerUp"), 0);
+    EXPECT_FALSE(shown("HUD/MagnetProgress"));
+    EXPECT_EQ(ClientCalls::count("ShowBannerAds"), 1);
+    // The countdown shows 3, 2, 1; a pause click during it does nothing.
+    std::vector<std::string> images;
+    for (int i = 0; i < 200 && key("iResumeStatus") != 0; ++i) {
+        frame();
+        if (shown("HUD/CountDown")) {
+            const std::string s(frontend::ui::sprite(node("HUD/CountDown")));
+            if (images.empty() || images.back() != s) images.push_back(s);
+        }
+        if (i == 60) {
+            EXPECT_TRUE(click("HUD/PlayMenu/PauseButton"));
+            EXPECT_EQ(key("iPauseStatus"), 0);
+            expectOnly("HUD/PlayMenu");
+        }
+    }
+    EXPECT_EQ(images, (std::vector<std::string>{"countdown_3", "countdown_2", "countdown_1"}));
+    frame();
+    EXPECT_FALSE(shown("HUD/CountDown"));
+}
+
+TEST_F(FrontHudSceneTest, PauseResumeAndTheExitDialogThatKeepsTheBalance) {
+    set("DiamondCount", 250);
+    launch();
+    ASSERT_TRUE(click("HUD/PlayMenu/PauseButton"));
+    expectOnly("HUD/PauseMenu");
+    EXPECT_EQ(key("iPauseStatus"), 2);
+    EXPECT_TRUE(session()->isGamePaused());
+    EXPECT_EQ(ClientCalls::count("ShowInterAds"), 1);
+
+    ASSERT_TRUE(click("HUD/PauseMenu/Board/ResumeButton"));
+    expectOnly("HUD/PlayMenu");
+    EXPECT_NE(key("iResumeStatus"), 0);
+    launch();  // the 3-second countdown, then running again
+
+    ASSERT_TRUE(click("HUD/PlayMenu/PauseButton"));
+    ASSERT_TRUE(click("HUD/PauseMenu/Board/MenuButton"));
+    expectOnly("HUD/ExitDialog");
+    ASSERT_TRUE(click("HUD/ExitDialog/Board/NoButton"));
+    expectOnly("HUD/PauseMenu");
+    ASSERT_TRUE(click("HUD/PauseMenu/Board/MenuButton"));
+    set("levelCurrency", 12);
+    ASSERT_TRUE(click("HUD/ExitDialog/Board/YesButton"));
+    frame();
+    EXPECT_EQ(scene(), "MenuScene");
+    EXPECT_EQ(key("DiamondCount"), 250);  // the run's diamonds are lost
+    EXPECT_EQ(key("isOverGame"), 0);
+    EXPECT_TRUE(shown("UI Root/MainMenu"));
+    EXPECT_FALSE(shown("UI Root/OverMenu"));
+}
+
+TEST_F(FrontHudSceneTest, EscapeAndEnterFollowThePanels) {
+    launch();
+    press(Key::Escape);
+    frame();
+    expectOnly("HUD/PauseMenu");
+    press(Key::Escape);  // back from the pause menu: resume
+    expectOnly("HUD/PlayMenu");
+    launch();
+    press(Key::Escape);
+    frame();
+    expectOnly("HUD/PauseMenu");
+    press(Key::Return);  // the focused button of the pause menu is Resume
+    expectOnly("HUD/PlayMenu");
+}
+
+TEST_F(FrontHudSceneTest, TheApplicationGoingAwayPausesOnlyARunThatRuns) {
+    // In the countdown: nothing.
+    background();
+    expectOnly("HUD/PlayMenu");
+    EXPECT_EQ(key("iPauseStatus"), 0);
+    // Running: the pause menu.
+    launch();
+    background();
+    expectOnly("HUD/PauseMenu");
+    EXPECT_EQ(key("iPauseStatus"), 2);
+    // Already paused: stays as it is.
+    background();
+    expectOnly("HUD/PauseMenu");
+    // In the revive dialog: nothing.
+    ASSERT_TRUE(click("HUD/PauseMenu/Board/ResumeButton"));
+    launch();
+    dieAndWaitForRevive();
+    background();
+    expectOnly("HUD/ReviveMenu");
+    EXPECT_NE(key("iPauseStatus"), 1);
+}
+
+TEST_F(FrontHudSceneTest, TheReviveDialogEndsTheRunAtFiveSecondsAndCreditsTheRunsDiamonds) {
+    set("DiamondCount", 40);
+    launch();
+    dieAndWaitForRevive();
+    const double shownAt = platform::Time::time();
+    EXPECT_FALSE(shown("HUD/PlayMenu"));
+    EXPECT_EQ(key("iReviveStatus"), 3);
+    EXPECT_NEAR(slider("HUD/ReviveMenu/Board/ReviveProgress"), 1.0f, 0.01f);
+    EXPECT_TRUE(shown("HUD/ReviveMenu/Board/FreeButton"));
+    EXPECT_EQ(text("HUD/ReviveMenu/Board/Price/Amount"), "100");
+    EXPECT_EQ(key("NeedDiamondNum"), 100);
+    set("levelCurrency", 37);
+    runFor(2.5);
+    EXPECT_NEAR(slider("HUD/ReviveMenu/Board/ReviveProgress"), 0.5f, 0.02f);
+    ASSERT_TRUE(runUntil([&] { return scene() != "GameScene"; }, 3.0));
+    // The load was asked for in the first frame at or after 5.0 s and took effect at its end.
+    EXPECT_GE(platform::Time::time() - shownAt, 5.0);
+    EXPECT_LT(platform::Time::time() - shownAt, 5.0 + 2 * kFrame);
+    EXPECT_EQ(scene(), "MenuScene");
+    EXPECT_EQ(key("DiamondCount"), 77);
+    frame();
+    EXPECT_TRUE(shown("UI Root/OverMenu"));
+    EXPECT_EQ(key("isOverGame"), 0);
+}
+
+TEST_F(FrontHudSceneTest, PayingAReviveTakesTheBalanceThenTheRunsDiamonds) {
+    const struct {
+        int balance, run, saveCount;
+        bool paid;
+        int balanceAfter, runAfter;
+    } cases[] = {
+        {500, 10, 0, true, 400, 10},   // 100 from the balance
+        {150, 80, 1, true, 0, 30},     // 200: the balance, then 50 of the run's 80
+        {50, 100, 1, false, 50, 100},  // 200 is more than both: the more-diamonds dialog
+        {1000, 0, 2, true, 600, 0},    // the third revive costs 400
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.balance << " " << c.run << " " << c.saveCount);
+        load("GameScene");
+        set("SaveCount", c.saveCount);
+        set("DiamondCount", c.balance);
+        launch();
+        dieAndWaitForRevive();
+        set("levelCurrency", c.run);
+        frame();
+        ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
+        EXPECT_EQ(key("DiamondCount"), c.balanceAfter);
+        EXPECT_EQ(key("SaveCount"), c.saveCount + (c.paid ? 1 : 0));
+        if (c.paid) {
+            expectOnly("HUD/PlayMenu");
+            frame(2);
+            EXPECT_EQ(text("HUD/PlayMenu/DiamondBox/Diamonds"), std::to_string(c.runAfter));
+            launch();  // revived, after a new countdown
+            EXPECT_FALSE(session()->isEnergyZero());
+        } else {
+            expectOnly("HUD/MoreDialog");
+            EXPECT_EQ(key("levelCurrency"), c.runAfter);
+            // The time limit stops with the dialog gone: still here long after 5 s.
+            runFor(6);
+            EXPECT_EQ(scene(), "GameScene");
+        }
+    }
+}
+
+TEST_F(FrontHudSceneTest, MoreDiamondsFromTheStoreThenBackRevivesOrEnds) {
+    const struct {
+        bool buy;
+        const char* outcome;
+    } cases[] = {{true, "revived"}, {false, "ended"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        load("GameScene");
+        set("DiamondCount", 20);
+        launch();
+        dieAndWaitForRevive();
+        set("levelCurrency", 30);
+        frame();
+        ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
+        expectOnly("HUD/MoreDialog");
+        ASSERT_TRUE(click("HUD/MoreDialog/Board/YesButton"));
+        expectOnly("HUD/StoreMenu");
+        EXPECT_EQ(key("isMoreDialog"), 1);
+        EXPECT_TRUE(shown("HUD/StoreMenu/StoreBoard/FreeButton"));
+        if (c.buy) {
+            ASSERT_TRUE(click("HUD/StoreMenu/StoreBoard/Pack1"));
+            EXPECT_EQ(key("productType"), 1);
+            EXPECT_TRUE(shown("HUD/TestPurchase"));
+            ASSERT_TRUE(click("HUD/TestPurchase/Board/ConfirmButton"));
+            EXPECT_EQ(key("DiamondCount"), 520);
+        }
+        ASSERT_TRUE(click("HUD/StoreMenu/BackButton"));
+        EXPECT_EQ(key("isMoreDialog"), 0);
+        if (c.buy) {
+            frame();
+            EXPECT_EQ(scene(), "GameScene");
+            expectOnly("HUD/PlayMenu");
+            EXPECT_EQ(key("DiamondCount"), 420);
+            EXPECT_EQ(key("SaveCount"), 1);
+            launch();
+        } else {
+            EXPECT_EQ(scene(), "MenuScene");
+            EXPECT_EQ(key("DiamondCount"), 50);  // the run's 30 credited
+            EXPECT_EQ(key("isOverGame"), 1);
+        }
+    }
+}
+
+TEST_F(FrontHudSceneTest, TheStoreFromThePauseMenuGoesBackThere) {
+    launch();
+    ASSERT_TRUE(click("HUD/PlayMenu/PauseButton"));
+    ASSERT_TRUE(click("HUD/PauseMenu/Board/StoreButton"));
+    expectOnly("HUD/StoreMenu");
+    EXPECT_EQ(key("isPauseMenu"), 1);
+    EXPECT_EQ(ClientCalls::made().back(), "HideBannerAds");
+    ASSERT_TRUE(click("HUD/StoreMenu/BackButton"));
+    expectOnly("HUD/PauseMenu");
+    EXPECT_EQ(key("isPauseMenu"), 0);
+}
+
+TEST_F(FrontHudSceneTest, SkipEndsTheRunOnceEvenWithTheTimeLimitInTheSameFrame) {
+    set("DiamondCount", 5);
+    launch();
+    dieAndWaitForRevive();
+    set("levelCurrency", 9);
+    runFor(4.98);
+    ASSERT_TRUE(click("HUD/ReviveMenu/Board/SkipButton"));
+    EXPECT_EQ(scene(), "MenuScene");
+    EXPECT_EQ(key("DiamondCount"), 14);
+}
+
+TEST_F(FrontHudSceneTest, TheSoundSwitchMutesEveryButtonsClick) {
+    for (int value : {0, 1, 2}) {
+        set("isSoundPause", value);
+        frame();
+        EXPECT_FLOAT_EQ(frontend::ui::clickVolume(node("HUD/PlayMenu/PauseButton")), value == 1 ? 0.0f : 1.0f);
+    }
+}
+
+}  // namespace
+}  // namespace fronttest

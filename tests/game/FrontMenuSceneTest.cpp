@@ -1,0 +1,171 @@
+// The menu scene: first start, the results after a run with the best distance and its badge,
+// the store's way back, the start button's resets, the switches, purchases and the language.
+#include "FrontSceneFixture.h"
+#include "frontend/StoreScripts.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UiSystem.h"
+
+namespace fronttest {
+namespace {
+
+using frontend::ClientCalls;
+
+class FrontMenuSceneTest : public FrontSceneFixture {};
+
+TEST_F(FrontMenuSceneTest, AFirstStartOpensTheMainMenuWithSoundAndMusicOn) {
+    load("MenuScene");
+    EXPECT_TRUE(shown("UI Root/MainMenu"));
+    EXPECT_FALSE(shown("UI Root/OverMenu"));
+    EXPECT_FALSE(shown("UI Root/StoreMenu"));
+    EXPECT_FALSE(shown("UI Root/Settings"));
+    EXPECT_EQ(text("UI Root/TopBar/Balance/Count"), "0");
+    ASSERT_TRUE(click("UI Root/TopBar/SettingsButton"));
+    EXPECT_TRUE(shown("UI Root/Settings"));
+    EXPECT_FALSE(frontend::ui::toggle(node("UI Root/Settings/Board/SoundSwitch")));
+    EXPECT_FALSE(frontend::ui::toggle(node("UI Root/Settings/Board/MusicSwitch")));
+    EXPECT_EQ(key("isMainToStore", -1), 0);
+    EXPECT_EQ(ClientCalls::count("HideBannerAds"), 1);
+    EXPECT_EQ(ClientCalls::count("ShowInterAds"), 0);
+    // The main menu fades in from 0.3 over half a second.
+    load("MenuScene");
+    EXPECT_LT(frontend::ui::panelAlpha(node("UI Root/MainMenu")), 0.5f);
+    runFor(0.6);
+    EXPECT_FLOAT_EQ(frontend::ui::panelAlpha(node("UI Root/MainMenu")), 1.0f);
+}
+
+TEST_F(FrontMenuSceneTest, TheResultsShowOnceWithTheBestDistanceAndTheBadgeForARecord) {
+    const struct {
+        int score, best;
+        const char* shownBest;
+        bool badge;
+        int stored;
+    } cases[] = {{500, 500, "500", false, 500},
+                 {501, 500, "501", true, 501},
+                 {20, 0, "20", true, 20},
+                 {0, 0, "0", false, 0},
+                 {30, 900, "900", false, 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.score << " after " << c.best);
+        ClientCalls::clearMade();
+        set("isOverGame", 1);
+        set("levelScore", c.score);
+        set("levelCurrency", 7);
+        set("longestRun", c.best);
+        load("MenuScene");
+        EXPECT_TRUE(shown("UI Root/OverMenu"));
+        EXPECT_FALSE(shown("UI Root/MainMenu"));
+        EXPECT_EQ(key("isOverGame"), 0);
+        EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Distance"), std::to_string(c.score));
+        EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Diamonds"), "7");
+        EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Best"), c.shownBest);
+        EXPECT_EQ(shown("UI Root/OverMenu/ScoreBoard/NewRecord"), c.badge);
+        EXPECT_EQ(key("longestRun"), c.stored);
+        EXPECT_EQ(ClientCalls::count("ShowInterAds"), 1);
+        EXPECT_EQ(ClientCalls::count("SetVaild"), 1);
+        EXPECT_EQ(ClientCalls::made().back(), std::string("ReportLeaderboard:1:") + c.shownBest);
+        // The badge's ornament comes once its punch has settled.
+        runFor(1.2);
+        EXPECT_EQ(shown("UI Root/OverMenu/ScoreBoard/NewRecordBG"), c.badge);
+    }
+    // Opened again later: the main menu.
+    load("MenuScene");
+    EXPECT_TRUE(shown("UI Root/MainMenu"));
+}
+
+TEST_F(FrontMenuSceneTest, TheStoreGoesBackToTheMenuItWasOpenedFrom) {
+    set("isOverGame", 1);
+    set("levelScore", 321);
+    load("MenuScene");
+    ASSERT_TRUE(click("UI Root/OverMenu/StoreButton"));
+    EXPECT_TRUE(shown("UI Root/StoreMenu"));
+    EXPECT_TRUE(shown("UI Root/StoreMenu/StoreBoard/FreeButton"));
+    EXPECT_EQ(key("isOverToStore"), 1);
+    set("levelScore", 0);  // the labels keep what they showed at their start
+    ASSERT_TRUE(click("UI Root/StoreMenu/BackButton"));
+    EXPECT_TRUE(shown("UI Root/OverMenu"));
+    EXPECT_EQ(key("isOverToStore"), 0);
+    EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Distance"), "321");
+
+    ASSERT_TRUE(click("UI Root/OverMenu/HomeButton"));
+    EXPECT_TRUE(shown("UI Root/MainMenu"));
+    ASSERT_TRUE(click("UI Root/MainMenu/StoreButton"));
+    EXPECT_EQ(key("isMainToStore"), 1);
+    ASSERT_TRUE(click("UI Root/StoreMenu/BackButton"));
+    EXPECT_TRUE(shown("UI Root/MainMenu"));
+    EXPECT_EQ(key("isMainToStore"), 0);
+}
+
+TEST_F(FrontMenuSceneTest, StartResetsTheRunsKeysAndLoadsTheLoadingScene) {
+    set("levelScore", 900);
+    set("levelCurrency", 12);
+    set("SaveCount", 3);
+    set("DiamondCount", 77);
+    load("MenuScene");
+    ASSERT_TRUE(click("UI Root/MainMenu/StartButton"));
+    EXPECT_EQ(scene(), "LoadScene");
+    EXPECT_EQ(key("levelScore", -1), 0);
+    EXPECT_EQ(key("levelCurrency", -1), 0);
+    EXPECT_EQ(key("SaveCount", -1), 0);
+    EXPECT_EQ(key("DiamondCount"), 77);
+}
+
+TEST_F(FrontMenuSceneTest, TheSwitchesFlipTheirKeysOnEveryClick) {
+    const struct { int before, after; } cases[] = {{0, 1}, {1, 0}, {2, 1}};
+    for (const auto& c : cases) {
+        for (const char* name : {"Sound", "Music"}) {
+            const char* key = std::string(name) == "Sound" ? "isSoundPause" : "isMusicPause";
+            set(key, c.before);
+            load("MenuScene");
+            const std::string sw = std::string("UI Root/Settings/Board/") + name + "Switch";
+            EXPECT_EQ(frontend::ui::toggle(node(sw)), c.before == 1) << name;
+            ASSERT_TRUE(click("UI Root/TopBar/SettingsButton"));
+            ASSERT_TRUE(click(sw));
+            EXPECT_EQ(this->key(key), c.after) << name << " from " << c.before;
+        }
+    }
+    // Music off mutes the menu music from the next frame.
+    set("isMusicPause", 1);
+    frame();
+    EXPECT_TRUE(node("MenuMusic")->getComponent<platform::AudioSource>()->mute());
+}
+
+TEST_F(FrontMenuSceneTest, ATestPurchaseCreditsThePackOfTheButtonPressedLast) {
+    platform::CaptureLogSink log;
+    set("DiamondCount", 120);
+    load("MenuScene");
+    ASSERT_TRUE(click("UI Root/MainMenu/StoreButton"));
+    ASSERT_TRUE(click("UI Root/StoreMenu/StoreBoard/Pack2"));
+    EXPECT_TRUE(shown("UI Root/TestPurchase"));
+    EXPECT_NE(text("UI Root/TestPurchase/Board/Message").find("5000"), std::string::npos);
+    ASSERT_TRUE(click("UI Root/TestPurchase/Board/CancelButton"));
+    EXPECT_EQ(key("DiamondCount"), 120);
+    EXPECT_EQ(key("productType"), 2);  // chosen, not paid
+    ASSERT_TRUE(click("UI Root/StoreMenu/StoreBoard/Pack3"));
+    ASSERT_TRUE(click("UI Root/TestPurchase/Board/ConfirmButton"));
+    EXPECT_EQ(key("DiamondCount"), 15120);
+    EXPECT_EQ(key("productType", -1), 0);
+    EXPECT_EQ(key("BuySuccess"), 1);
+    frame();
+    EXPECT_EQ(text("UI Root/TopBar/Balance/Count"), "15120");
+    EXPECT_TRUE(log.contains("Buy Product Id : diamonds_15000"));
+    EXPECT_TRUE(log.contains("Test purchase of diamonds_15000 confirmed"));
+    // The receiver outlives the scene.
+    load("MenuScene");
+    EXPECT_NE(frontend::StoreKitManager::find(engine), nullptr);
+    EXPECT_EQ(engine.scenes().persistentRoot()->childCount(), 1u);
+}
+
+TEST_F(FrontMenuSceneTest, TheLanguageSwitchReTextsTheLabelsAtOnce) {
+    load("MenuScene");
+    auto& ui = engine.system<platform::UiSystem>();
+    const std::string english = text("UI Root/MainMenu/StartButton/Label");
+    ASSERT_TRUE(click("UI Root/TopBar/SettingsButton"));
+    ASSERT_TRUE(click("UI Root/Settings/Board/LanguageButton"));
+    EXPECT_EQ(ui.localization().language(), ui.localization().language() == "en" ? "en" : "zh-Hans");
+    EXPECT_NE(text("UI Root/MainMenu/StartButton/Label"), english);
+    ASSERT_TRUE(click("UI Root/Settings/Board/LanguageButton"));
+    EXPECT_EQ(text("UI Root/MainMenu/StartButton/Label"), english);
+}
+
+}  // namespace
+}  // namespace fronttest
