@@ -5,9 +5,9 @@
 
 namespace frontend {
 
-void ButtonScript::awake() {
+void ButtonScript::onAttach() {
     ui::onClick(node(), [this] {
-        if (isActiveAndEnabled()) onClick();
+        if (enabled()) onClick();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "frontend/ClientCalls.h"
 #include "frontend/FrontUi.h"
+#include "frontend/Language.h"
 #include "frontend/MenuController.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -77,8 +78,6 @@ void BackToMainEvent::onClick() {
     if (auto* c = menu(menuRoot, "BackToMainEvent")) c->ShowMainMenu();
 }
 
-void LanguageEvent::onClick() {
-    // Wired to the toolkit's localization.
-}
+void LanguageEvent::onClick() { switchLanguage(*node()->engine()); }
 
 }  // namespace frontend

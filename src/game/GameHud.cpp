@@ -3,6 +3,7 @@
 // exit, revive, more-diamonds and store panels, one at a time.
 #include "frontend/DesktopKeys.h"
 #include "frontend/HudButtons.h"
+#include "frontend/Language.h"
 #include "frontend/HudLabels.h"
 #include "frontend/MenuLabels.h"
 #include "frontend/PlayMenuController.h"
@@ -36,6 +37,7 @@ Node* dialog(Node* root, const char* name, const char* titleKey, platform::Vecto
 }  // namespace
 
 void buildHud(platform::Engine& engine) {
+    frontend::setUpLanguage(engine);
     Node* root = uib::canvas(engine, "HUD");
     auto* hud = root->addComponent<frontend::PlayMenuController>();
     hud->menuCamera = root;
@@ -67,9 +69,9 @@ void buildHud(platform::Engine& engine) {
     uib::sprite(magnet, "Icon", l::kMagnet, {0, 0.5f}, {90, 90}, {-70, 0});
     hud->magnetProgress = magnet;
 
-    Node* countDown = uib::sprite(root, "CountDown", "countdown_3", {0.5f, 0.58f}, {360, 360});
+    Node* countDown = uib::sprite(root, "CountDown", "count_3", {0.5f, 0.58f}, {360, 360});
     auto* count = countDown->addComponent<frontend::ResumeCountDownEvent>();
-    count->CountDownTexture = {"countdown_1", "countdown_2", "countdown_3"};
+    count->CountDownTexture = {"count_1", "count_2", "count_3"};
     hud->countDownSprite = countDown;
 
     // The record banner waits out of sight above the screen.
@@ -157,6 +159,10 @@ void buildHud(platform::Engine& engine) {
     waiting->getComponent<platform::UiRect>()->setLayer(6);
     waiting->setActive(false);
     hud->waitingGO = waiting;
+
+    // Purchases reach the kept receiver; a game scene started on its own makes it.
+    if (!frontend::StoreKitManager::find(engine))
+        engine.createNode(frontend::StoreKitManager::kNodeName)->addComponent<frontend::StoreKitManager>();
 
     auto* keys = root->addComponent<frontend::DesktopKeys>();
     keys->panels = {

@@ -1,5 +1,6 @@
 // The loading scene "LoadScene": the bar and percentage of the game scene's background load,
 // one of two tips, and the running animation.
+#include "frontend/Language.h"
 #include "frontend/LoadController.h"
 #include "game/Scenes.h"
 #include "game/UiBuild.h"
@@ -15,6 +16,7 @@ namespace c = uib::colors;
 namespace l = uib::looks;
 
 void buildLoadScene(platform::Engine& engine) {
+    frontend::setUpLanguage(engine);
     Node* cameraNode = engine.createNode("Main Camera");
     cameraNode->addComponent<platform::Camera>()->setBackgroundColor({0.3f, 0.55f, 0.85f});
 

@@ -3,6 +3,7 @@
 #include "frontend/DesktopKeys.h"
 #include "frontend/Economy.h"
 #include "frontend/FrontUi.h"
+#include "frontend/Language.h"
 #include "frontend/MenuButtons.h"
 #include "frontend/MenuController.h"
 #include "frontend/MenuLabels.h"
@@ -105,9 +106,9 @@ Node* buildSettings(Node* root, Node* settingsButton) {
     uib::shade(p, "Shade", c::kShade);
     Node* board = uib::sprite(p, "Board", l::kBoard, {0.5f, 0.5f}, {860, 900}, {0, 0}, true);
     uib::label(board, "Title", "settings_title", 90, c::kInk, {0.5f, 1}, {800, 140}, {0, -100});
-    uib::toggle(board, "SoundSwitch", "settings_sound_off", l::kSound, {0, 1}, {170, -290})
+    uib::toggle(board, "SoundSwitch", "settings_sound_off", l::kSoundOff, l::kSound, {0, 1}, {170, -290})
         ->addComponent<frontend::SoundEvent>();
-    uib::toggle(board, "MusicSwitch", "settings_music_off", l::kMusic, {0, 1}, {170, -470})
+    uib::toggle(board, "MusicSwitch", "settings_music_off", l::kMusicOff, l::kMusic, {0, 1}, {170, -470})
         ->addComponent<frontend::MusicEvent>();
     Node* language = uib::button(board, "LanguageButton", l::kButtonBlue, "settings_language", {0.5f, 0}, {640, 150},
                                  {0, 290}, nullptr, 56);
@@ -122,6 +123,7 @@ Node* buildSettings(Node* root, Node* settingsButton) {
 }  // namespace
 
 void buildMenuScene(platform::Engine& engine) {
+    frontend::setUpLanguage(engine);
     Node* cameraNode = engine.createNode("Main Camera");
     auto* camera = cameraNode->addComponent<platform::Camera>();
     camera->setBackgroundColor({0.36f, 0.62f, 0.9f});

@@ -80,7 +80,9 @@ Node* label(Node* parent, const char* name, const std::string& key, int fontSize
 Node* button(Node* parent, const char* name, const char* look, const std::string& key, Vector2 anchor, Vector2 size,
              Vector2 offset, const char* icon, int fontSize) {
     Node* n = box(parent, name, anchor, size, offset);
-    n->addComponent<platform::Button>(look);
+    const std::string normal = look;
+    const bool coloured = normal.rfind("button_", 0) == 0;
+    n->addComponent<platform::Button>(normal, coloured ? normal + "_pressed" : std::string());
     n->addComponent<platform::ClickSound>(GameContent::sound("tap.wav"));
     const float iconSize = size.y * 0.62f;
     if (icon) {
@@ -96,12 +98,14 @@ Node* button(Node* parent, const char* name, const char* look, const std::string
     return n;
 }
 
-Node* toggle(Node* parent, const char* name, const std::string& key, const char* icon, Vector2 anchor, Vector2 offset) {
+Node* toggle(Node* parent, const char* name, const std::string& key, const char* onLook, const char* offLook,
+             Vector2 anchor, Vector2 offset) {
     Node* n = box(parent, name, anchor, {150, 150}, offset);
-    n->addComponent<platform::Toggle>(false, "toggle_off_state", "toggle_on_state");
+    n->addComponent<platform::Toggle>(false, onLook, offLook);
     n->addComponent<platform::ClickSound>(GameContent::sound("tap.wav"));
-    if (icon) sprite(n, "Icon", icon, {0.5f, 0.5f}, {90, 90});
-    label(n, "Label", key, 60, colors::kInk, {1, 0.5f}, {520, 150}, {300, 0});
+    Node* caption = label(n, "Label", key, 60, colors::kInk, {1, 0.5f}, {520, 150}, {290, 0});
+    caption->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Left,
+                                                           platform::VerticalAlign::Middle);
     return n;
 }
 

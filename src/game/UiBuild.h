@@ -34,7 +34,9 @@ inline constexpr const char* kDiamond = "icon_diamond";
 inline constexpr const char* kMagnet = "icon_magnet";
 inline constexpr const char* kPause = "icon_pause";
 inline constexpr const char* kSound = "icon_sound";
+inline constexpr const char* kSoundOff = "icon_sound_off";
 inline constexpr const char* kMusic = "icon_music";
+inline constexpr const char* kMusicOff = "icon_music_off";
 inline constexpr const char* kStore = "icon_store";
 inline constexpr const char* kRecord = "icon_record";
 inline constexpr const char* kRank = "icon_rank";
@@ -68,9 +70,9 @@ platform::Node* label(platform::Node* parent, const char* name, const std::strin
 platform::Node* button(platform::Node* parent, const char* name, const char* look, const std::string& key,
                        platform::Vector2 anchor, platform::Vector2 size, platform::Vector2 offset = {0, 0},
                        const char* icon = nullptr, int fontSize = 64);
-// A switch (set means off for the sound and music switches) with a caption to its right.
-platform::Node* toggle(platform::Node* parent, const char* name, const std::string& key, const char* icon,
-                       platform::Vector2 anchor, platform::Vector2 offset);
+// A switch showing `onLook` when set and `offLook` when not, with a caption to its right.
+platform::Node* toggle(platform::Node* parent, const char* name, const std::string& key, const char* onLook,
+                       const char* offLook, platform::Vector2 anchor, platform::Vector2 offset);
 // A bar that only shows a value.
 platform::Node* bar(platform::Node* parent, const char* name, platform::Vector2 anchor, platform::Vector2 size,
                     platform::Vector2 offset = {0, 0});

@@ -21,6 +21,7 @@ TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
     set("levelScore", 4321);
     ASSERT_TRUE(engine.scenes().loadSceneNow("StartScene"));
     ASSERT_TRUE(runUntil([&] { return shown("UI Root/MainMenu"); }, 2.0));
+    frame();
     EXPECT_FALSE(shown("UI Root/OverMenu"));
     EXPECT_EQ(text("UI Root/TopBar/Balance/Count"), "150");
 
@@ -45,7 +46,7 @@ TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
 
     // Death and a paid revive: 100 from the balance.
     dieAndWaitForRevive();
-    set("levelCurrency", 12);
+    setRunDiamonds(12);
     EXPECT_EQ(key("NeedDiamondNum"), 100);
     ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
     EXPECT_EQ(key("DiamondCount"), 50);
@@ -84,7 +85,7 @@ TEST_F(FrontEndToEndTest, TheBotPlaysWholeGamesThroughTheMenus) {
     const fs::path dir = fs::temp_directory_path() / ("runaway-e2e-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string error;
-    std::vector<std::string> args = {"--headless", "--autoplay", "--duration", "60", "--data-dir", dir.string()};
+    std::vector<std::string> args = {"--headless", "--autoplay", "--duration", "400", "--data-dir", dir.string()};
     auto o = game::parseRunnerOptions(args, error);
     ASSERT_TRUE(o) << error;
     std::string summary;

@@ -42,7 +42,7 @@ TEST_F(FrontHudSceneTest, ARunStartsOnThePlayMenuWithTheCountdownAndPauseWaitsFo
             expectOnly("HUD/PlayMenu");
         }
     }
-    EXPECT_EQ(images, (std::vector<std::string>{"countdown_3", "countdown_2", "countdown_1"}));
+    EXPECT_EQ(images, (std::vector<std::string>{"count_3", "count_2", "count_1"}));
     frame();
     EXPECT_FALSE(shown("HUD/CountDown"));
 }
@@ -67,7 +67,7 @@ TEST_F(FrontHudSceneTest, PauseResumeAndTheExitDialogThatKeepsTheBalance) {
     ASSERT_TRUE(click("HUD/ExitDialog/Board/NoButton"));
     expectOnly("HUD/PauseMenu");
     ASSERT_TRUE(click("HUD/PauseMenu/Board/MenuButton"));
-    set("levelCurrency", 12);
+    setRunDiamonds(12);
     ASSERT_TRUE(click("HUD/ExitDialog/Board/YesButton"));
     frame();
     EXPECT_EQ(scene(), "MenuScene");
@@ -118,14 +118,14 @@ TEST_F(FrontHudSceneTest, TheReviveDialogEndsTheRunAtFiveSecondsAndCreditsTheRun
     set("DiamondCount", 40);
     launch();
     dieAndWaitForRevive();
-    const double shownAt = platform::Time::time();
+    const double shownAt = hud()->reviveStartTime;
     EXPECT_FALSE(shown("HUD/PlayMenu"));
     EXPECT_EQ(key("iReviveStatus"), 3);
     EXPECT_NEAR(slider("HUD/ReviveMenu/Board/ReviveProgress"), 1.0f, 0.01f);
     EXPECT_TRUE(shown("HUD/ReviveMenu/Board/FreeButton"));
     EXPECT_EQ(text("HUD/ReviveMenu/Board/Price/Amount"), "100");
     EXPECT_EQ(key("NeedDiamondNum"), 100);
-    set("levelCurrency", 37);
+    setRunDiamonds(37);
     runFor(2.5);
     EXPECT_NEAR(slider("HUD/ReviveMenu/Board/ReviveProgress"), 0.5f, 0.02f);
     ASSERT_TRUE(runUntil([&] { return scene() != "GameScene"; }, 3.0));
@@ -157,8 +157,7 @@ TEST_F(FrontHudSceneTest, PayingAReviveTakesTheBalanceThenTheRunsDiamonds) {
         set("DiamondCount", c.balance);
         launch();
         dieAndWaitForRevive();
-        set("levelCurrency", c.run);
-        frame();
+        setRunDiamonds(c.run);
         ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
         EXPECT_EQ(key("DiamondCount"), c.balanceAfter);
         EXPECT_EQ(key("SaveCount"), c.saveCount + (c.paid ? 1 : 0));
@@ -189,8 +188,7 @@ TEST_F(FrontHudSceneTest, MoreDiamondsFromTheStoreThenBackRevivesOrEnds) {
         set("DiamondCount", 20);
         launch();
         dieAndWaitForRevive();
-        set("levelCurrency", 30);
-        frame();
+        setRunDiamonds(30);
         ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
         expectOnly("HUD/MoreDialog");
         ASSERT_TRUE(click("HUD/MoreDialog/Board/YesButton"));
@@ -237,11 +235,14 @@ TEST_F(FrontHudSceneTest, SkipEndsTheRunOnceEvenWithTheTimeLimitInTheSameFrame) 
     set("DiamondCount", 5);
     launch();
     dieAndWaitForRevive();
-    set("levelCurrency", 9);
-    runFor(4.98);
+    setRunDiamonds(9);
+    // The click's release lands in the first frame at or past the limit.
+    const double limit = hud()->reviveStartTime + frontend::PlayMenuController::kReviveSeconds;
+    while (platform::Time::time() + 2 * kFrame < limit) frame();
     ASSERT_TRUE(click("HUD/ReviveMenu/Board/SkipButton"));
     EXPECT_EQ(scene(), "MenuScene");
     EXPECT_EQ(key("DiamondCount"), 14);
+    EXPECT_EQ(key("isOverGame"), 1);
 }
 
 TEST_F(FrontHudSceneTest, TheSoundSwitchMutesEveryButtonsClick) {

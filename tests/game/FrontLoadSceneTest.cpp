@@ -1,6 +1,7 @@
 // The loading scene: the bar and percentage of the game scene's background load, the tips
 // that alternate between visits, and the frame-by-frame animation.
 #include "FrontSceneFixture.h"
+#include "frontend/LoadController.h"
 
 namespace fronttest {
 namespace {

@@ -1,7 +1,10 @@
 // The menu scene: first start, the results after a run with the best distance and its badge,
 // the store's way back, the start button's resets, the switches, purchases and the language.
 #include "FrontSceneFixture.h"
+#include "common/ScopedEnv.h"
+#include "frontend/Language.h"
 #include "frontend/StoreScripts.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiSystem.h"
 
@@ -155,16 +158,38 @@ TEST_F(FrontMenuSceneTest, ATestPurchaseCreditsThePackOfTheButtonPressedLast) {
     EXPECT_EQ(engine.scenes().persistentRoot()->childCount(), 1u);
 }
 
-TEST_F(FrontMenuSceneTest, TheLanguageSwitchReTextsTheLabelsAtOnce) {
+TEST_F(FrontMenuSceneTest, TheLanguageFollowsTheDeviceUntilTheSettingsSwitchIt) {
+    const struct {
+        const char* locale;
+        const char* language;
+        const char* play;
+    } cases[] = {{"zh_CN.UTF-8", "zh-Hans", "开始"}, {"zh_TW.UTF-8", "zh-Hans", "开始"}, {"en_GB.UTF-8", "en", "PLAY"},
+                 {"C", "en", "PLAY"},           {"de_DE.UTF-8", "en", "PLAY"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        platform::Engine fresh;  // a first start: nothing stored
+        fresh.setInputSource(&hands);
+        fresh.input().screenWidth = 540;
+        fresh.input().screenHeight = 960;
+        game::registerScenes(fresh);
+        test_support::ScopedEnv lc("LC_ALL", c.locale);
+        ASSERT_TRUE(fresh.scenes().loadSceneNow("MenuScene"));
+        fresh.runFrame(kFrame);
+        EXPECT_EQ(fresh.system<platform::UiSystem>().localization().language(), c.language);
+        EXPECT_EQ(fresh.store().getString(frontend::kLanguageKey), "");  // follows the device until chosen
+        EXPECT_EQ(frontend::ui::text(fresh.find("UI Root/MainMenu/StartButton/Label")), c.play);
+    }
+    engine.makeCurrent();
+    platform::Store::setString(frontend::kLanguageKey, "en");
     load("MenuScene");
-    auto& ui = engine.system<platform::UiSystem>();
-    const std::string english = text("UI Root/MainMenu/StartButton/Label");
+    EXPECT_EQ(text("UI Root/MainMenu/StartButton/Label"), "PLAY");
     ASSERT_TRUE(click("UI Root/TopBar/SettingsButton"));
     ASSERT_TRUE(click("UI Root/Settings/Board/LanguageButton"));
-    EXPECT_EQ(ui.localization().language(), ui.localization().language() == "en" ? "en" : "zh-Hans");
-    EXPECT_NE(text("UI Root/MainMenu/StartButton/Label"), english);
-    ASSERT_TRUE(click("UI Root/Settings/Board/LanguageButton"));
-    EXPECT_EQ(text("UI Root/MainMenu/StartButton/Label"), english);
+    EXPECT_EQ(text("UI Root/MainMenu/StartButton/Label"), "开始");  // at once, behind the settings
+    EXPECT_EQ(text("UI Root/Settings/Board/LanguageButton/Label"), "语言：中文");
+    EXPECT_EQ(platform::Store::getString(frontend::kLanguageKey), "zh-Hans");
+    load("MenuScene");  // remembered
+    EXPECT_EQ(text("UI Root/MainMenu/StartButton/Label"), "开始");
 }
 
 }  // namespace

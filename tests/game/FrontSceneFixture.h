@@ -21,7 +21,9 @@
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/ui/UiSystem.h"
+#include "frontend/PlayMenuController.h"
 #include "run/InGameScript.h"
+#include "run/PowerupsMainController.h"
 
 namespace fronttest {
 
@@ -127,9 +129,9 @@ protected:
     float slider(const std::string& path) const { return frontend::ui::sliderValue(node(path)); }
     int key(const char* name, int fallback = 0) const { return platform::Store::getInt(name, fallback); }
     void set(const char* name, int value) { platform::Store::setInt(name, value); }
-    std::string scene() const { return engine.scenes().activeSceneName(); }
+    std::string scene() { return engine.scenes().activeSceneName(); }
     // The "ui" object of the trace.
-    std::string uiTrace() const {
+    std::string uiTrace() {
         std::string out;
         engine.findSystem<platform::UiSystem>()->appendTrace(out);
         return out;
@@ -149,6 +151,16 @@ protected:
         ASSERT_NE(session(), nullptr);
         session()->collidedWithObstacle();
         ASSERT_TRUE(runUntil([&] { return shown("HUD/ReviveMenu"); }, 5.0)) << uiTrace();
+        frame();  // the dialog's scripts start in the frame after it shows
+    }
+    // The diamonds collected in this run (the run publishes them as "levelCurrency" every frame).
+    void setRunDiamonds(int n) {
+        engine.find("Player")->getComponent<run::PowerupsMainController>()->setCurrencyUnits(n);
+        frame();
+    }
+    frontend::PlayMenuController* hud() const {
+        platform::Node* n = engine.find("HUD");
+        return n ? n->getComponent<frontend::PlayMenuController>() : nullptr;
     }
     // Takes every pooled element off the track, so a run goes on without a hit.
     void clearTrack() {
