@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "client/Client.h"
+#include "client/ModAds.h"
+#include "client/ModAnalytics.h"
+#include "client/ModLeaderboard.h"
 #include "platform/core/Log.h"
 
 namespace frontend {
@@ -20,26 +24,40 @@ void note(std::string call) {
 }
 }  // namespace
 
+// Without a client (a scene started on its own) the calls are only noted.
 void ClientCalls::ShowBannerAds(std::string_view placement) {
     note("ShowBannerAds");
-    (void)placement;
+    if (auto* ads = GameClient::Client::Ads()) ads->ShowBannerAds(placement);
 }
 
-void ClientCalls::HideBannerAds() { note("HideBannerAds"); }
+void ClientCalls::HideBannerAds() {
+    note("HideBannerAds");
+    if (auto* ads = GameClient::Client::Ads()) ads->HideBannerAds();
+}
 
-void ClientCalls::ShowInterAds() { note("ShowInterAds"); }
+void ClientCalls::ShowInterAds() {
+    note("ShowInterAds");
+    if (auto* ads = GameClient::Client::Ads()) ads->ShowInterAds();
+}
 
 void ClientCalls::ShowVideoAds(std::function<void()> onReward) {
     note("ShowVideoAds");
-    (void)onReward;
+    if (auto* ads = GameClient::Client::Ads()) ads->ShowVideoAds(std::move(onReward));
 }
 
-void ClientCalls::SetVaild() { note("SetVaild"); }
+void ClientCalls::SetVaild() {
+    note("SetVaild");
+    if (auto* analytics = GameClient::Client::Analytics()) analytics->SetVaild();
+}
 
-void ClientCalls::ShowLeaderboard(std::string_view id) { note("ShowLeaderboard:" + std::string(id)); }
+void ClientCalls::ShowLeaderboard(std::string_view id) {
+    note("ShowLeaderboard:" + std::string(id));
+    if (auto* board = GameClient::Client::Leaderboard()) board->ShowLeaderboard(id);
+}
 
 void ClientCalls::ReportLeaderboard(std::string_view id, std::string_view value) {
     note("ReportLeaderboard:" + std::string(id) + ":" + std::string(value));
+    if (auto* board = GameClient::Client::Leaderboard()) board->ReportLeaderboard(id, value);
 }
 
 const std::vector<std::string>& ClientCalls::made() { return calls(); }

@@ -57,7 +57,8 @@ void setUpLanguage(platform::Engine& engine) {
         addTexts(root / "lang" / (std::string(language) + ".json"), table);
         l10n.setTable(language, std::move(table));
     }
-    const bool chosen = platform::Store::hasKey(kLanguageKey) && l10n.hasLanguage(platform::Store::getString(kLanguageKey));
+    const bool chosen =
+        platform::Store::hasKey(kLanguageKey) && l10n.hasLanguage(platform::Store::getString(kLanguageKey));
     if (!chosen) l10n.setLanguage(deviceLanguage());
     l10n.rememberIn(kLanguageKey);
 }

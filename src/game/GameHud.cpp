@@ -3,8 +3,8 @@
 // exit, revive, more-diamonds and store panels, one at a time.
 #include "frontend/DesktopKeys.h"
 #include "frontend/HudButtons.h"
-#include "frontend/Language.h"
 #include "frontend/HudLabels.h"
+#include "frontend/Language.h"
 #include "frontend/MenuLabels.h"
 #include "frontend/PlayMenuController.h"
 #include "frontend/StoreScripts.h"

@@ -163,8 +163,11 @@ TEST_F(FrontMenuSceneTest, TheLanguageFollowsTheDeviceUntilTheSettingsSwitchIt) 
         const char* locale;
         const char* language;
         const char* play;
-    } cases[] = {{"zh_CN.UTF-8", "zh-Hans", "开始"}, {"zh_TW.UTF-8", "zh-Hans", "开始"}, {"en_GB.UTF-8", "en", "PLAY"},
-                 {"C", "en", "PLAY"},           {"de_DE.UTF-8", "en", "PLAY"}};
+    } cases[] = {{"zh_CN.UTF-8", "zh-Hans", "开始"},
+                 {"zh_TW.UTF-8", "zh-Hans", "开始"},
+                 {"en_GB.UTF-8", "en", "PLAY"},
+                 {"C", "en", "PLAY"},
+                 {"de_DE.UTF-8", "en", "PLAY"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         platform::Engine fresh;  // a first start: nothing stored

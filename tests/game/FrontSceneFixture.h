@@ -14,6 +14,7 @@
 
 #include "frontend/ClientCalls.h"
 #include "frontend/FrontUi.h"
+#include "frontend/PlayMenuController.h"
 #include "game/Scenes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -21,7 +22,6 @@
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/ui/UiSystem.h"
-#include "frontend/PlayMenuController.h"
 #include "run/InGameScript.h"
 #include "run/PowerupsMainController.h"
 

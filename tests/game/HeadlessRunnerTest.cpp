@@ -76,9 +76,11 @@ TEST_F(HeadlessRunnerTest, WritesOneTraceLinePerFrame) {
     ASSERT_EQ(game::runHeadless(o, summary), 0) << summary;
     auto l = lines(dir / "t.jsonl");
     ASSERT_EQ(l.size(), 3u);
-    EXPECT_EQ(l[0].substr(0, 148),
-              "{\"frame\":1,\"time\":0.0166666667,\"scene\":\"GameScene\",\"keys\":{},"
-              "\"nodes\":{\"Player\":{\"position\":[50,0.600000024,0],\"euler\":[0,0,0]}},\"run\":{\"energy\":100,");
+    // A key joins the line once written; one never written stays out.
+    const std::string first =
+        "{\"frame\":1,\"time\":0.0166666667,\"scene\":\"GameScene\",\"keys\":{\"iPauseStatus\":0},"
+        "\"nodes\":{\"Player\":{\"position\":[50,0.600000024,0],\"euler\":[0,0,0]}},\"run\":{\"energy\":100,";
+    EXPECT_EQ(l[0].substr(0, first.size()), first);
     EXPECT_NE(l[1].find("\"keys\":{\"iPauseStatus\":0}"), std::string::npos) << l[1];
     EXPECT_NE(l[2].find("\"frame\":3"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "settings.db"));
