@@ -1,6 +1,7 @@
 #include "game/GameEngine.h"
 
 #include <filesystem>
+#include <random>
 
 #include "game/Scenes.h"
 #include "platform/android/DesktopPlugin.h"
@@ -17,6 +18,11 @@ void installPlugin(const std::string& choice, platform::Engine& engine) {
         platform::Log::error("[Client] the Java plug-in is not available in this build; using the desktop plug-in");
     }
     platform::JavaBridge::install(platform::DesktopPlugin::create(&engine));
+}
+
+uint64_t entropySeed() {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
 std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::string& dataDir) {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine both runners start: settings in the data directory, the clock and seed the
 // options ask for, the persistent data path, and the game's scenes.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ namespace game {
 void installPlugin(const std::string& choice, platform::Engine& engine);
 
 // `dataDir` receives the data directory in use.
+// A seed from the system's entropy source, for a session that was given none.
+uint64_t entropySeed();
+
 std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& options, std::string& dataDir);
 
 }  // namespace game

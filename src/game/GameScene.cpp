@@ -49,11 +49,15 @@ namespace {
 using platform::Node;
 using platform::Vector3;
 
-// Runner sensor boxes. The front box covers 0 to 10 above the runner's root (0.6 above the
-// ground) and shrinks to 3.1 to 8.1 while sliding; the sides box is as wide as a body and
-// as tall as a sliding one (3.1 to 8.1), so a bar slid under touches neither.
-const Vector3 kFrontSensorSize{6, 10, 6};
+// Runner sensor boxes. The front box covers -1 to 11 above the runner's root (0.6 above the
+// ground), so -0.4 to 11.6 above the ground, and shrinks to 2.6 to 8.6 while sliding: a window
+// of 3 units for the bars to sit in, wide enough for a margin on every slope of the track. The
+// sides box is as wide as a body and about as tall as a sliding one (3.1 to 8.1), so a bar slid
+// under touches neither.
+const Vector3 kFrontSensorSize{6, 12, 6};
 const Vector3 kSidesSensorSize{8, 5, 8};
+// Where the bear runs in the "Enemy" node, along its x (the track's direction).
+constexpr float kBearBehind = -25;
 
 Node* instantiate(platform::Engine& engine, const std::string& file, Node* parent) {
     auto model = GameContent::model(file);
@@ -257,8 +261,10 @@ void buildGameScene(platform::Engine& engine) {
     enemy->setPosition({20, 0.6f, 0});
     if (Node* bear = instantiate(engine, "characters/BEAR.glb", enemy)) {
         // The chase offset keeps the enemy's node within a few units of the runner; the bear
-        // itself runs a little behind that point, so it is seen behind the runner, not in it.
-        bear->setLocalPosition({-12, 0, 0});
+        // itself runs well behind that point: close enough to fill the bottom of the screen,
+        // far enough back that from the camera it stays below the runner's feet, so it never
+        // hides the road in front of the runner.
+        bear->setLocalPosition({kBearBehind, 0, 0});
         if (auto* clips = bear->getComponent<platform::ClipPlayer>()) {
             for (const char* loop : {"idle4Legs", "run"})
                 if (auto* st = clips->state(loop)) st->wrapMode = platform::WrapMode::Loop;

@@ -97,11 +97,19 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
     if (!display) std::fprintf(stderr, "runaway: no display found; rendering offscreen\n");
 
     try {
-        // A person's runs differ from one to the next, unless a seed was asked for.
-        setSeedFromClock(!o.seedGiven && display);
+        // A person's sessions differ from one to the next, unless a seed was asked for: the
+        // engine's generator is seeded from the system's entropy before any scene draws from
+        // it (the first track pieces are drawn before the element generator starts), and the
+        // scene keeps that seed rather than reseeding from the clock.
+        setSeedFromClock(false);
         std::string dataDir;
         auto owned = makeGameEngine(o, dataDir);
         platform::Engine& engine = *owned;
+        if (!o.seedGiven) {
+            const uint64_t seed = entropySeed();
+            engine.random().setSeed(seed);
+            platform::Log::info("session seed " + std::to_string(seed) + " (replay it with --seed)");
+        }
         std::vector<std::string> loaded;
         engine.scenes().addSceneLoadedListener([&](const std::string& name) { loaded.push_back(name); });
         std::string scene = o.scene.empty() ? kStartScene : o.scene;

@@ -21,6 +21,7 @@
 #include "run/PlayerFrontColliderScript.h"
 #include "run/PlayerSidesColliderScript.h"
 #include "run/PowerupsMainController.h"
+#include "run/RunLayers.h"
 #include "run/SoundManager.h"
 
 namespace run {
@@ -203,7 +204,7 @@ void ControllerScript::SetTransform() {
             if (!bInJump && reConfirmPitFalling(p, d)) {
                 // The death scene puts a falling runner "on the ground" every frame, so this
                 // repeats; the track's height is the one from the first time.
-                if (!fallingInPit()) fPitFallGroundY = tPlayer->position().y - 0.6f;
+                if (!fallingInPit()) fPitFallGroundY = fLastTrackGroundY;
                 if (hPitsMainController) hPitsMainController->setPitValues();
             }
             bInAir = true;
@@ -221,6 +222,7 @@ void ControllerScript::SetTransform() {
         y = fCurrentHeight;
     } else {
         y = fContactPointY + 0.6f;
+        if (!onPitFloor(hitInfo)) fLastTrackGroundY = fContactPointY;
     }
     tPlayer->setPosition({p.x, y, p.z});
 }
@@ -301,6 +303,11 @@ bool ControllerScript::reConfirmPitFalling(const Vector3& v3TargetPosition, int 
     float s = iStrafeDirection < 0 ? -5.0f : 5.0f;
     platform::RaycastHit hit;
     return !castDown(v3TargetPosition + Vector3(1, 20, s), v3TargetPosition + Vector3(0, -100, s), hit);
+}
+
+bool ControllerScript::onPitFloor(const platform::RaycastHit& hit) {
+    const platform::Node* parent = hit.node ? hit.node->parent() : nullptr;
+    return parent && parent->name() == RunLayers::kPitFloorGroup;
 }
 
 bool ControllerScript::castDown(const Vector3& from, const Vector3& to, platform::RaycastHit& hit) {
@@ -466,6 +473,9 @@ void ControllerScript::reviveGame() {
     bInAir = false;
     bControlsEnabled = true;
     iDeathAnimStartTime = 0;
+    // A death during a dive would otherwise keep the dive through the revive, and the first
+    // jump afterwards would be a short hop ending in a slide.
+    bDiveFlag = false;
     if (fallingInPit()) recoverFromPit();
     if (hEnemyController) hEnemyController->launchEnemy();
     togglePlayerAnimation(true);

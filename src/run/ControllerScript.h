@@ -97,6 +97,9 @@ public:
     // Ground height under the runner when its latest pit fall began: a revive after a pit fall
     // puts the runner back on the track beyond the gap at about this height.
     float fPitFallGroundY = 0;
+    // Height of the last track ground the runner stood on (a pit's floor does not count): a pit
+    // fall that starts on a pit's floor is revived at the track's height, not the floor's.
+    float fLastTrackGroundY = 0;
 
     void start() override;
     void fixedUpdate() override;
@@ -150,6 +153,7 @@ private:
     void playFootsteps(bool on);
     void playLandSound();
     bool castDown(const platform::Vector3& from, const platform::Vector3& to, platform::RaycastHit& hit);
+    static bool onPitFloor(const platform::RaycastHit& hit);
     // Advances along the path (or along world +x when there is no checkpoint path).
     void advanceOnPath(float step);
     platform::Vector3 lanePoint() const;

@@ -1,12 +1,15 @@
 #include "run/ElementsGenerator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/CheckPointsMain.h"
@@ -22,7 +25,33 @@ using platform::Vector3;
 
 namespace {
 
-platform::Random& rng() { return platform::Random::global(); }
+// Seed of the dry run that sizes the pools: the same pools in every run.
+constexpr uint64_t kDryRunSeed = 0x5eed'0f'9001ull;
+
+// Grows `b` by the box around another one.
+void grow(platform::Bounds& b, bool& any, const Vector3& lo, const Vector3& hi) {
+    if (!any) {
+        b.min = lo;
+        b.max = hi;
+        any = true;
+        return;
+    }
+    b.min = Vector3(std::min(b.min.x, lo.x), std::min(b.min.y, lo.y), std::min(b.min.z, lo.z));
+    b.max = Vector3(std::max(b.max.x, hi.x), std::max(b.max.y, hi.y), std::max(b.max.z, hi.z));
+}
+
+// World bounds of everything an instance shows or collides with.
+void subtreeBounds(Node* n, platform::Bounds& b, bool& any) {
+    if (auto* r = n->getComponent<platform::MeshRenderer>()) {
+        platform::Bounds w = r->worldBounds();
+        grow(b, any, w.min, w.max);
+    }
+    if (auto* box = n->getComponent<platform::BoxCollider>()) {
+        auto w = box->worldBounds();
+        grow(b, any, w.min, w.max);
+    }
+    for (size_t i = 0; i < n->childCount(); ++i) subtreeBounds(n->child(i), b, any);
+}
 
 // Lane offsets along world z, by a uniform draw in [0, 3).
 float laneOffset(int r) { return r == 0 ? 15.0f : (r == 1 ? -15.0f : 0.0f); }
@@ -68,6 +97,10 @@ void ElementsGenerator::start() {
 void ElementsGenerator::update() {
     // Runs whether or not the run is frozen: a patch placed just before a pause still fills.
     if (!bGenerateElements) return;
+    populateNext();
+}
+
+void ElementsGenerator::populateNext() {
     baseGapLevel = std::max(baseGapLevel - 0.01f, 0.0f);
     bGenerateElements = false;
     bPowerupPlaced = false;
@@ -78,6 +111,11 @@ void ElementsGenerator::update() {
 void ElementsGenerator::generateElements() { bGenerateElements = true; }
 
 void ElementsGenerator::populate(float fStart, bool bStartPatch) {
+    if (!bCounting_) {
+        // Footprints that end before this piece begins cannot meet anything placed on it.
+        const float start = getPosition(0.0f, bStartPatch).x;
+        std::erase_if(occupied_, [&](const Footprint& f) { return f.maxX < start - 1.0f; });
+    }
     // Every group moves the location on (by 0.03 at least with the usual increments); the floor
     // keeps population finite even with the increment or the gap tuned to 0 or below.
     float loc = fStart;
@@ -114,18 +152,24 @@ int ElementsGenerator::getRandomElement() {
     } else {
         k = draw(0, iTotalCount, active || bPowerupPlaced);
     }
-    if (isPowerupKind(k)) bPowerupPlaced = true;
+    if (isPowerupKind(k)) {
+        bPowerupPlaced = true;
+        // Counts pieces since the last power-up of any kind, not since the last forced one, so
+        // the forced choice only fills a long drought and brings no fixed beat of its own.
+        iLastPowerupGenerated = 0;
+    }
     return k;
 }
 
 Vector3 ElementsGenerator::getPosition(float fLocation, bool bStartPatch) {
-    if (!hCheckPointsMain) return Vector3{};
+    if (!hCheckPointsMain || bCounting_) return Vector3{};
     return bStartPatch ? hCheckPointsMain->getCurrentWSPointBasedOnPercent(fLocation)
                        : hCheckPointsMain->getNextWSPointBasedOnPercent(fLocation);
 }
 
 RaycastHit ElementsGenerator::getHitInfo(const Vector3& v3Position) {
     RaycastHit hit;
+    if (bCounting_) return hit;
     // A miss leaves the record all zeros, so the element sits at height 0.
     platform::Physics::lineCast(v3Position + Vector3(0, 100, 0), v3Position + Vector3(0, -100, 0), hit,
                                 kGroundLayerMask);
@@ -176,27 +220,66 @@ float ElementsGenerator::generateElements(int elementNumber, float fLocation, bo
             }
             return static_cast<float>(n) * 0.01f;
         }
-        case ElementType::Powerup:
-            // Drawn for the main sequence (the forced choice always is): put it in a random lane
-            // rather than lose it.
-            placeOn(elementNumber, loc, bStartPatch, laneOffset(rng().range(0, 3)));
+        case ElementType::Powerup: {
+            // Drawn for the main sequence (the forced choice always is, at a piece's first
+            // draw): put it at a random spot further on in the piece, in a random lane, rather
+            // than lose it or have it open the piece at the same place every time.
+            const float from = std::max(loc, 0.1f);
+            const float at = from < 0.9f ? rng().range(from, 0.9f) : loc;
+            placeOn(elementNumber, at, bStartPatch, laneOffset(rng().range(0, 3)));
             return fDefaultIncrement;
+        }
         case ElementType::Null:
         default: return kEmptyGroupLength;
     }
+}
+
+ElementsGenerator::Footprint ElementsGenerator::footprintOf(const Element& e, const Vector3& at,
+                                                            float yawDegrees) const {
+    const float r = yawDegrees * platform::kDeg2Rad;
+    const float c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+    const float hx = c * e.fHalfLength + s * e.fHalfWidth, hz = s * e.fHalfLength + c * e.fHalfWidth;
+    return {at.x - hx, at.x + hx, at.z - hz, at.z + hz};
 }
 
 void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3Position, float CurrentAngle,
                                            const Vector3& hitInfoNormal) {
     (void)hitInfoNormal;  // elements stand upright whatever the ground's slope
     if (elementNumber < 0 || elementNumber >= iTotalCount || elementNumber >= static_cast<int>(elements.size())) return;
+    if (bCounting_) {
+        counted_[elementNumber] += 1;
+        return;
+    }
     Element& e = elements[elementNumber];
     if (e.tPrefabHandle.empty()) return;
+    // A spot another element already takes is left empty.
+    const Footprint f = footprintOf(e, v3Position, CurrentAngle);
+    for (const Footprint& o : occupied_) {
+        if (f.minX < o.maxX && o.minX < f.maxX && f.minZ < o.maxZ && o.minZ < f.maxZ) {
+            iOverlapsLeftOut += 1;
+            return;
+        }
+    }
+    occupied_.push_back(f);
     if (e.iPrefabHandleIndex < 0 || e.iPrefabHandleIndex >= static_cast<int>(e.tPrefabHandle.size()))
         e.iPrefabHandleIndex = 0;
     Node* instance = e.tPrefabHandle[e.iPrefabHandleIndex];
     e.iPrefabHandleIndex = (e.iPrefabHandleIndex + 1) % static_cast<int>(e.tPrefabHandle.size());
     if (!instance) return;
+    if (elementNumber < static_cast<int>(placedByKind.size())) placedByKind[elementNumber] += 1;
+    // An instance still waiting ahead of the runner (or just behind it, in view) means the pool
+    // is too small for the content: it would vanish before the player's eyes.
+    if (instance->activeInHierarchy() && instance->position().x > node()->position().x - kInViewBehind) {
+        auto* pu = instance->getComponent<PowerupScript>();
+        if (!pu || pu->PUState == 0) {
+            iTakenBackInView += 1;
+            if (!warnedTakenBack_[elementNumber]) {
+                warnedTakenBack_[elementNumber] = true;
+                platform::Log::warning("ElementsGenerator: the pool of '" + instance->name() +
+                                       "' is too small: an instance still in play was taken back");
+            }
+        }
+    }
     instance->setActive(true);
     instance->setPosition(v3Position);
     instance->setLocalEulerAngles(Vector3(0.0f, CurrentAngle, 0.0f));
@@ -211,37 +294,82 @@ void ElementsGenerator::setPrefabHandlers() {
         tPrefabHandlesParent = node()->engine()->createNode("PFHandlesGroup");
     }
     elements.assign(static_cast<size_t>(iTotalCount), Element{});
-    for (int i = 0; i < iObstacleCount; ++i) buildPool(elements[i], obstaclePrefabs[i], true, 4);
-    for (int j = 0; j < iPowerupCount; ++j) {
-        elements[iObstacleCount + j].elementType = ElementType::Powerup;
-        buildPool(elements[iObstacleCount + j], powerupPrefabs[j], false, 1);
+    placedByKind.assign(static_cast<size_t>(iTotalCount), 0);
+    warnedTakenBack_.assign(static_cast<size_t>(iTotalCount), false);
+    occupied_.clear();
+    occupied_.reserve(1024);
+    // First one instance of every kind: it says how often the kind comes and how it is placed.
+    std::vector<const ElementTemplate*> prefabs;
+    for (int i = 0; i < iObstacleCount; ++i) {
+        buildFirst(elements[i], obstaclePrefabs[i], true);
+        prefabs.push_back(&obstaclePrefabs[i]);
     }
+    for (int j = 0; j < iPowerupCount; ++j) {
+        buildFirst(elements[iObstacleCount + j], powerupPrefabs[j], false);
+        elements[iObstacleCount + j].elementType = ElementType::Powerup;
+        prefabs.push_back(&powerupPrefabs[j]);
+    }
+    buildFirst(elements.back(), currencyPrefab, false);
     elements.back().elementType = ElementType::Currency;
-    buildPool(elements.back(), currencyPrefab, false, 11);
+    prefabs.push_back(&currencyPrefab);
+    // Then the rest of each pool, as many as the content uses.
+    const std::vector<int> sizes = poolSizesFromUse();
+    for (size_t k = 0; k < elements.size(); ++k)
+        if (!elements[k].tPrefabHandle.empty()) fillPool(elements[k], *prefabs[k], sizes[k]);
 }
 
-void ElementsGenerator::buildPool(Element& element, const ElementTemplate& prefab, bool bObstacle, int iFactor) {
+std::vector<int> ElementsGenerator::poolSizesFromUse() {
+    // Run the placement rules dry over many pieces with a generator of their own, counting what
+    // each piece places of each kind, and leave the run's state as it was.
+    platform::Random dry(kDryRunSeed);
+    platform::Random* saved = random_;
+    const float savedGap = baseGapLevel;
+    const bool savedPlaced = bPowerupPlaced, savedGenerate = bGenerateElements;
+    const int savedLast = iLastPowerupGenerated;
+    random_ = &dry;
+    bCounting_ = true;
+    const size_t kinds = elements.size();
+    std::vector<std::vector<int>> perPiece;
+    perPiece.reserve(kDryRunPieces);
+    counted_.assign(kinds, 0);
+    populate(0.2f, true);
+    perPiece.push_back(counted_);
+    for (int i = 1; i < kDryRunPieces; ++i) {
+        counted_.assign(kinds, 0);
+        populateNext();
+        perPiece.push_back(counted_);
+    }
+    bCounting_ = false;
+    random_ = saved;
+    baseGapLevel = savedGap;
+    bPowerupPlaced = savedPlaced;
+    bGenerateElements = savedGenerate;
+    iLastPowerupGenerated = savedLast;
+
+    std::vector<int> sizes(kinds, 1);
+    for (size_t k = 0; k < kinds; ++k) {
+        int most = 0;
+        for (size_t i = 0; i + 2 < perPiece.size(); ++i)
+            most = std::max(most, perPiece[i][k] + perPiece[i + 1][k] + perPiece[i + 2][k]);
+        sizes[k] = most == 0 ? 1 : static_cast<int>(std::ceil(most * kPoolMargin)) + kPoolExtra;
+    }
+    return sizes;
+}
+
+Node* ElementsGenerator::buildFirst(Element& element, const ElementTemplate& prefab, bool bObstacle) {
     element.iPrefabHandleIndex = 0;
     element.iFrequency = 0;
     if (!prefab) {
         platform::Log::error("ElementsGenerator: an element template is missing");
-        return;
+        return nullptr;
     }
-    auto make = [&]() -> Node* {
-        Node* instance = prefab(tPrefabHandlesParent);
-        if (!instance) return nullptr;
-        if (instance->parent() != tPrefabHandlesParent) instance->setParent(tPrefabHandlesParent);
-        instance->setPosition(Vector3(-100.0f, 0.0f, 0.0f));
-        instance->setRotation(platform::Quaternion::identity());
-        element.tPrefabHandle.push_back(instance);
-        return instance;
-    };
-    // The first instance stands for the template: its script says how often the kind comes.
-    Node* first = make();
+    fillPool(element, prefab, 1);
+    Node* first = element.tPrefabHandle.empty() ? nullptr : element.tPrefabHandle.front();
     if (!first) {
         platform::Log::error("ElementsGenerator: an element template built nothing");
-        return;
+        return nullptr;
     }
+    // The first instance stands for the template: its script says how often the kind comes.
     if (bObstacle) {
         if (auto* os = first->getComponent<ObstacleScript>()) {
             element.iFrequency = os->frequency;
@@ -255,9 +383,28 @@ void ElementsGenerator::buildPool(Element& element, const ElementTemplate& prefa
     } else {
         platform::Log::error("ElementsGenerator: item '" + first->name() + "' has no PowerupScript");
     }
-    const int count = iFactor * std::max(element.iFrequency, 0) + 1;
-    for (int i = 1; i < count; ++i)
-        if (!make()) break;
+    // Its footprint, standing unturned where instances are made.
+    platform::Bounds b;
+    bool any = false;
+    subtreeBounds(first, b, any);
+    const Vector3 at = first->position();
+    if (any) {
+        element.fHalfLength = std::max(std::fabs(b.min.x - at.x), std::fabs(b.max.x - at.x));
+        element.fHalfWidth = std::max(std::fabs(b.min.z - at.z), std::fabs(b.max.z - at.z));
+    }
+    return first;
+}
+
+void ElementsGenerator::fillPool(Element& element, const ElementTemplate& prefab, int count) {
+    if (!prefab) return;
+    while (static_cast<int>(element.tPrefabHandle.size()) < count) {
+        Node* instance = prefab(tPrefabHandlesParent);
+        if (!instance) return;
+        if (instance->parent() != tPrefabHandlesParent) instance->setParent(tPrefabHandlesParent);
+        instance->setPosition(Vector3(-100.0f, 0.0f, 0.0f));
+        instance->setRotation(platform::Quaternion::identity());
+        element.tPrefabHandle.push_back(instance);
+    }
 }
 
 }  // namespace run

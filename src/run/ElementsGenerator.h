@@ -4,8 +4,20 @@
 // ground found by a downward line cast.
 //
 // Elements are never created during a run: at start-up every kind gets a fixed pool of
-// instances (an obstacle kind 4f + 1, a power-up kind f + 1, the diamond 11f + 1, f being the
-// kind's frequency), which are then moved into place in rotation.
+// instances, which are then moved into place in rotation. A pool is sized from the content's
+// own use: before the pools are built, the placement rules run dry (counting, with a private
+// random generator, over many pieces) and each kind gets what three pieces in a row used at
+// most, with a margin. Three pieces hold every element that can still be ahead of the runner
+// or in view when the next piece is populated (the one behind, whose late groups reach onto
+// the current one, the current one and the new one), so the rotation never takes back an
+// element the player can see.
+//
+// Elements never overlap: every placement's footprint (the kind's renderers and colliders,
+// turned with it) is checked against the footprints already placed on this piece and the end
+// of the one before, and a placement that would overlap one is left out.
+//
+// The magnet comes by weight as any kind does, and when three pieces in a row brought none, the
+// first draw of a piece is forced onto it; either way it lies at a random spot of its piece.
 //
 // The start patch is populated at start-up (which needs the checkpoints loaded, so this starts
 // after CheckPointsMain and PatchesRandomizer); every later patch on the first frame after the
@@ -15,6 +27,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Random.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/scene/Script.h"
 #include "run/RunTypes.h"
@@ -40,6 +53,9 @@ struct Element {
     int iFrequency = 0;                           // weight in the random choice
     ElementType elementType = ElementType::Null;  // how the kind is placed
     int iPrefabHandleIndex = 0;                   // pool position to use next
+    // Footprint on the ground around the element's position (x along its own forward, z
+    // across), half extents, from its renderers and colliders.
+    float fHalfLength = 0, fHalfWidth = 0;
 };
 
 class ElementsGenerator : public platform::Script {
@@ -70,8 +86,25 @@ public:
     float baseGapLevel = 0.01f;
     bool bGenerateElements = false;
     // Start-up reseeds the engine's generator from the local time of day, so every run lays a
-    // new track. Replays and tests that seed the generator themselves turn this off.
+    // new track. Replays and tests that seed the generator themselves turn this off (and so does
+    // a window session, which seeds the engine from the system's entropy before anything is
+    // drawn).
     bool bSeedFromClock = true;
+
+    // Pool sizing: pieces the dry run populates, and the margin on the most three of them used.
+    static constexpr int kDryRunPieces = 400;
+    static constexpr float kPoolMargin = 1.25f;
+    static constexpr int kPoolExtra = 2;
+    // How far behind the runner an element can still be in view (the camera follows from about
+    // 45 units back).
+    static constexpr float kInViewBehind = 60.0f;
+
+    // Diagnostics: pooled elements taken back while still ahead of the runner or in view (a pool
+    // too small; logged), and placements left out because they would overlap another element.
+    int iTakenBackInView = 0;
+    int iOverlapsLeftOut = 0;
+    // Placements so far, by kind (for the measured mix).
+    std::vector<int> placedByKind;
 
     void start() override;
     void update() override;
@@ -91,9 +124,26 @@ private:
     void setPrefabHandlers();
 
     void populate(float fStart, bool bStartPatch);
-    void buildPool(Element& element, const ElementTemplate& prefab, bool bObstacle, int iFactor);
+    void populateNext();
+    platform::Node* buildFirst(Element& element, const ElementTemplate& prefab, bool bObstacle);
+    void fillPool(Element& element, const ElementTemplate& prefab, int count);
+    std::vector<int> poolSizesFromUse();
     bool isPowerupKind(int k) const;
     void placeOn(int k, float fLocation, bool bStartPatch, float fLaneOffset);
+    platform::Random& rng() { return *random_; }
+
+    // A footprint placed on the ground, world x and z.
+    struct Footprint {
+        float minX, maxX, minZ, maxZ;
+    };
+    Footprint footprintOf(const Element& e, const platform::Vector3& at, float yawDegrees) const;
+
+    platform::Random* random_ = &platform::Random::global();
+    std::vector<Footprint> occupied_;
+    // Dry run: placements are counted, not made.
+    bool bCounting_ = false;
+    std::vector<int> counted_;
+    std::vector<bool> warnedTakenBack_;
 };
 
 }  // namespace run

@@ -23,6 +23,10 @@ struct RunLayers {
     static constexpr int kEnemy = 12;        // the chasing enemy's boxes, if it has any
 
     static constexpr uint32_t kGroundMask = 1u << kGround;  // 0x200
+
+    // The group of a track piece's pit floors: walkable ground far below a gap that ends a fall
+    // into it (the runner lands and runs off into a pit fall), never ground to revive on.
+    static constexpr const char* kPitFloorGroup = "PitFloor";
     static constexpr uint32_t kObstacleMask = 1u << kObstacle;
 
     // Sets the matrix on the world: sensors touch obstacles only; pickups and the enemy touch

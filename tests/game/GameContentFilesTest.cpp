@@ -76,7 +76,7 @@ TEST_P(TrackPieceContentTest, WalkableGroundIsOnLayer9AndNothingElseIs) {
     colliderNodes(*model, model->roots.front(), "", boxes);
     int ground = 0;
     for (const auto& [group, node] : boxes) {
-        if (group == "Ground") {
+        if (group == "Ground" || group == run::RunLayers::kPitFloorGroup) {
             ++ground;
             EXPECT_EQ(node->layer, run::RunLayers::kGround) << node->name;
         } else {

@@ -1,4 +1,4 @@
-// The element generator and the pickups on the real game scene: pools built from the
+// The element generator and the pickups on the real game scene: kinds weighted by the
 // templates' frequencies, placement on the ground in the three lanes, diamonds collected.
 #include <algorithm>
 #include <map>
@@ -65,18 +65,22 @@ protected:
     GameElementsSceneTest() : GameSceneFixture(GetParam()) {}
 };
 
-TEST_P(GameElementsSceneTest, PoolsFollowTheFrequenciesAndElementsLieOnTheGroundInTheLanes) {
+TEST_P(GameElementsSceneTest, KindsKeepTheirTemplatesWeightsAndElementsLieOnTheGroundInTheLanes) {
     frame();
     platform::Node* group = engine.find("PFHandlesGroup");
     std::map<std::string, int> count;
     for (size_t i = 0; i < group->childCount(); ++i) ++count[group->child(i)->name()];
     std::map<std::string, bool> across;
-    for (const auto& t : templates(game::GameContent::obstacles())) {
-        EXPECT_EQ(count[t.name], 4 * t.frequency + 1) << t.name;
-        across[t.name] = t.acrossTheTrack;
+    std::vector<Template> all = templates(game::GameContent::obstacles());
+    for (const auto& t : all) across[t.name] = t.acrossTheTrack;
+    for (const auto& t : templates({"items/Magnet.glb", "items/Diamond.glb"})) all.push_back(t);
+    // Every kind, in the generator's order, with its template's weight and a pool of its own.
+    ASSERT_EQ(generator->elements.size(), all.size());
+    for (size_t k = 0; k < all.size(); ++k) {
+        EXPECT_EQ(generator->elements[k].iFrequency, all[k].frequency) << all[k].name;
+        EXPECT_EQ(count[all[k].name], static_cast<int>(generator->elements[k].tPrefabHandle.size())) << all[k].name;
+        EXPECT_GT(count[all[k].name], 3) << all[k].name;
     }
-    for (const auto& t : templates({"items/Magnet.glb"})) EXPECT_EQ(count[t.name], t.frequency + 1) << t.name;
-    for (const auto& t : templates({"items/Diamond.glb"})) EXPECT_EQ(count[t.name], 11 * t.frequency + 1) << t.name;
 
     const CentreLine lines[] = {sample(*checkpoints, false), sample(*checkpoints, true)};
     int placed = 0;

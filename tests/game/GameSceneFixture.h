@@ -148,10 +148,11 @@ protected:
         runFor(2.0);
     }
 
-    // Height of the walkable ground under (x, z), or NaN where there is none.
+    // Height of the track's walkable ground under (x, z), or NaN where there is none (a pit's
+    // floor, far below, does not count).
     static float groundAt(float x, float z) {
         platform::RaycastHit hit;
-        if (!platform::Physics::lineCast({x, 200, z}, {x, -200, z}, hit, 0x200)) return NAN;
+        if (!platform::Physics::lineCast({x, 200, z}, {x, -100, z}, hit, 0x200)) return NAN;
         return hit.point.y;
     }
 

@@ -1,6 +1,8 @@
-// Obstacle templates, the diamond and the magnet. Every obstacle's kind reads at a glance:
-// yellow-black hurdles are jumped, a red-white bar on posts is slid under, big crates and cars
-// are dodged; the two that span the road come in the same colours.
+// Obstacle templates, the diamond and the magnet. Every obstacle's answer reads at a glance, by
+// shape and by colour, also to a red-green colour-blind eye (the colours keep apart on the
+// blue-yellow axis and in lightness): low yellow-black fences are jumped, a blue-white bar high
+// on posts is slid under, big solid red blocks are dodged; the two that span the road come in
+// the colours of their answer.
 #include <string>
 
 #include "Content.h"
@@ -15,7 +17,8 @@ namespace {
 
 const Color kHazardYellow{0.98f, 0.8f, 0.1f};
 const Color kHazardBlack{0.1f, 0.1f, 0.12f};
-const Color kBarRed{0.9f, 0.15f, 0.15f};
+const Color kBarBlue{0.1f, 0.32f, 0.95f};
+const Color kDodgeRed{0.82f, 0.16f, 0.1f};
 const Color kBarWhite{0.96f, 0.96f, 0.96f};
 const Color kPost{0.35f, 0.36f, 0.4f};
 
@@ -37,26 +40,29 @@ void writeObstacle(const Obstacle& o, const std::filesystem::path& file) {
     int root = w.addNode(o.name);
     MeshBuilder m(o.name);
     platform::ModelBoxCollider box;
-    // Sizes agree with the runner: the front sensor covers 0.6 to 10.6 above the ground (3.1 to
-    // 8.1 while sliding), the sides sensor 3.1 to 8.1; a jump peaks about 23 above it, so
-    // anything up to 12 high is cleared.
+    // Sizes agree with the runner: the front sensor covers -0.4 to 11.6 above the ground (2.6
+    // to 8.6 while sliding), the sides sensor 3.1 to 8.1; a jump peaks about 23 above it, so
+    // anything up to 12 high is cleared. The bars' undersides (10.3) leave a sliding runner
+    // 1.1 clear and catch a standing one by 1.1 on the steepest slope of the track (0.054,
+    // over the 11 units between the runner and the far end of the front sensor's reach).
     if (o.name == "Hurdle") {
         striped(m, {0, 4.5f, 0}, {2.5f, 3, 11}, kHazardYellow, kHazardBlack, 6);
         for (float z : {-5.0f, 5.0f}) m.box({0, 1.5f, z}, {3, 3, 1}, kPost);
         box = {{0, 3, 0}, {2.5f, 6, 11}, false};
     } else if (o.name == "SlideBar") {
-        striped(m, {0, 10.8f, 0}, {2, 4, 12}, kBarRed, kBarWhite, 6);
-        for (float z : {-6.6f, 6.6f}) m.box({0, 7, z}, {1.5f, 14, 1.5f}, kPost);
-        box = {{0, 10.8f, 0}, {2, 4, 12}, false};  // only the bar: the posts stand outside the lane
+        striped(m, {0, 12.3f, 0}, {2, 4, 12}, kBarBlue, kBarWhite, 6);
+        for (float z : {-6.6f, 6.6f}) m.box({0, 7.15f, z}, {1.5f, 14.3f, 1.5f}, kPost);
+        box = {{0, 12.3f, 0}, {2, 4, 12}, false};  // only the bar: the posts stand outside the lane
     } else if (o.name == "Crate") {
         // Stacked crates: too wide to pass beside in their lane, low enough to clear in a jump.
-        m.box({0, 5.5f, 0}, {12, 11, 12}, Color{0.72f, 0.5f, 0.28f});
-        m.box({0, 5.5f, 0}, {12.4f, 1.6f, 12.4f}, Color{0.5f, 0.33f, 0.18f});
-        for (float z : {-6.05f, 6.05f}) m.box({0, 5.5f, z}, {1.2f, 11, 0.2f}, Color{0.5f, 0.33f, 0.18f});
-        m.box({0, 11.3f, 0}, {11, 0.6f, 11}, Color{0.6f, 0.42f, 0.24f});
+        const Color band{0.45f, 0.08f, 0.05f};
+        m.box({0, 5.5f, 0}, {12, 11, 12}, kDodgeRed);
+        m.box({0, 5.5f, 0}, {12.4f, 1.6f, 12.4f}, band);
+        for (float z : {-6.05f, 6.05f}) m.box({0, 5.5f, z}, {1.2f, 11, 0.2f}, band);
+        m.box({0, 11.3f, 0}, {11, 0.6f, 11}, Color{0.7f, 0.14f, 0.09f});
         box = {{0, 5.5f, 0}, {12, 11, 12}, false};
     } else if (o.name == "PoliceCar") {
-        m.box({0, 3.5f, 0}, {24, 5, 11}, Color{0.12f, 0.16f, 0.4f});
+        m.box({0, 3.5f, 0}, {24, 5, 11}, kDodgeRed);
         m.box({-2, 8, 0}, {12, 4, 10}, Color{0.92f, 0.92f, 0.95f});
         m.box({-2, 10.5f, -2}, {2, 1, 3}, Color{1.0f, 0.1f, 0.1f});
         m.box({-2, 10.5f, 2}, {2, 1, 3}, Color{0.1f, 0.3f, 1.0f});
@@ -67,9 +73,9 @@ void writeObstacle(const Obstacle& o, const std::filesystem::path& file) {
         striped(m, {0, 3, 0}, {3, 6, 52}, kHazardYellow, kHazardBlack, 13);
         box = {{0, 3, 0}, {3, 6, 52}, false};
     } else if (o.name == "Gate") {
-        striped(m, {0, 11, 0}, {2.5f, 4.4f, 52}, kBarRed, kBarWhite, 13);
-        for (float z : {-24.0f, 24.0f}) m.box({0, 7, z}, {2, 14, 2}, kPost);
-        box = {{0, 11, 0}, {2.5f, 4.4f, 48}, false};
+        striped(m, {0, 12.5f, 0}, {2.5f, 4.4f, 52}, kBarBlue, kBarWhite, 13);
+        for (float z : {-24.0f, 24.0f}) m.box({0, 7.35f, z}, {2, 14.7f, 2}, kPost);
+        box = {{0, 12.5f, 0}, {2.5f, 4.4f, 48}, false};
     }
     auto mat = w.addMaterial(std::make_shared<platform::Material>("VertexColour"));
     w.setRenderer(root, w.addMesh(m.finish()), {mat});
@@ -108,7 +114,7 @@ void writeDiamond(const std::filesystem::path& file) {
     addShadow(w, root, 2.6f);
     platform::ExtrasValue extras = platform::ExtrasValue::object();
     extras.set("powerupType", "Currency");
-    extras.set("frequency", 9);
+    extras.set("frequency", 12);
     w.setExtras(root, extras);
     w.save(file);
 }
@@ -131,7 +137,7 @@ void writeMagnet(const std::filesystem::path& file) {
     addShadow(w, root, 3);
     platform::ExtrasValue extras = platform::ExtrasValue::object();
     extras.set("powerupType", "Magnetism");
-    extras.set("frequency", 4);
+    extras.set("frequency", 7);
     w.setExtras(root, extras);
     w.save(file);
 }
@@ -140,18 +146,17 @@ void writeMagnet(const std::filesystem::path& file) {
 
 int writeItems(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
-    // Frequencies are weights and pool sizes at once (4f + 1 instances of an obstacle, 11f + 1
-    // diamonds, f + 1 power-ups). The kind with the highest frequency x random draw wins, which
-    // favours the largest weight strongly, so they sit close together (every kind shows up), and
-    // they are large enough that populating the next piece never takes back elements still
-    // lying on the piece under the runner.
+    // Frequencies are the kinds' weights. The kind with the highest frequency x random draw
+    // wins, which favours the largest weight strongly, so the obstacles share one weight (each
+    // wins about 12 % of the draws), diamonds a little more (about 28 %) and the magnet less
+    // (about 1 %, some 30 % of the pieces). Pool sizes follow from the generator's own use.
     const Obstacle obstacles[] = {
-        {"Hurdle", run::ElementType::SingleLaneObstacle, 8, "jump"},
-        {"SlideBar", run::ElementType::SingleLaneObstacle, 7, "slide"},
-        {"Crate", run::ElementType::SingleLaneObstacle, 7, "dodge"},      // or jump
-        {"PoliceCar", run::ElementType::SingleLaneObstacle, 6, "dodge"},  // or jump
-        {"RoadBlock", run::ElementType::MultiLaneObstacle, 6, "jump"},
-        {"Gate", run::ElementType::MultiLaneObstacle, 6, "slide"},
+        {"Hurdle", run::ElementType::SingleLaneObstacle, 10, "jump"},
+        {"SlideBar", run::ElementType::SingleLaneObstacle, 10, "slide"},
+        {"Crate", run::ElementType::SingleLaneObstacle, 10, "dodge"},      // or jump
+        {"PoliceCar", run::ElementType::SingleLaneObstacle, 10, "dodge"},  // or jump
+        {"RoadBlock", run::ElementType::MultiLaneObstacle, 10, "jump"},
+        {"Gate", run::ElementType::MultiLaneObstacle, 10, "slide"},
     };
     int n = 0;
     for (auto& o : obstacles) {

@@ -1,8 +1,10 @@
 // Track pieces: a road of three lanes along a centre line z(x) with a height profile h(x), gaps
 // for pits, kerbs and walls, and scenery on both sides. Walkable surfaces are boxes on the
 // ground layer; the road's look is one merged mesh per piece.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,30 @@ const Color kKerbRed{0.85f, 0.2f, 0.18f};
 const Color kKerbWhite{0.95f, 0.95f, 0.95f};
 const Color kWall{0.55f, 0.57f, 0.62f};
 const Color kGrass{0.36f, 0.62f, 0.3f};
+// A colour darker or lighter by `f`, as opaque as before.
+Color shade(const Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+const Color kMeadow{0.45f, 0.66f, 0.32f};
+const Color kHill{0.3f, 0.5f, 0.27f};
+const Color kRock{0.52f, 0.5f, 0.46f};
+
+// Pit floors: a grating of walkable slats this far down (below the reach of the road's casts:
+// the runner's reaches 100 below its height, the element generator's to -100), slats 8 along
+// the road in every 20 (wider than a step at full speed, and the slots between wider than a
+// step plus the pit check's reach, so a runner coming down lands on one and runs off it).
+constexpr float kPitFloorY = -130;
+constexpr float kSlatWidth = 8;
+constexpr float kSlatPitch = 20;
+constexpr float kSlatThickness = 4;
+constexpr float kSlatHalfSpan = 44;  // across the road: every lane, with room for drift
+constexpr float kPitFloorLead = 10;
+// A runner coming down from a jump's height falls to the floor in about 1.3 s, carried forward
+// by up to 290 units a second.
+constexpr float kPitFloorRunOn = 420;
+
+// Terrain: strips beside the road out to the fog, at these offsets from the centre line.
+constexpr float kTerrainOffsets[] = {30, 45, 80, 150, 260, 420, 650, 950, 1350, 1850, 2500};
+constexpr float kTerrainStep = 100;
 const Color kPitDark{0.05f, 0.05f, 0.08f};
 const Color kHazard{0.98f, 0.78f, 0.1f};
 
@@ -80,6 +106,53 @@ Quaternion segmentRotation(const Vector3& a, const Vector3& b) {
     return Quaternion::euler({0, -heading, climb});
 }
 
+// Height of the land at `offset` beside the road: flat by the walls, rolling hills beyond, the
+// far hills higher. Every piece has the same profile at its two ends (so pieces join in any
+// order); in between a piece's own hills rise and fall.
+float terrainHeight(float x, float offset, float side, uint64_t seed) {
+    const float far = bump(offset, 60, 900);
+    const float common =
+        far * (18 + 70 * bump(offset, 400, 2000)) * (0.8f + 0.2f * std::cos(side * 1.3f + offset * 0.004f));
+    const float phase = static_cast<float>(seed % 97) * 0.37f;
+    const float own = std::sin(platform::kPi * x / kLength) * far *
+                      (40 * std::sin(x * 0.0031f + phase + side) * std::cos(offset * 0.0053f - phase) +
+                       22 * std::sin(x * 0.0077f - phase * 1.7f + offset * 0.011f));
+    return std::max(-0.3f, common + own) - 0.3f;
+}
+
+Color terrainColour(float height, float offset) {
+    if (offset < 50) return kMeadow;
+    if (height > 70) return kRock;
+    return height > 25 ? kHill : kGrass;
+}
+
+// Ground to the horizon: strips of flat-shaded quads on both sides of the road, following its
+// centre line, from just beyond the walls out past the fog's end.
+void addTerrain(const PieceSpec& s, MeshBuilder& m) {
+    for (float side : {-1.0f, 1.0f}) {
+        for (float x = 0; x < kLength - 1e-3f; x += kTerrainStep) {
+            const float x1 = x + kTerrainStep;
+            const size_t n = std::size(kTerrainOffsets);
+            for (size_t i = 0; i + 1 < n; ++i) {
+                const float o0 = kTerrainOffsets[i], o1 = kTerrainOffsets[i + 1];
+                auto P = [&](float px, float o) {
+                    return Vector3(px, terrainHeight(px, o, side, s.seed), s.z(px) + side * o);
+                };
+                const Vector3 a = P(x, o0), b = P(x1, o0), c = P(x1, o1), d = P(x, o1);
+                const Color col = terrainColour((a.y + b.y + c.y + d.y) * 0.25f, o0);
+                // Two triangles, each facing up (the order flips with the side).
+                if (side > 0) {
+                    m.triangle(a, d, c, col);
+                    m.triangle(a, c, b, shade(col, 0.94f));
+                } else {
+                    m.triangle(a, b, c, col);
+                    m.triangle(a, c, d, shade(col, 0.94f));
+                }
+            }
+        }
+    }
+}
+
 void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
     platform::GltfWriter w;
     int root = w.addNode(s.name);
@@ -89,6 +162,7 @@ void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
     MeshBuilder scenery("Scenery");
     int ground = w.addNode("Ground", root);
     int walls = w.addNode("Walls", root);
+    int pitFloor = s.pits.empty() ? -1 : w.addNode(run::RunLayers::kPitFloorGroup, root);
     int colliderCount = 0;
 
     auto point = [&](float x) { return Vector3(x, s.h(x), s.z(x)); };
@@ -144,13 +218,56 @@ void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
             }
         }
     }
-    // Pits: a dark shaft and hazard stripes on both lips, so a gap reads as a gap.
+    // Pits: a dark shaft with hazard stripes on both lips, so a gap reads as a gap. Its floor is
+    // a grating of walkable slats far below the road, out of reach of a runner's downward cast
+    // on the road but found by one coming down into the gap from any height: it lands on a slat,
+    // runs off it into the next slot and starts a pit fall there. The grating runs on under the
+    // road beyond the gap as far as a falling runner can carry forward.
     for (auto& p : s.pits) {
-        Vector3 c = point((p.from + p.to) * 0.5f);
-        road.box(c + Vector3(0, -60, 0), {p.to - p.from, 100, kHalfWidth * 2}, kPitDark);
-        for (float lip : {p.from - 2.0f, p.to + 2.0f})
+        const float from = p.from, to = p.to;
+        const Vector3 a = point(from), b = point(to);
+        auto wall = [&](const Vector3& p0, const Vector3& p1, float side) {
+            // A vertical wall between two points on one side of the shaft, facing inwards.
+            Vector3 lo0 = p0 + Vector3(0, kPitFloorY - p0.y, side * kHalfWidth);
+            Vector3 lo1 = p1 + Vector3(0, kPitFloorY - p1.y, side * kHalfWidth);
+            Vector3 hi0 = p0 + Vector3(0, -0.1f, side * kHalfWidth), hi1 = p1 + Vector3(0, -0.1f, side * kHalfWidth);
+            if (side > 0)
+                road.quad(lo0, hi0, hi1, lo1, kPitDark);
+            else
+                road.quad(lo0, lo1, hi1, hi0, kPitDark);
+        };
+        for (float x = from; x < to - 1e-3f; x += kSegment) {
+            const float x1 = std::min(x + kSegment, to);
+            wall(point(x), point(x1), 1);
+            wall(point(x), point(x1), -1);
+        }
+        // The lips' faces and the floor.
+        for (auto [at, facing] : {std::pair{a, 1.0f}, std::pair{b, -1.0f}}) {
+            Vector3 l0 = at + Vector3(0, kPitFloorY - at.y, -kHalfWidth),
+                    l1 = at + Vector3(0, kPitFloorY - at.y, kHalfWidth);
+            Vector3 h0 = at + Vector3(0, -0.1f, -kHalfWidth), h1 = at + Vector3(0, -0.1f, kHalfWidth);
+            // The near lip faces on into the gap (+x), the far one back.
+            if (facing > 0)
+                road.quad(l0, h0, h1, l1, shade(kPitDark, 1.4f));
+            else
+                road.quad(l0, l1, h1, h0, shade(kPitDark, 1.4f));
+        }
+        for (float lip : {from - 2.0f, to + 2.0f})
             for (float z = -kHalfWidth + 2; z < kHalfWidth; z += 8)
                 road.box(point(lip) + Vector3(0, 0.12f, z), {3.0f, 0.1f, 4}, kHazard);
+        for (float x = from - kPitFloorLead; x < to + kPitFloorRunOn; x += kSlatPitch) {
+            Vector3 c = point(x + kSlatWidth * 0.5f);
+            Vector3 d = point(x + kSlatWidth) - point(x);
+            float heading = std::atan2(d.z, d.x) * platform::kRad2Deg;
+            Quaternion r = Quaternion::euler({0, -heading, 0});
+            Vector3 centre(c.x, kPitFloorY - kSlatThickness * 0.5f, c.z);
+            int slat = w.addNode("PitFloor_" + std::to_string(colliderCount++), pitFloor);
+            w.setTransform(slat, centre, r);
+            w.addBoxCollider(slat, {{0, 0, 0}, {kSlatWidth, kSlatThickness, kSlatHalfSpan * 2}, false});
+            w.setLayer(slat, run::RunLayers::kGround);
+            if (x > from - kSlatPitch && x < to)
+                road.box(centre, {kSlatWidth, kSlatThickness, kHalfWidth * 2}, shade(kPitDark, 2.0f), r);
+        }
     }
 
     // Scenery, deterministic per piece.
@@ -161,8 +278,6 @@ void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
             edge.y = 0;
             float off = side * (kHalfWidth + 14 + rng.range(0.0f, 70.0f));
             Vector3 at = edge + Vector3(0, 0, off);
-            scenery.quad(at + Vector3(-20, -0.2f, -15), at + Vector3(-20, -0.2f, 15), at + Vector3(20, -0.2f, 15),
-                         at + Vector3(20, -0.2f, -15), kGrass);
             int kind = rng.range(0, 10);
             if (kind < 4) {
                 // Building with window rows.
@@ -203,6 +318,8 @@ void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
         }
     }
 
+    addTerrain(s, scenery);
+
     int look = w.addNode("Look", root);
     w.setRenderer(look, w.addMesh(road.finish()), {white});
     int view = w.addNode("Scenery", root);
@@ -239,9 +356,9 @@ int writeTrackPieces(const std::filesystem::path& dir) {
         {"Patch_CurveRight", arc(-110), flat(), {}, 13},
         {"Patch_SCurve", sCurve(90), flat(), {}, 14},
         {"Patch_Pits", flat(), flat(), {{800, 860}, {1500, 1560}, {2300, 2365}}, 15},
-        {"Patch_Ramps", flat(), plateau(700, 1700, 220, 18), {}, 16},
+        {"Patch_Ramps", flat(), plateau(500, 2500, 500, 18), {}, 16},
         {"Patch_CurvePits", arc(80), flat(), {{1100, 1160}, {2000, 2060}}, 17},
-        {"Patch_Bridge", flat(), plateau(500, 2300, 240, 16), {{1380, 1440}}, 18},
+        {"Patch_Bridge", flat(), plateau(400, 2400, 450, 16), {{1380, 1440}}, 18},
     };
     std::filesystem::create_directories(dir);
     int n = 0;

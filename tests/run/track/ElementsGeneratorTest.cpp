@@ -111,7 +111,7 @@ struct ElementWorld : track_test::TrackWorld {
     int diamond() const { return gen->iTotalCount - 1; }
 };
 
-TEST(ElementsGenerator, PoolsHoldFourFPlusOneObstaclesFPlusOnePowerupsElevenFPlusOneDiamonds) {
+TEST(ElementsGenerator, PoolsHoldWhatThreePiecesInARowUse) {
     struct Case {
         int obstacleF, powerupF, diamondF;
     } cases[] = {{0, 0, 0}, {1, 2, 3}, {5, 1, 10}};
@@ -123,9 +123,25 @@ TEST(ElementsGenerator, PoolsHoldFourFPlusOneObstaclesFPlusOnePowerupsElevenFPlu
         w.startByHand();
         ASSERT_EQ(w.gen->iTotalCount, 3);
         ASSERT_EQ(w.gen->elements.size(), 3u);
-        EXPECT_EQ(w.gen->elements[0].tPrefabHandle.size(), size_t(4 * c.obstacleF + 1));
-        EXPECT_EQ(w.gen->elements[1].tPrefabHandle.size(), size_t(c.powerupF + 1));
-        EXPECT_EQ(w.gen->elements[2].tPrefabHandle.size(), size_t(11 * c.diamondF + 1));
+        // Every pool holds what the generator itself places on three pieces in a row.
+        std::vector<std::vector<int>> perPiece;
+        std::vector<int> before = w.gen->placedByKind;
+        for (int piece = 0; piece < 120; ++piece) {
+            for (auto& e : w.gen->elements)
+                for (Node* n : e.tPrefabHandle) n->setPosition(kParked);
+            w.gen->generateElements();
+            w.gen->update();
+            std::vector<int> now = w.gen->placedByKind, used(3);
+            for (size_t k = 0; k < 3; ++k) used[k] = now[k] - before[k];
+            perPiece.push_back(used);
+            before = now;
+        }
+        for (size_t k = 0; k < 3; ++k) {
+            int most = 0;
+            for (size_t i = 0; i + 2 < perPiece.size(); ++i)
+                most = std::max(most, perPiece[i][k] + perPiece[i + 1][k] + perPiece[i + 2][k]);
+            EXPECT_GE(w.gen->elements[k].tPrefabHandle.size(), size_t(most)) << "kind " << k;
+        }
         EXPECT_EQ(w.gen->elements[0].elementType, ElementType::MultiLaneObstacle);
         EXPECT_EQ(w.gen->elements[1].elementType, ElementType::Powerup);
         EXPECT_EQ(w.gen->elements[2].elementType, ElementType::Currency);
@@ -296,12 +312,13 @@ TEST(ElementsGenerator, PoolInstancesAreReusedInRotation) {
     ElementWorld w;
     w.startByHand();
     ElementsGeneratorProbe probe{*w.gen};
-    auto& single = w.gen->elements[0];  // f = 2: 9 instances
-    ASSERT_EQ(single.tPrefabHandle.size(), 9u);
+    auto& single = w.gen->elements[0];
+    const int n = static_cast<int>(single.tPrefabHandle.size());
+    ASSERT_GT(n, 2);
     single.iPrefabHandleIndex = 0;
-    for (int i = 0; i < 9; ++i) probe.put(0, Vector3(float(i), 0, 0));
+    for (int i = 0; i < n; ++i) probe.put(0, Vector3(float(i), 0, 0));
     EXPECT_EQ(single.iPrefabHandleIndex, 0);
-    probe.put(0, Vector3(77, 0, 0));  // the tenth placement moves the first instance again
+    probe.put(0, Vector3(77, 0, 0));  // one placement more moves the first instance again
     EXPECT_EQ(single.tPrefabHandle[0]->position().x, 77.0f);
     EXPECT_EQ(single.tPrefabHandle[1]->position().x, 1.0f);
     // Out-of-range kinds place nothing.
@@ -309,10 +326,23 @@ TEST(ElementsGenerator, PoolInstancesAreReusedInRotation) {
     probe.put(w.gen->iTotalCount, Vector3(5, 5, 5));
 }
 
-TEST(ElementsGenerator, ForcedPowerupComesOnEveryThirdPatchUnlessOneIsActive) {
-    for (bool active : {false, true}) {
+TEST(ElementsGenerator, ForcedPowerupFillsADroughtOfThreePiecesUnlessOneIsActive) {
+    struct Case {
+        int magnetF;  // against obstacles and diamonds of weight 1000: never drawn, or nearly always
+        bool active;
+        std::vector<int> counters;
+    } cases[] = {
+        {1, false, {1, 2, 0, 1, 2, 0, 1}},       // only the forced choice brings one
+        {1, true, {1, 2, 3, 4, 5, 6, 7}},        // an active one keeps them all away
+        {100000, false, {0, 0, 0, 0, 0, 0, 0}},  // one by weight on every piece: nothing to force
+    };
+    for (const Case& c : cases) {
         ElementWorld w;
-        w.powerups->bPowerupStatus = {active};
+        w.gen->obstaclePrefabs = {obstacle(ElementType::SingleLaneObstacle, 1000),
+                                  obstacle(ElementType::MultiLaneObstacle, 1000)};
+        w.gen->powerupPrefabs = {item(PowerUps::Magnetism, c.magnetF)};
+        w.gen->currencyPrefab = item(PowerUps::Currency, 1000);
+        w.powerups->bPowerupStatus = {c.active};
         w.startByHand();
         std::vector<int> counters;
         for (int patch = 1; patch <= 7; ++patch) {
@@ -320,17 +350,10 @@ TEST(ElementsGenerator, ForcedPowerupComesOnEveryThirdPatchUnlessOneIsActive) {
             w.gen->generateElements();
             w.gen->update();
             counters.push_back(w.gen->iLastPowerupGenerated);
-            // A forced choice puts its power-up on the track; an active one keeps them all away.
-            if (counters.back() == 0) {
-                EXPECT_FALSE(w.placed(w.magnet()).empty()) << patch;
-            }
-            if (active) {
-                EXPECT_TRUE(w.placed(w.magnet()).empty()) << patch;
-            }
+            // A power-up chosen reaches the track; an active one keeps them all away.
+            EXPECT_EQ(w.placed(w.magnet()).empty(), counters.back() != 0) << patch;
         }
-        const std::vector<int> expected =
-            active ? std::vector<int>{1, 2, 3, 4, 5, 6, 7} : std::vector<int>{1, 2, 0, 1, 2, 0, 1};
-        EXPECT_EQ(counters, expected);
+        EXPECT_EQ(counters, c.counters) << c.magnetF << " " << c.active;
     }
 }
 
@@ -401,7 +424,9 @@ TEST(ElementsGenerator, ForcedPowerupReachesTheTrack) {
     EXPECT_FLOAT_EQ(probe.group(w.magnet(), 0.5f, false), 0.05f);
     const auto placed = w.placed(w.magnet());
     ASSERT_EQ(placed.size(), 1u);
-    EXPECT_NEAR(placed[0]->position().x, 4500.0f, 0.1f);
+    // At a random spot further on in the piece (parameters 0.5 to 0.9 of the next piece).
+    EXPECT_GE(placed[0]->position().x, 4500.0f - 0.1f);
+    EXPECT_LE(placed[0]->position().x, 5700.0f + 0.1f);
     const float z = placed[0]->position().z;
     EXPECT_TRUE(z == 15.0f || z == 0.0f || z == -15.0f);
     // A kind that places nothing still moves the location on.
