@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/ScopedEnv.h"
 #include "platform/net/Network.h"
 #include "platform/store/Store.h"
 #include "plugin/Data/Json/JArray.h"
@@ -173,6 +174,37 @@ TEST(ReporterBaseUrl, OnlyHttpsOrLoopbackHttpIsAccepted) {
         {"https://backend.example.test/?x=1", false},
     };
     for (const Case& c : cases) EXPECT_EQ(VelmoGameCenter::IsAcceptableBaseUrl(c.url), c.ok) << c.url;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReporterSession, EnvironmentOverridesTheBackendSettingAndUnsafeUrlsAreRefused) {
+    VelmoPlugin::VelmoGameCenter::BackendSettings backend;
+    backend.baseUrl = "https://backend.example.test";
+    backend.caFile = "/etc/ssl/certs/ca-certificates.crt";
+    {
+        test_support::ScopedEnv url("RUNAWAY_BACKEND_URL", "https://127.0.0.1:8443");
+        test_support::ScopedEnv ca("RUNAWAY_CA_FILE", "/tmp/backend/ca.pem");
+        VelmoGameCenter::SetBackend(backend);
+        EXPECT_EQ(VelmoGameCenter::BASE_URL(), "https://127.0.0.1:8443");
+        EXPECT_EQ(VelmoGameCenter::Backend().caFile, "/tmp/backend/ca.pem");
+    }
+    VelmoGameCenter::SetBackend(backend);
+    EXPECT_EQ(VelmoGameCenter::BASE_URL(), "https://backend.example.test");
+
+    backend.baseUrl = "http://backend.example.test";
+    VelmoGameCenter::SetBackend(backend);
+    EXPECT_EQ(VelmoGameCenter::BASE_URL(), "");
+    EXPECT_TRUE(log.containsExactly(
+        platform::LogLevel::Error, "[VelmoGameCenter] Backend URL refused: only https, or http on a loopback address"));
+    // Without a usable backend nothing is tried and the entries stay.
+    Network::setReachabilityOverride(NetworkReachability::ReachableViaLocalAreaNetwork);
+    VelmoGameCenter::Init(config);
+    for (int i = 0; i < 50; ++i) frame(0.1);
+    EXPECT_FALSE(VelmoGameCenter::Uploading());
+    EXPECT_EQ(VelmoGameCenter::PendingCount(), 1u);
 }
 
 }  // namespace
