@@ -137,7 +137,7 @@ void writeMagnet(const std::filesystem::path& file) {
     addShadow(w, root, 3);
     platform::ExtrasValue extras = platform::ExtrasValue::object();
     extras.set("powerupType", "Magnetism");
-    extras.set("frequency", 7);
+    extras.set("frequency", 8);
     w.setExtras(root, extras);
     w.save(file);
 }
@@ -149,7 +149,8 @@ int writeItems(const std::filesystem::path& dir) {
     // Frequencies are the kinds' weights. The kind with the highest frequency x random draw
     // wins, which favours the largest weight strongly, so the obstacles share one weight (each
     // wins about 12 % of the draws), diamonds a little more (about 28 %) and the magnet less
-    // (about 1 %, some 30 % of the pieces). Pool sizes follow from the generator's own use.
+    // (about 2 % of the draws; with the forced choice after three pieces without one, it lies on about half of the
+    // pieces). Pool sizes follow from the generator's own use.
     const Obstacle obstacles[] = {
         {"Hurdle", run::ElementType::SingleLaneObstacle, 10, "jump"},
         {"SlideBar", run::ElementType::SingleLaneObstacle, 10, "slide"},
