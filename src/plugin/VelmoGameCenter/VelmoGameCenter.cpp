@@ -49,6 +49,9 @@ struct State {
     VelmoGameCenter::SubscriptionId nextSubscription = 1;
     JObjectPtr config = std::make_shared<JObject>();
     std::shared_ptr<VelmoGameConfig> appConfig;
+    // The stored values are read once per process. (Keyed on AppConfig alone, an Init with no
+    // configuration would read the stored log again and hold every entry twice.)
+    bool valuesRead = false;
     std::string curUid;
     std::string sessionID;  // empty: absent
     std::int64_t sessionStart = 0;
@@ -447,7 +450,8 @@ void VelmoGameCenter::SetClock(std::function<std::int64_t()> clock) { clockOverr
 
 void VelmoGameCenter::Init(std::shared_ptr<VelmoGameConfig> config) {
     State& s = configured();
-    if (!s.appConfig) ReadValues();
+    if (!s.valuesRead) ReadValues();
+    s.valuesRead = true;
     s.appConfig = std::move(config);
 
     if (!s.sessionID.empty()) {

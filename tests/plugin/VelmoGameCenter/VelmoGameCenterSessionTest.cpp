@@ -86,6 +86,20 @@ TEST_F(ReporterSession, RestartKeepsOrClosesTheSessionByTheAliveStamp) {
     }
 }
 
+// The stored values are read once per process, even when the game has no configuration to give.
+TEST_F(ReporterSession, InitWithoutAConfigurationDoesNotReadTheStoredLogTwice) {
+    VelmoGameCenter::Init(nullptr);
+    VelmoGameCenter::SetTodayValid();
+    frame();
+    engine->sendApplicationPause(true);
+    clock.seconds += 5;
+    engine->sendApplicationPause(false);
+    VelmoGameCenter::Init(nullptr);
+    EXPECT_EQ(VelmoGameCenter::PendingCount(), 2u);
+    EXPECT_EQ(JArray::Parse(storedLog())->Count(), 2);
+    EXPECT_EQ(VelmoGameCenter::FeedBackURL(), "/feedback?appId=&udid=&uid=");
+}
+
 TEST_F(ReporterSession, LoginAndDailyValidEntriesCarryTheSessionAndUser) {
     VelmoGameCenter::Init(config);
     const std::string sid = VelmoGameCenter::SessionID();
