@@ -17,9 +17,7 @@ using VelmoPlugin::JObject;
 using VelmoPlugin::JObjectPtr;
 
 namespace {
-void keepBool(const JObjectPtr& json, std::string_view key, bool& field) {
-    if (auto v = json->GetItem(key)->GetBool()) field = *v;
-}
+void keepBool(const JObjectPtr& json, std::string_view key, bool& field) { field = json->GetItem(key)->OptBool(field); }
 }  // namespace
 
 ModConfig::~ModConfig() {
@@ -35,12 +33,14 @@ JObjectPtr ModConfig::DecodePackaged(std::string_view text) {
         platform::Log::error(std::string("[ConfigModule] Config.json does not decrypt: ") + e.what());
         return nullptr;
     }
+    std::string why = "not an object";
     try {
-        return JObject::Parse(plain);
+        if (JObjectPtr parsed = JObject::Parse(plain)) return parsed;
     } catch (const std::exception& e) {
-        platform::Log::error(std::string("[ConfigModule] Config.json holds no JSON object: ") + e.what());
-        return nullptr;
+        why = e.what();
     }
+    platform::Log::error("[ConfigModule] Config.json holds no JSON object: " + why);
+    return nullptr;
 }
 
 bool ModConfig::InitConfig() {
@@ -56,7 +56,7 @@ bool ModConfig::InitConfig() {
     if (!data) data = std::make_shared<JObject>();
     Set(data);
     // The backend application id travels with the packaged configuration: it is build data.
-    if (auto id = data->GetItem("AppID")->GetString()) Defines::SetAppID(*id);
+    if (const std::string id = data->GetItem("AppID")->OptString(std::string()); !id.empty()) Defines::SetAppID(id);
     ModNative* native = Client::Native();
     ChannelName = native ? native->GetChannelName() : std::string();
     DeviceID = native ? native->GetDeviceID() : std::string();
@@ -87,7 +87,7 @@ JObjectPtr ModConfig::ToJson() {
 
 void ModConfig::SetNativeConfig(const JObjectPtr& config) {
     if (!config) return;
-    if (auto v = config->GetItem("TypeName")->GetString()) TypeName = *v;
+    TypeName = config->GetItem("TypeName")->OptString(TypeName);
     CanAutoLogin = config->GetItem("CanAutoLogin")->OptBool(false);
     SupportPay = config->GetItem("SupportPay")->OptBool(false);
     SupportQuit = config->GetItem("SupportQuit")->OptBool(false);

@@ -6,6 +6,7 @@
 #include "game/Scenes.h"
 #include "platform/android/DesktopPlugin.h"
 #include "platform/android/JavaBridge.h"
+#include "platform/android/JniBridge.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/scene/Engine.h"
@@ -15,7 +16,14 @@ namespace game {
 
 void installPlugin(const std::string& choice, platform::Engine& engine) {
     if (choice.starts_with("jvm:")) {
-        platform::Log::error("[Client] the Java plug-in is not available in this build; using the desktop plug-in");
+        platform::JvmSettings settings;
+        settings.classPath = choice.substr(4);
+        std::string error;
+        if (auto jvm = platform::JniBridge::embedded(settings, error)) {
+            platform::JavaBridge::install(std::move(jvm));
+            return;
+        }
+        platform::Log::error("[Client] the Java plug-in cannot start (" + error + "); using the desktop plug-in");
     }
     platform::JavaBridge::install(platform::DesktopPlugin::create(&engine));
 }

@@ -41,10 +41,10 @@ void append(std::string text) {
     const std::filesystem::path path = dir / "events.jsonl";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size + text.size() > s.cap) std::filesystem::rename(path, dir / "events.1.jsonl", ec);
     // A single line larger than the cap is dropped rather than kept past it.
     if (text.size() > s.cap) return;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size + text.size() > s.cap) std::filesystem::rename(path, dir / "events.1.jsonl", ec);
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();

@@ -16,9 +16,11 @@ namespace {
 
 struct DesktopClass : JavaObject {};
 struct DesktopInstance : JavaObject {};
+}  // namespace
 struct DesktopProxy : JavaObject {
     std::shared_ptr<JavaProxyHandler> handler;
 };
+namespace {
 
 class Ticker : public EngineSystem {
 public:
@@ -186,7 +188,7 @@ void DesktopPlugin::answer(int id, const std::string& json) {
     std::shared_ptr<JavaProxyHandler> handler;
     {
         std::lock_guard lock(handlerMutex_);
-        handler = handler_.lock();
+        if (auto proxy = proxy_.lock()) handler = proxy->handler;
     }
     if (handler) handler->invoke("onCallback", {JavaArg(int32_t{id}), JavaArg(json)});
 }
@@ -196,7 +198,7 @@ JavaResult DesktopPlugin::dispatch(std::string_view m, std::span<const JavaArg> 
         const auto& obj = std::get<JavaObjectArg>(a[0].value());
         auto proxy = std::dynamic_pointer_cast<DesktopProxy>(obj.object);
         std::lock_guard lock(handlerMutex_);
-        handler_ = proxy ? proxy->handler : nullptr;
+        proxy_ = proxy;
         return JavaResult::done();
     }
     if (m == "init") {

@@ -23,6 +23,7 @@
 namespace platform {
 
 class Engine;
+struct DesktopProxy;
 
 struct DesktopPluginSettings {
     std::string channel = "desktop";
@@ -102,7 +103,8 @@ private:
     std::shared_ptr<AdPresenter> presenter_;
     JavaObjectPtr class_, instance_;
     std::mutex handlerMutex_;
-    std::weak_ptr<JavaProxyHandler> handler_;
+    // Weak: the game owns its proxy; once it lets go, answers have nowhere to go.
+    std::weak_ptr<struct DesktopProxy> proxy_;
     Video video_;
     float interstitialLeft_ = 0;
     std::vector<int> interstitialFinish_;
