@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
+#include "platform/ui/UiRect.h"
 
 namespace GameClient {
 
@@ -65,22 +66,22 @@ void ModAds::ShowVideoAds(std::function<void()> onDone) {
         });
 }
 
-void ModAds::ShowNative(const WorldCorners* rect, const platform::Camera* mainCamera, std::string_view placement) {
+void ModAds::ShowNative(const platform::UiRect* rect, const platform::Camera* mainCamera, std::string_view placement) {
     if (!rect) {
         platform::Log::error("[AdModule]:ShowNative Rect is NULL");
         return;
     }
-    if (auto* n = Client::Native()) n->ShowNativeAds(placement, GetCornerInfo(*rect, mainCamera));
+    if (auto* n = Client::Native()) n->ShowNativeAds(placement, GetCornerInfo(rect->worldCorners(), mainCamera));
 }
 void ModAds::HideNative() {
     if (auto* n = Client::Native()) n->HideNativeAds();
 }
-void ModAds::ShowFloat(const WorldCorners* rect, const platform::Camera* mainCamera, std::string_view placement) {
+void ModAds::ShowFloat(const platform::UiRect* rect, const platform::Camera* mainCamera, std::string_view placement) {
     if (!rect) {
         platform::Log::error("[AdModule]:ShowFloat Rect is NULL");
         return;
     }
-    if (auto* n = Client::Native()) n->ShowFloatAds(placement, GetCornerInfo(*rect, mainCamera));
+    if (auto* n = Client::Native()) n->ShowFloatAds(placement, GetCornerInfo(rect->worldCorners(), mainCamera));
 }
 void ModAds::HideFloat() {
     if (auto* n = Client::Native()) n->HideFloatAds();

@@ -12,7 +12,8 @@
 
 namespace platform {
 class Camera;
-}
+class UiRect;
+}  // namespace platform
 
 namespace GameClient {
 
@@ -31,9 +32,10 @@ public:
     bool IsVideoAdsReady();
     // `onDone` runs once, on the main loop, when the video earned its reward.
     void ShowVideoAds(std::function<void()> onDone = nullptr);
-    void ShowNative(const WorldCorners* rect, const platform::Camera* mainCamera, std::string_view placement);
+    // `rect`: the UI rectangle the ad fills (its world corners), or null (logged, nothing sent).
+    void ShowNative(const platform::UiRect* rect, const platform::Camera* mainCamera, std::string_view placement);
     void HideNative();
-    void ShowFloat(const WorldCorners* rect, const platform::Camera* mainCamera, std::string_view placement);
+    void ShowFloat(const platform::UiRect* rect, const platform::Camera* mainCamera, std::string_view placement);
     void HideFloat();
     // "left|top|width|height", each 0..1 of the screen, top measured down from the top edge.
     std::string GetCornerInfo(const WorldCorners& rect, const platform::Camera* mainCamera) const;

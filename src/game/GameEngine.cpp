@@ -7,6 +7,7 @@
 #include "platform/android/DesktopPlugin.h"
 #include "platform/android/JavaBridge.h"
 #include "platform/android/JniBridge.h"
+#include "platform/android/UiAdPresenter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/scene/Engine.h"
@@ -25,7 +26,9 @@ void installPlugin(const std::string& choice, platform::Engine& engine) {
         }
         platform::Log::error("[Client] the Java plug-in cannot start (" + error + "); using the desktop plug-in");
     }
-    platform::JavaBridge::install(platform::DesktopPlugin::create(&engine));
+    auto desktop = platform::DesktopPlugin::create(&engine);
+    desktop->setPresenter(std::make_shared<platform::UiAdPresenter>(engine));
+    platform::JavaBridge::install(std::move(desktop));
 }
 
 uint64_t entropySeed() {

@@ -1,5 +1,8 @@
 #include "ClientFixture.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiRect.h"
 
 namespace client_test {
 namespace {
@@ -33,10 +36,18 @@ TEST_F(ClientFixture, NativeAndFloatAdsNeedARect) {
     EXPECT_TRUE(log.containsExactly(platform::LogLevel::Error, "[AdModule]:ShowFloat Rect is NULL"));
     EXPECT_TRUE(bridge->calls.empty());
     engine->input().screenWidth = 100;
-    engine->input().screenHeight = 100;
-    const WorldCorners rect{{{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 0, 0}}};
-    Client::Ads()->ShowNative(&rect, nullptr, "p");
-    EXPECT_EQ(bridge->calls.back(), "showNativeAds \"p\",\"0|0|1|1\"");
+    engine->input().screenHeight = 200;
+    platform::Node* canvas = engine->createNode("Canvas");
+    canvas->addComponent<platform::UiRect>()->fill();
+    canvas->addComponent<platform::UiCanvas>();
+    platform::Node* slot = canvas->createChild("AdSlot");
+    auto* rect = slot->addComponent<platform::UiRect>();
+    rect->setAnchors({0.25f, 0.5f}, {0.75f, 1.0f});
+    rect->setOffsets({0, 0}, {0, 0});
+    slot->addComponent<platform::Sprite>("white");
+    frames(1);  // laid out at the end of the frame
+    Client::Ads()->ShowFloat(rect, nullptr, "p");
+    EXPECT_EQ(bridge->calls.back(), "showFloatAds \"p\",\"0.25|0|0.5|0.5\"");
 }
 
 TEST_F(ClientFixture, VideoRewardsOnlyAConfirmedFinishAndOnlyOnce) {

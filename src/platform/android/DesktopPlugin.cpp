@@ -135,6 +135,14 @@ std::shared_ptr<DesktopPlugin> DesktopPlugin::create(Engine* engine, DesktopPlug
 
 DesktopPlugin::~DesktopPlugin() = default;
 
+void DesktopPlugin::detachEngine() {
+    engine_ = nullptr;
+    // What showed ads went with the engine.
+    presenter_ = std::make_shared<LogAdPresenter>();
+    video_ = {};
+    interstitialLeft_ = 0;
+}
+
 void DesktopPlugin::setPresenter(std::shared_ptr<AdPresenter> presenter) {
     presenter_ = presenter ? std::move(presenter) : std::make_shared<LogAdPresenter>();
 }

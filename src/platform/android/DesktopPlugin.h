@@ -86,7 +86,7 @@ public:
     bool bannerShown() const { return banner_; }
     static std::vector<int64_t> best(std::string_view board);
     // The engine is going: ads stop, later calls answer at once.
-    void detachEngine() { engine_ = nullptr; }
+    void detachEngine();
 
 private:
     struct Video {
