@@ -170,6 +170,34 @@ TEST(RunnerActions, ReviveClearsTheAirStateAndIsInvulnerableOnlyAfterAPaidRevive
     }
 }
 
+// A death during a dive: the revive ends the dive, so the first jump afterwards is a whole jump,
+// not a short hop into a slide.
+TEST(RunnerActions, ReviveEndsADiveUnderWay) {
+    RunWorld w;
+    ASSERT_TRUE(w.launch());
+    w.pressKey(Key::W);
+    w.frames(6);
+    w.pressKey(Key::S);
+    w.frames(1);
+    ASSERT_TRUE(w.runner->bDiveFlag);
+    w.session->collidedWithObstacle();
+    w.frames(2);
+    Store::setInt("SaveCount", 1);
+    w.runner->reviveGame();
+    EXPECT_FALSE(w.runner->bDiveFlag);
+    w.session->CurrentEnergy = 100;
+    w.frames(2);
+    w.pressKey(Key::W);
+    float peak = 0;
+    const float ground = w.runner->fContactPointY;
+    for (int i = 0; i < 60; ++i) {
+        w.frame();
+        peak = std::max(peak, w.runner->fCurrentHeight - ground);
+    }
+    EXPECT_GT(peak, 20) << "a short hop";
+    EXPECT_FALSE(w.runner->bInDuck);
+}
+
 // A paid revive after a pit fall puts the runner on the ground beyond the gap; it then runs on
 // instead of dying again.
 TEST(RunnerActions, PaidReviveAfterAPitFallRunsOnBeyondThePit) {
