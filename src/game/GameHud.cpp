@@ -30,7 +30,7 @@ Node* dialog(Node* root, const char* name, const char* titleKey, platform::Vecto
     Node* p = uib::panel(root, name);
     uib::shade(p, "Shade", c::kShade);
     board = uib::sprite(p, "Board", l::kBoard, {0.5f, 0.55f}, size, {0, 0}, true);
-    uib::label(board, "Title", titleKey, 90, c::kInk, {0.5f, 1}, {size.x - 60, 140}, {0, -100});
+    uib::label(board, "Title", titleKey, 76, c::kInk, {0.5f, 1}, {size.x - 60, 140}, {0, -100});
     return p;
 }
 
@@ -58,7 +58,7 @@ void buildHud(platform::Engine& engine) {
     Node* pause = uib::button(play, "PauseButton", l::kButtonRound, "", {1, 1}, {140, 140}, {-100, -100}, l::kPause);
     pause->addComponent<frontend::PauseEvent>()->playMenuRoot = root;
 
-    Node* guideHint = uib::sprite(play, "Guide", l::kPanel, {0.5f, 0.62f}, {900, 200}, {0, 0}, true, {1, 1, 1, 0.92f});
+    Node* guideHint = uib::sprite(play, "Guide", l::kPanel, {0.5f, 0.78f}, {900, 200}, {0, 0}, true, {1, 1, 1, 0.92f});
     Node* guideText = uib::label(guideHint, "Text", "guide_jump", 56, c::kInk, {0.5f, 0.5f}, {860, 190}, {0, 2});
     guideText->getComponent<platform::Label>()->setWrap(true);
     auto* guide = root->addComponent<FirstRunGuide>();
@@ -106,25 +106,25 @@ void buildHud(platform::Engine& engine) {
     hud->exitDialog = exitDialog;
 
     // Revive dialog.
-    Node* revive = dialog(root, "ReviveMenu", "revive_title", {860, 1000}, board);
-    Node* priceBox = uib::box(board, "Price", {0.5f, 1}, {500, 130}, {0, -260});
+    Node* revive = dialog(root, "ReviveMenu", "revive_title", {860, 1080}, board);
+    Node* priceBox = uib::box(board, "Price", {0.5f, 1}, {500, 130}, {0, -240});
     uib::sprite(priceBox, "Icon", l::kDiamond, {0, 0.5f}, {100, 100}, {80, 0});
     uib::label(priceBox, "Amount", "", 90, c::kInk, {0.5f, 0.5f}, {300, 120}, {50, 4})
         ->addComponent<frontend::SaveDiamondLabel>();
-    Node* have = uib::box(board, "Balance", {0.5f, 0}, {600, 90}, {0, 250});
+    hud->reviveProgress = uib::bar(board, "ReviveProgress", {0.5f, 1}, {700, 56}, {0, -350});
+    uib::button(board, "SaveButton", l::kButtonGreen, "revive_save", {0.5f, 1}, {620, 170}, {0, -485})
+        ->addComponent<frontend::SaveEvent>()
+        ->playMenuRoot = root;
+    Node* free2 =
+        uib::button(board, "FreeButton", l::kButtonBlue, "store_free", {0.5f, 1}, {620, 140}, {0, -655}, l::kVideo, 48);
+    free2->addComponent<frontend::FreeEvent>();
+    hud->free2Button = free2;
+    Node* have = uib::box(board, "Balance", {0.5f, 1}, {600, 90}, {0, -780});
     uib::label(have, "Caption", "revive_balance", 48, c::kInk, {0, 0.5f}, {330, 90}, {165, 0})
         ->getComponent<platform::Label>()
         ->setAlignment(platform::HorizontalAlign::Right, platform::VerticalAlign::Middle);
     uib::sprite(have, "Icon", l::kDiamond, {0.5f, 0.5f}, {60, 60}, {70, 0});
     uib::label(have, "Count", "", 52, c::kInk, {1, 0.5f}, {200, 90}, {-100, 2})->addComponent<frontend::DiamondLabel>();
-    hud->reviveProgress = uib::bar(board, "ReviveProgress", {0.5f, 1}, {700, 56}, {0, -400});
-    uib::button(board, "SaveButton", l::kButtonGreen, "revive_save", {0.5f, 1}, {620, 170}, {0, -560})
-        ->addComponent<frontend::SaveEvent>()
-        ->playMenuRoot = root;
-    Node* free2 =
-        uib::button(board, "FreeButton", l::kButtonBlue, "store_free", {0.5f, 1}, {620, 140}, {0, -740}, l::kVideo, 52);
-    free2->addComponent<frontend::FreeEvent>();
-    hud->free2Button = free2;
     uib::button(board, "SkipButton", l::kButtonRed, "revive_skip", {0.5f, 0}, {420, 130}, {0, 100}, nullptr, 52)
         ->addComponent<frontend::SkipEvent>();
     hud->reviveMenu = revive;
@@ -137,7 +137,7 @@ void buildHud(platform::Engine& engine) {
     uib::button(board, "YesButton", l::kButtonGreen, "more_store", {0.5f, 1}, {620, 160}, {0, -470}, l::kStore, 56)
         ->addComponent<frontend::MoreYesEvent>()
         ->playMenuRoot = root;
-    uib::button(board, "VideoButton", l::kButtonBlue, "store_free", {0.5f, 1}, {620, 140}, {0, -640}, l::kVideo, 52)
+    uib::button(board, "VideoButton", l::kButtonBlue, "store_free", {0.5f, 1}, {620, 140}, {0, -640}, l::kVideo, 48)
         ->addComponent<frontend::MoreEvent>()
         ->menuRoot = root;
     uib::button(board, "SkipButton", l::kButtonRed, "revive_skip", {0.5f, 0}, {420, 130}, {0, 90}, nullptr, 52)

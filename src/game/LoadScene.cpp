@@ -23,10 +23,11 @@ void buildLoadScene(platform::Engine& engine) {
     Node* root = uib::canvas(engine, "UI Root");
     uib::sprite(root, "Glow", l::kGlow, {0.5f, 0.55f}, {2400, 2400}, {0, 0}, false, {1, 1, 1, 0.25f});
 
-    Node* tip = uib::sprite(root, "Tip", "tip_swipe", {0.5f, 0.6f}, {820, 640}, {0, 0}, true);
+    Node* tip = uib::sprite(root, "Tip", "tip_swipe", {0.5f, 0.62f}, {800, 560});
     auto* loadTip = tip->addComponent<frontend::LoadTip>();
     loadTip->ActivatorTexture = {"tip_swipe", "tip_revive"};
-    Node* caption = uib::label(tip, "Caption", "", 54, c::kInk, {0.5f, 0}, {740, 240}, {0, 150});
+    // The caption under the picture.
+    Node* caption = uib::label(tip, "Caption", "", 54, c::kWhite, {0.5f, 0}, {900, 260}, {0, -160});
     caption->getComponent<platform::Label>()->setWrap(true);
     tip->addComponent<frontend::LoadTipCaption>()->caption = caption;
 

@@ -77,11 +77,13 @@ Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
     uib::sprite(board, "DiamondIcon", l::kDiamond, {0.5f, 1}, {70, 70}, {20, -420});
     values[0]->addComponent<frontend::OverDistanceLabel>();
     values[1]->addComponent<frontend::OverDianmondLabel>();
-    // The badge's ornament sits behind the badge (drawn first).
+    // The badge, under the best distance; its ornament sits behind it (drawn first).
     Node* recordBG =
-        uib::sprite(board, "NewRecordBG", l::kGlow, {1, 1}, {420, 420}, {-90, -60}, false, {1, 0.9f, 0.4f, 0.9f});
-    Node* record = uib::sprite(board, "NewRecord", l::kRecord, {1, 1}, {230, 230}, {-90, -60});
-    uib::label(record, "Label", "over_new_record", 40, c::kWhite, {0.5f, 0}, {300, 70}, {0, -20});
+        uib::sprite(board, "NewRecordBG", l::kGlow, {0.5f, 1}, {360, 360}, {-200, -700}, false, {1, 0.9f, 0.4f, 0.9f});
+    Node* record = uib::sprite(board, "NewRecord", l::kRecord, {0.5f, 1}, {170, 170}, {-200, -700});
+    uib::label(record, "Label", "over_new_record", 64, c::kGold, {1, 0.5f}, {420, 120}, {260, 0})
+        ->getComponent<platform::Label>()
+        ->setEffect(platform::TextEffect::Outline, c::kInk, 4);
     record->addComponent<frontend::NewRecord>()->newRecordBG = recordBG;
     auto* best = values[2]->addComponent<frontend::ScoreLongestRunLabel>();
     best->newRecord = record;
@@ -104,17 +106,17 @@ Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
 Node* buildSettings(Node* root, Node* settingsButton) {
     Node* p = uib::panel(root, "Settings");
     uib::shade(p, "Shade", c::kShade);
-    Node* board = uib::sprite(p, "Board", l::kBoard, {0.5f, 0.5f}, {860, 900}, {0, 0}, true);
+    Node* board = uib::sprite(p, "Board", l::kBoard, {0.5f, 0.5f}, {860, 1100}, {0, 0}, true);
     uib::label(board, "Title", "settings_title", 90, c::kInk, {0.5f, 1}, {800, 140}, {0, -100});
-    uib::toggle(board, "SoundSwitch", "settings_sound_off", l::kSoundOff, l::kSound, {0, 1}, {170, -290})
+    uib::toggle(board, "SoundSwitch", "settings_sound_off", l::kSoundOff, l::kSound, {0, 1}, {150, -300})
         ->addComponent<frontend::SoundEvent>();
-    uib::toggle(board, "MusicSwitch", "settings_music_off", l::kMusicOff, l::kMusic, {0, 1}, {170, -470})
+    uib::toggle(board, "MusicSwitch", "settings_music_off", l::kMusicOff, l::kMusic, {0, 1}, {150, -490})
         ->addComponent<frontend::MusicEvent>();
     Node* language = uib::button(board, "LanguageButton", l::kButtonBlue, "settings_language", {0.5f, 0}, {640, 150},
-                                 {0, 290}, nullptr, 56);
+                                 {0, 330}, nullptr, 56);
     language->addComponent<frontend::LanguageEvent>();
     Node* close =
-        uib::button(board, "CloseButton", l::kButtonRed, "common_close", {0.5f, 0}, {420, 140}, {0, 110}, nullptr, 56);
+        uib::button(board, "CloseButton", l::kButtonRed, "common_close", {0.5f, 0}, {420, 140}, {0, 140}, nullptr, 56);
     close->addComponent<frontend::SettingEvent>()->settingLayer = p;
     settingsButton->addComponent<frontend::SettingEvent>()->settingLayer = p;
     return p;

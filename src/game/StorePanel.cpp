@@ -31,7 +31,7 @@ StorePanel buildStorePanel(Node* root, bool inRun) {
     if (inRun) uib::shade(s.panel, "Shade", c::kShade);
     s.background =
         uib::sprite(s.panel, "StoreBG", l::kRays, {0.5f, 0.55f}, {1500, 1500}, {0, 0}, false, {1, 1, 1, 0.35f});
-    s.board = uib::sprite(s.panel, "StoreBoard", l::kBoard, {0.5f, 0.55f}, {900, 1260}, {0, 0}, true);
+    s.board = uib::sprite(s.panel, "StoreBoard", l::kBoard, {0.5f, 0.55f}, {900, 1300}, {0, 0}, true);
     uib::label(s.board, "Title", "store_title", 96, c::kInk, {0.5f, 1}, {800, 140}, {0, -95});
     struct Pack {
         int type;
@@ -46,21 +46,22 @@ StorePanel buildStorePanel(Node* root, bool inRun) {
     for (int i = 0; i < 5; ++i) {
         const Pack& p = kPacks[i];
         const std::string name = "Pack" + std::to_string(p.type);
-        Node* b = uib::button(s.board, name.c_str(), l::kButtonBlue, "", {0.5f, 1}, {780, 150},
-                              {0, -260.0f - 165.0f * static_cast<float>(i)});
+        Node* b = uib::button(s.board, name.c_str(), l::kButtonBlue, "", {0.5f, 1}, {780, 132},
+                              {0, -250.0f - 148.0f * static_cast<float>(i)});
         uib::sprite(b, "Icon", l::kDiamond, {0, 0.5f}, {96, 96}, {80, 0});
         Node* amount = uib::label(b, "Amount", "", 64, c::kWhite, {0, 0.5f}, {330, 140}, {310, 4});
         const int diamonds = frontend::packDiamonds(p.type);
         frontend::ui::setText(amount, std::to_string(diamonds));
         Node* price = uib::label(b, "Price", "", 56, c::kGold, {1, 0.5f}, {240, 140}, {-140, 4});
+        price->getComponent<platform::Label>()->setEffect(platform::TextEffect::Outline, {0.1f, 0.2f, 0.45f, 1}, 3);
         frontend::ui::setText(price, p.price);
         auto* buy = b->addComponent<frontend::BuyEvent>();
         buy->productID = p.id;
         buy->productType = p.type;
         if (i == 0) s.firstPack = b;
     }
-    s.freeButton = uib::button(s.board, "FreeButton", l::kButtonGreen, "store_free", {0.5f, 0}, {780, 150}, {0, 250},
-                               l::kVideo, 56);
+    s.freeButton = uib::button(s.board, "FreeButton", l::kButtonGreen, "store_free", {0.5f, 0}, {780, 140}, {0, 190},
+                               l::kVideo, 54);
     s.freeButton->addComponent<frontend::FreeEvent>();
     s.backButton =
         uib::button(s.panel, "BackButton", l::kButtonRed, "common_back", {0.5f, 0}, {420, 150}, {0, 150}, l::kHome, 60);
@@ -80,8 +81,8 @@ frontend::TestPurchase* buildTestPurchase(Node* root) {
     Node* dialog = uib::panel(root, "TestPurchase");
     uib::shade(dialog, "Shade", c::kShade);
     Node* board = uib::sprite(dialog, "Board", l::kBoard, {0.5f, 0.5f}, {880, 760}, {0, 0}, true);
-    uib::sprite(board, "Stripe", l::kWhite, {0.5f, 1}, {880, 150}, {0, -75}, false, {0.85f, 0.2f, 0.2f, 1});
-    uib::label(board, "Title", "purchase_title", 80, c::kWhite, {0.5f, 1}, {840, 150}, {0, -75});
+    uib::sprite(board, "Stripe", l::kWhite, {0.5f, 1}, {848, 150}, {0, -95}, false, {0.85f, 0.2f, 0.2f, 1});
+    uib::label(board, "Title", "purchase_title", 80, c::kWhite, {0.5f, 1}, {840, 150}, {0, -95});
     Node* message = uib::label(board, "Message", "purchase_message", 52, c::kInk, {0.5f, 0.5f}, {780, 330}, {0, 40});
     message->getComponent<platform::Label>()->setWrap(true);
     Node* confirm =

@@ -85,15 +85,16 @@ Node* button(Node* parent, const char* name, const char* look, const std::string
     n->addComponent<platform::Button>(normal, coloured ? normal + "_pressed" : std::string());
     n->addComponent<platform::ClickSound>(GameContent::sound("tap.wav"));
     const float iconSize = size.y * 0.62f;
+    const float pad = size.y * 0.25f;
     if (icon) {
-        const Vector2 at = key.empty() ? Vector2{0, 0} : Vector2{-size.x * 0.5f + iconSize * 0.5f + size.y * 0.25f, 0};
+        const Vector2 at = key.empty() ? Vector2{0, 0} : Vector2{-size.x * 0.5f + iconSize * 0.5f + pad, 0};
         sprite(n, "Icon", icon, {0.5f, 0.5f}, {iconSize, iconSize}, at);
     }
     if (!key.empty()) {
-        const float shift = icon ? iconSize * 0.45f : 0;
-        Node* caption = label(n, "Label", key, fontSize, colors::kWhite, {0.5f, 0.5f},
-                              {size.x - shift * 2 - 20, size.y}, {shift, 4});
-        (void)caption;
+        // The caption is centred in the room right of the icon.
+        const float left = icon ? iconSize + pad * 1.5f : pad;
+        label(n, "Label", key, fontSize, colors::kWhite, {0.5f, 0.5f}, {size.x - left - pad, size.y},
+              {(left - pad) * 0.5f, 4});
     }
     return n;
 }
@@ -101,6 +102,8 @@ Node* button(Node* parent, const char* name, const char* look, const std::string
 Node* toggle(Node* parent, const char* name, const std::string& key, const char* onLook, const char* offLook,
              Vector2 anchor, Vector2 offset) {
     Node* n = box(parent, name, anchor, {150, 150}, offset);
+    // A round backdrop under the switch's icon (a node's widgets draw in the order added).
+    n->addComponent<platform::Sprite>(looks::kButtonRound);
     n->addComponent<platform::Toggle>(false, onLook, offLook);
     n->addComponent<platform::ClickSound>(GameContent::sound("tap.wav"));
     Node* caption = label(n, "Label", key, 60, colors::kInk, {1, 0.5f}, {520, 150}, {290, 0});

@@ -25,7 +25,7 @@ inline const platform::Color kShade{0.05f, 0.07f, 0.14f, 0.62f};
 // The sprite names of the UI atlas the scenes use.
 namespace looks {
 inline constexpr const char* kPanel = "panel";
-inline constexpr const char* kBoard = "board";
+inline constexpr const char* kBoard = "panel";
 inline constexpr const char* kButtonGreen = "button_green";
 inline constexpr const char* kButtonBlue = "button_blue";
 inline constexpr const char* kButtonRed = "button_red";
@@ -42,6 +42,7 @@ inline constexpr const char* kRecord = "icon_record";
 inline constexpr const char* kRank = "icon_rank";
 inline constexpr const char* kSettings = "icon_settings";
 inline constexpr const char* kHome = "icon_home";
+inline constexpr const char* kBack = "icon_back";
 inline constexpr const char* kVideo = "icon_video";
 inline constexpr const char* kRays = "rays";
 inline constexpr const char* kGlow = "glow";

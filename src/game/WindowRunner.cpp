@@ -19,6 +19,7 @@
 #include "platform/core/Log.h"
 #include "platform/headless/ScriptedInput.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UiSystem.h"
 
 namespace game {
 namespace {
@@ -157,8 +158,13 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
             std::fprintf(stderr, "runaway: writing screenshots to %s\n", shotDir.c_str());
         }
 
-        // Nobody at the keys offscreen: the bot plays the demo.
-        const bool autoplay = o.autoplay || app->window().offscreen();
+        // Nobody at the keys offscreen: the bot plays the demo, unless an input script plays.
+        const bool autoplay = o.autoplay || (app->window().offscreen() && !scripted);
+        if (scripted)
+            scripted->setClickResolver([&engine](std::string_view path) -> std::optional<platform::Vector2> {
+                auto* ui = engine.findSystem<platform::UiSystem>();
+                return ui ? ui->clickPoint(path) : std::nullopt;
+            });
         ChainedInput chained(&app->input(), scripted ? &*scripted : nullptr);
         AutoPlayer bot(&chained);
         MenuPilot pilot(&bot);

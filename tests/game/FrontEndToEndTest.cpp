@@ -8,6 +8,8 @@
 #include "FrontSceneFixture.h"
 #include "game/HeadlessRunner.h"
 #include "game/RunnerOptions.h"
+#include "platform/android/DesktopPlugin.h"
+#include "platform/android/JavaBridge.h"
 
 namespace fronttest {
 namespace {
@@ -78,6 +80,32 @@ TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
     ASSERT_TRUE(click("UI Root/OverMenu/HomeButton"));
     EXPECT_TRUE(shown("UI Root/MainMenu"));
     EXPECT_EQ(key("DiamondCount"), 50 + runDiamonds);
+}
+
+TEST_F(FrontEndToEndTest, AVideoWatchedInTheReviveDialogPaysOneHundredAndLeavesThePrice) {
+    // The desktop's plug-in shows the ads, as the game starts with it.
+    platform::JavaBridge::install(platform::DesktopPlugin::create(&engine));
+    struct Uninstall {
+        ~Uninstall() { platform::JavaBridge::install(nullptr); }
+    } uninstall;
+    ASSERT_TRUE(engine.scenes().loadSceneNow("StartScene"));
+    ASSERT_TRUE(runUntil([&] { return shown("UI Root/MainMenu"); }, 2.0));
+    frame();
+    ASSERT_TRUE(click("UI Root/MainMenu/StartButton"));
+    ASSERT_TRUE(runUntil([&] { return scene() == "GameScene"; }, 5.0));
+    frame();
+    launch();
+    dieAndWaitForRevive();
+    set("DiamondCount", 30);
+    ASSERT_TRUE(click("HUD/ReviveMenu/Board/FreeButton"));
+    EXPECT_EQ(frontend::ClientCalls::made().back(), "ShowVideoAds");
+    // The desktop plug-in's video runs for a few seconds and then rewards.
+    ASSERT_TRUE(runUntil([&] { return key("DiamondCount") == 130; }, 4.9)) << key("DiamondCount");
+    EXPECT_EQ(key("NeedDiamondNum"), 100);
+    EXPECT_EQ(text("HUD/ReviveMenu/Board/Price/Amount"), "100");
+    EXPECT_TRUE(shown("HUD/ReviveMenu"));
+    ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
+    EXPECT_EQ(key("DiamondCount"), 30);
 }
 
 TEST_F(FrontEndToEndTest, TheBotPlaysWholeGamesThroughTheMenus) {

@@ -1,6 +1,7 @@
 // The in-run HUD on the real game scene: panels, the pause and exit paths, the countdown image,
 // the revive dialog's time limit and payment, the more-diamonds dialog and the in-run store.
 #include "FrontSceneFixture.h"
+#include "game/FirstRunGuide.h"
 
 namespace fronttest {
 namespace {
@@ -251,6 +252,31 @@ TEST_F(FrontHudSceneTest, TheSoundSwitchMutesEveryButtonsClick) {
         frame();
         EXPECT_FLOAT_EQ(frontend::ui::clickVolume(node("HUD/PlayMenu/PauseButton")), value == 1 ? 0.0f : 1.0f);
     }
+}
+
+}  // namespace
+}  // namespace fronttest
+
+namespace fronttest {
+namespace {
+
+TEST_F(FrontHudSceneTest, TheFirstRunGuideHintsOnceAheadOfTheFirstObstacle) {
+    launch();
+    ASSERT_TRUE(runUntil([&] { return shown("HUD/PlayMenu/Guide"); }, 20.0)) << "no hint on a first run";
+    const std::string hint = text("HUD/PlayMenu/Guide/Text");
+    EXPECT_FALSE(hint.empty());
+    auto* guide = node("HUD")->getComponent<game::FirstRunGuide>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(key(game::FirstRunGuide::kHintKeys[guide->showing()]), 1);  // remembered at once
+    runFor(game::FirstRunGuide::kShowSeconds + 0.1);
+    EXPECT_FALSE(shown("HUD/PlayMenu/Guide"));
+    EXPECT_EQ(key(game::FirstRunGuide::kDoneKey), 0);
+
+    // Once every hint has been shown, the guide stays quiet.
+    for (const char* k : game::FirstRunGuide::kHintKeys) set(k, 1);
+    load("GameScene");
+    launch();
+    EXPECT_FALSE(runUntil([&] { return shown("HUD/PlayMenu/Guide"); }, 12.0));
 }
 
 }  // namespace

@@ -181,6 +181,93 @@ Sprite digit(platform::UiFonts& fonts, platform::UiAtlas& atlas, char c) {
     });
 }
 
+// --- the game's own pictures: menu ornaments, extra icons, loading tips and the loading runner ---
+
+bool gear(float x, float y) {
+    const float d = std::hypot(x - 48, y - 48), a = std::atan2(y - 48, x - 48);
+    const float teeth = std::cos(a * 8) > 0.2f ? 38 : 30;
+    return d < teeth && d > 12;
+}
+bool house(float x, float y) {
+    return inPolygon(x, y, {{48, 12}, {86, 46}, {76, 46}, {76, 84}, {20, 84}, {20, 46}, {10, 46}}) &&
+           !(roundRect(x, y, 40, 58, 56, 84, 2) < 0);
+}
+bool podium(float x, float y) {
+    return roundRect(x, y, 10, 46, 34, 84, 3) < 0 || roundRect(x, y, 36, 24, 60, 84, 3) < 0 ||
+           roundRect(x, y, 62, 56, 86, 84, 3) < 0;
+}
+// A running figure in one of five phases (the legs and arms swing).
+bool runner(float x, float y, int phase) {
+    const float t = phase * 6.2831853f / 5;
+    const float hipX = 40, hipY = 52, shoulderX = 46, shoulderY = 30;
+    const float legA = std::sin(t) * 0.9f, legB = -legA, armA = -legA * 0.8f;
+    auto limb = [&](float ox, float oy, float ang, float len, float r) {
+        return segment(x, y, ox, oy, ox + std::sin(ang) * len, oy + std::cos(ang) * len, r) < 0;
+    };
+    return circle(x, y, 50, 16, 9) < 0 || segment(x, y, shoulderX, shoulderY, hipX, hipY, 6) < 0 ||
+           limb(hipX, hipY, legA, 28, 5.5f) || limb(hipX, hipY, legB, 28, 5.5f) ||
+           limb(shoulderX, shoulderY, armA + 0.4f, 20, 4.5f) || limb(shoulderX, shoulderY, -armA + 0.4f, 20, 4.5f);
+}
+
+void addGameSprites(std::vector<Sprite>& sprites) {
+    sprites.push_back(render("icon_settings", 96, 96, icon(gear)));
+    sprites.push_back(render("icon_home", 96, 96, icon(house)));
+    sprites.push_back(render("icon_rank", 96, 96, icon(podium, hex(0xFFD23F))));
+    // A round button for the corner buttons.
+    sprites.push_back(render("button_round", 96, 96, [](float x, float y, Px& p) {
+        if (circle(x, y, 48, 52, 44) < 0) p.over(hex(0x1D3F8F));
+        if (circle(x, y, 48, 46, 44) < 0) p.over(y < 40 ? hex(0x56B0FF) : hex(0x2F9BFF));
+        const float rim = circle(x, y, 48, 46, 44);
+        if (rim < 0 && rim > -2.5f) p.over(hex(0x1D3F8F));
+    }));
+    sprites.push_back(render("button_round_pressed", 96, 96, [](float x, float y, Px& p) {
+        if (circle(x, y, 48, 52, 44) < 0) p.over(hex(0x1D3F8F));
+        if (circle(x, y, 48, 50, 43) < 0) p.over(hex(0x2A8AE6));
+    }));
+    // Sun rays behind a title: soft wedges fading out from the centre.
+    sprites.push_back(render("rays", 192, 192, [](float x, float y, Px& p) {
+        const float d = std::hypot(x - 96, y - 96) / 96, a = std::atan2(y - 96, x - 96);
+        if (d > 1) return;
+        const float wedge = std::cos(a * 12) > 0.25f ? 1.0f : 0.0f;
+        p.over(hex(0xFFFFFF, wedge * (1 - d) * 0.9f));
+    }));
+    sprites.push_back(render("glow", 96, 96, [](float x, float y, Px& p) {
+        const float d = std::hypot(x - 48, y - 48) / 48;
+        if (d < 1) p.over(hex(0xFFFFFF, (1 - d) * (1 - d)));
+    }));
+    // Loading tips: the four swipes around a runner, and a heart bought with a diamond.
+    sprites.push_back(render("tip_swipe", 160, 112, [](float x, float y, Px& p) {
+        if (roundRect(x, y, 0, 0, 160, 112, 18) < 0) p.over(hex(0x4FB4FF));
+        auto arrow = [&](float cx, float cy, float dx, float dy) {
+            const float px = -dy, py = dx;
+            return inPolygon(x, y,
+                             {{cx + dx * 16, cy + dy * 16},
+                              {cx + px * 12, cy + py * 12},
+                              {cx + px * 5, cy + py * 5},
+                              {cx + px * 5 - dx * 10, cy + py * 5 - dy * 10},
+                              {cx - px * 5 - dx * 10, cy - py * 5 - dy * 10},
+                              {cx - px * 5, cy - py * 5},
+                              {cx - px * 12, cy - py * 12}});
+        };
+        const bool a = arrow(80, 16, 0, -1) || arrow(80, 96, 0, 1) || arrow(30, 56, -1, 0) || arrow(130, 56, 1, 0);
+        if (a) p.over(hex(0xFFFFFF));
+        if (runner((x - 80) * 1.7f + 48, (y - 56) * 1.7f + 48, 1)) p.over(hex(0x1B2340));
+    }));
+    sprites.push_back(render("tip_revive", 160, 112, [](float x, float y, Px& p) {
+        if (roundRect(x, y, 0, 0, 160, 112, 18) < 0) p.over(hex(0xFF9F9A));
+        const float hx = (x - 56) / 30, hy = (y - 60) / 30;
+        const float heart = std::pow(hx * hx + hy * hy - 1, 3) - hx * hx * std::pow(-hy, 3);
+        if (heart < 0) p.over(hex(0xEB2F2F));
+        if (inPolygon(x, y, {{104, 34}, {136, 34}, {146, 48}, {120, 84}, {94, 48}})) p.over(hex(0x7DE3FF));
+        if (inPolygon(x, y, {{94, 48}, {146, 48}, {120, 84}})) p.over(hex(0x1E9FD8));
+    }));
+    for (int i = 0; i < 5; ++i)
+        sprites.push_back(render("Laod_Animation_" + std::to_string(i + 1), 96, 96, [i](float x, float y, Px& p) {
+            if (runner(x, y + 4, i)) p.over(hex(0x1B2340, 0.3f));
+            if (runner(x, y, i)) p.over(hex(0xFFFFFF));
+        }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,6 +400,7 @@ int main(int argc, char** argv) {
     platform::UiFonts fonts(glyphAtlas);
     fonts.setFiles({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
     for (char c : {'1', '2', '3'}) sprites.push_back(digit(fonts, glyphAtlas, c));
+    addGameSprites(sprites);
 
     // Pack, tallest first, into a sheet narrower than a UI page, with two pixels between sprites.
     std::vector<stbrp_rect> rects(sprites.size());
@@ -321,7 +409,7 @@ int main(int argc, char** argv) {
         rects[i].w = sprites[i].w + 2;
         rects[i].h = sprites[i].h + 2;
     }
-    const int W = 1016, Hmax = 512;  // leaves room in a UI page for the white texel
+    const int W = 1016, Hmax = 600;  // leaves room in a UI page for the white texel
     std::vector<stbrp_node> nodes(W);
     stbrp_context ctx;
     stbrp_init_target(&ctx, W, Hmax, nodes.data(), static_cast<int>(nodes.size()));
