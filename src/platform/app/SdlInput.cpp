@@ -229,10 +229,19 @@ void SdlInput::handleEvent(const SDL_Event& e, Engine& engine, InputState& state
             switch (e.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT: button(kLeft, down); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: button(kRight, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                case SDL_CONTROLLER_BUTTON_A: button(kUp, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                case SDL_CONTROLLER_BUTTON_B: button(kDown, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: button(kUp, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: button(kDown, down); break;
+                case SDL_CONTROLLER_BUTTON_A:
+                case SDL_CONTROLLER_BUTTON_B: {
+                    // Jump and slide in the run; submit and back for the widgets.
+                    const bool a = e.cbutton.button == SDL_CONTROLLER_BUTTON_A;
+                    button(a ? kUp : kDown, down);
+                    if (down)
+                        state.pressKey(a ? Key::GamepadA : Key::GamepadB);
+                    else
+                        state.releaseKey(a ? Key::GamepadA : Key::GamepadB);
+                    break;
+                }
                 case SDL_CONTROLLER_BUTTON_BACK:
                     // The menus' back key.
                     if (down)

@@ -8,11 +8,11 @@ namespace platform {
 namespace {
 
 constexpr std::array<const char*, static_cast<size_t>(Key::Count)> kNames = {
-    "Unknown", "Up", "Down", "Left", "Right", "A",      "B",     "C",      "D",         "E",   "F",  "G",
-    "H",       "I",  "J",    "K",    "L",     "M",      "N",     "O",      "P",         "Q",   "R",  "S",
-    "T",       "U",  "V",    "W",    "X",     "Y",      "Z",     "0",      "1",         "2",   "3",  "4",
-    "5",       "6",  "7",    "8",    "9",     "Escape", "Space", "Return", "Backspace", "Tab", "F1", "F2",
-    "F3",      "F4", "F5",   "F6",   "F7",    "F8",     "F9",    "F10",    "F11",       "F12"};
+    "Unknown", "Up", "Down", "Left", "Right", "A",      "B",     "C",      "D",         "E",   "F",        "G",
+    "H",       "I",  "J",    "K",    "L",     "M",      "N",     "O",      "P",         "Q",   "R",        "S",
+    "T",       "U",  "V",    "W",    "X",     "Y",      "Z",     "0",      "1",         "2",   "3",        "4",
+    "5",       "6",  "7",    "8",    "9",     "Escape", "Space", "Return", "Backspace", "Tab", "F1",       "F2",
+    "F3",      "F4", "F5",   "F6",   "F7",    "F8",     "F9",    "F10",    "F11",       "F12", "GamepadA", "GamepadB"};
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

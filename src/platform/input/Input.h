@@ -71,6 +71,10 @@ enum class Key : uint8_t {
     F10,
     F11,
     F12,
+    // Gamepad face buttons, pressed beside the keys the game maps them to (A is also Up, B also
+    // Down): the widget toolkit takes them as submit and back.
+    GamepadA,
+    GamepadB,
     Count
 };
 

@@ -227,7 +227,9 @@ void UiSystem::setFocus(Widget* w) {
 void UiSystem::handleKeys() {
     const InputState& in = engine_.input();
     auto down = [&](Key k) { return in.keysPressed.test(static_cast<size_t>(k)); };
-    if (down(Key::Escape)) onBack();
+    // Gamepad A and B also press Up and Down (the run's jump and slide): not arrows here.
+    const bool padA = down(Key::GamepadA), padB = down(Key::GamepadB);
+    if (down(Key::Escape) || padB) onBack();
     if (!focused_) return;  // navigation starts once a scene gives a widget the focus
     // A focused widget that is hidden or deaf takes no keys, but the arrows still move on from
     // where it was last drawn (a scene that opens another panel usually sets the focus itself).
@@ -236,9 +238,9 @@ void UiSystem::handleKeys() {
     };
     if (down(Key::Left) && !(usable(focused_) && focused_->step(-1))) moveFocus(-1, 0);
     if (down(Key::Right) && !(usable(focused_) && focused_->step(1))) moveFocus(1, 0);
-    if (down(Key::Up)) moveFocus(0, 1);
-    if (down(Key::Down)) moveFocus(0, -1);
-    if (down(Key::Return) && usable(focused_)) focused_->submit();
+    if (down(Key::Up) && !padA) moveFocus(0, 1);
+    if (down(Key::Down) && !padB) moveFocus(0, -1);
+    if ((down(Key::Return) || padA) && usable(focused_)) focused_->submit();
 }
 
 void UiSystem::moveFocus(int dx, int dy) {

@@ -74,7 +74,7 @@ public:
     Widget* focused() const { return focused_; }
     // Null clears the focus; a widget that cannot take focus is ignored.
     void setFocus(Widget* widget);
-    // Escape / gamepad B.
+    // Escape, gamepad B or the gamepad's back button.
     UiEvent<> onBack;
 
     // The centre of the rect of the node at `path` (engine.find), when it is visible: where a

@@ -252,3 +252,32 @@ TEST(UiFocus, ArrowsMoveTheFocusEnterClicksEscapeIsBack) {
     press(Key::Escape);
     EXPECT_EQ(backs, 1);
 }
+
+TEST(UiFocus, GamepadASubmitsAndBIsBackWithoutMovingTheFocus) {
+    UiFixture f;
+    struct KeyScript : InputSource {
+        std::vector<Key> keys;
+        void poll(Engine&, InputState& s) override {
+            for (Key k : keys) s.pressKey(k);
+            keys.clear();
+        }
+    } pad;
+    f.engine.setInputSource(&pad);
+    auto* top = f.node("Top", {0.5f, 0.7f}, {300, 100})->addComponent<Button>();
+    auto* low = f.node("Low", {0.5f, 0.3f}, {300, 100})->addComponent<Button>();
+    int clicks = 0, backs = 0;
+    low->onClick.add([&] { ++clicks; });
+    f.ui().onBack.add([&] { ++backs; });
+    f.frame();
+    f.ui().setFocus(low);
+    pad.keys = {Key::Up, Key::GamepadA};  // how the event pump reports the A button
+    f.frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(f.ui().focused(), low);
+    pad.keys = {Key::Down, Key::GamepadB};
+    f.frame();
+    EXPECT_EQ(backs, 1);
+    pad.keys = {Key::Up};  // the D-pad alone navigates
+    f.frame();
+    EXPECT_EQ(f.ui().focused(), top);
+}
