@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
@@ -85,6 +86,17 @@ unsigned GlOverlay::textureFor(const OverlayTexture* texture) {
     CachedTexture& t = textures_[texture->id];
     t.lastFrame = frame_;
     if (t.name && t.version == texture->version) return t.name;
+    const int top = std::max(0, texture->dirtyTop), bottom = std::min(texture->height, texture->dirtyBottom);
+    if (t.name && t.width == texture->width && t.height == texture->height && top < bottom) {
+        // Only the rows that changed (new glyphs): a page is megabytes, a glyph a few rows.
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, texture->width, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture->rgba.data() + static_cast<size_t>(top) * texture->width * 4);
+        t.version = texture->version;
+        texture->dirtyTop = texture->dirtyBottom = 0;
+        return t.name;
+    }
     if (!t.name) {
         glGenTextures(1, &t.name);
         glBindTexture(GL_TEXTURE_2D, t.name);
@@ -99,6 +111,9 @@ unsigned GlOverlay::textureFor(const OverlayTexture* texture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture->rgba.data());
     t.version = texture->version;
+    t.width = texture->width;
+    t.height = texture->height;
+    texture->dirtyTop = texture->dirtyBottom = 0;
     return t.name;
 }
 

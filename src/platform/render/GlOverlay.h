@@ -34,6 +34,7 @@ private:
     struct CachedTexture {
         unsigned name = 0;
         uint32_t version = 0;
+        int width = 0, height = 0;
         uint64_t lastFrame = 0;
     };
     int drawList(const OverlayList& list);

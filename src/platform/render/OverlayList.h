@@ -10,14 +10,27 @@
 
 namespace platform {
 
-// RGBA8 pixels, rows from the top, owned by whoever fills the list (a UI atlas page). Bump
-// `version` after changing the pixels; the renderer uploads the texture again then.
+// RGBA8 pixels, rows from the top, owned by whoever fills the list (a UI atlas page). After
+// changing pixels call markDirty with the rows changed (or bump `version` for all of them); the
+// renderer then uploads those rows again, not the whole page.
 struct OverlayTexture {
     OverlayTexture();
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
     uint32_t version = 0;
+    // Rows [dirtyTop, dirtyBottom) changed since the renderer's last upload (empty when equal).
+    mutable int dirtyTop = 0, dirtyBottom = 0;
+    void markDirty(int top, int bottom) {
+        if (dirtyTop >= dirtyBottom) {
+            dirtyTop = top;
+            dirtyBottom = bottom;
+        } else {
+            dirtyTop = top < dirtyTop ? top : dirtyTop;
+            dirtyBottom = bottom > dirtyBottom ? bottom : dirtyBottom;
+        }
+        ++version;
+    }
     // Unique for the life of the process, so a renderer's cache never mistakes a new texture
     // for a freed one at the same address.
     const uint64_t id;

@@ -45,7 +45,7 @@ public:
     // A region of w × h texels for a glyph, with a one-texel gap around it; false when it fits
     // on no page (bigger than a page).
     bool allocate(int w, int h, const OverlayTexture*& page, int& x, int& y);
-    // The pixels of a page, to write a glyph into (bump the page's version after).
+    // The pixels of a page, to write a glyph into (then markDirty the rows written).
     OverlayTexture& page(const OverlayTexture* page);
     // A texel that is opaque white, for flat rectangles.
     const OverlayTexture* whitePage() const;

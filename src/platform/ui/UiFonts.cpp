@@ -163,7 +163,7 @@ const UiFonts::Glyph& UiFonts::glyph(uint32_t cp, int px) {
                         dst[col * 4 + 3] = src[col];
                     }
                 }
-                ++page.version;
+                page.markDirty(g.y, g.y + h);
                 g.width = w;
                 g.height = h;
                 ++rasterised_;
@@ -197,7 +197,7 @@ const UiFonts::Glyph& UiFonts::glyph(uint32_t cp, int px) {
                 dst[col * 4 + 3] = edge ? 255 : 0;
             }
         }
-        ++page.version;
+        page.markDirty(g.y, g.y + h);
         g.width = w;
         g.height = h;
     }

@@ -59,6 +59,18 @@ TEST(UiScreenshot, SpritesAndLabelsLandWhereTheirRectsAreInOneDrawCall) {
     }
     EXPECT_GT(dark, 40);
     EXPECT_GT(light, 40);
+    // New glyphs after the page went up: only their rows are uploaded again, and they show.
+    text->getComponent<Label>()->setText("@@@@@@");
+    app->step();
+    app->step();
+    app->renderer().render(engine.system<RenderWorld>(), w, h);
+    img = app->renderer().readPixels(w, h);
+    int darkAgain = 0;
+    for (int x = 40; x < 500; ++x) {
+        const uint8_t* p = img.pixel(x, 480);
+        darkAgain += p[0] < 60 && p[1] < 60 && p[2] < 60;
+    }
+    EXPECT_GT(darkAgain, 40);
     // Outside every widget: not the paper's white.
     const uint8_t* bg = img.pixel(270, 60);
     EXPECT_FALSE(bg[0] > 230 && bg[1] > 230 && bg[2] > 230);
