@@ -88,6 +88,8 @@ void AutoPlayer::refresh(platform::Engine& engine) {
         Answer answer = answerFor(n, jumpable);
         obstacles_.push_back({n, box, static_cast<int>(answer), jumpable || answer == Answer::Jump});
     }
+    // Room for every obstacle at once, so that no frame of a run grows the list.
+    threats_.reserve(obstacles_.size());
 }
 
 std::string AutoPlayer::describe(platform::Engine& engine) {
