@@ -111,7 +111,10 @@ void ModNative::InitNative() {
     }
     const int id = nativeDelegate_->WrapCallback([](const JObjectPtr& answer) {
         JObjectPtr config = answer->GetItem("Config")->OptObject(nullptr);
-        if (!config) config = std::make_shared<JObject>();
+        if (!config) {
+            platform::Log::warning("[NativeModule] init's answer has no \"Config\" object; using an empty one");
+            config = std::make_shared<JObject>();
+        }
         if (ModConfig* mod = Client::Config()) mod->SetNativeConfig(config);
     });
     callPlugin("init", {id});

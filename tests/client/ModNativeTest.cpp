@@ -97,6 +97,17 @@ TEST_F(ClientFixture, NativeConfigArrivesWhenThePluginAnswersInit) {
     EXPECT_TRUE(Client::Config()->SupportPay);
 }
 
+TEST_F(ClientFixture, InitAnswerWithoutConfigAppliesAnEmptyOne) {
+    platform::CaptureLogSink log;
+    startClient();
+    Client::Config()->SetNativeConfig(VelmoPlugin::JObject::Parse(R"({"TypeName":"google","SupportPay":true})"));
+    bridge->answer(1, R"({"Config":"not an object"})");
+    frames(1);
+    EXPECT_EQ(Client::Config()->TypeName, "google");
+    EXPECT_FALSE(Client::Config()->SupportPay);
+    EXPECT_TRUE(log.contains("init's answer has no \"Config\" object"));
+}
+
 TEST_F(ClientFixture, FailedPluginCallsGiveDefaults) {
     bridge->results["getChannelName"] = JavaResult::failure("threw");
     bridge->results["isVideoAdsReady"] = JavaResult::failure("threw");
