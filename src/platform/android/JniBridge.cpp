@@ -229,6 +229,11 @@ size_t JniBridge::liveProxies() {
     return proxies.size();
 }
 
+bool JniBridge::vmStarted() {
+    std::lock_guard lock(vmMutex);
+    return vmState.vm != nullptr;
+}
+
 JniBridge::~JniBridge() = default;
 
 std::shared_ptr<JniBridge> JniBridge::embedded(const JvmSettings& settings, std::string& error) {

@@ -47,6 +47,8 @@ public:
 
     // Proxies whose C++ side is still alive (for leak checks).
     static size_t liveProxies();
+    // Whether this process has a Java VM (embedded or attached).
+    static bool vmStarted();
 
 private:
     JniBridge() = default;
