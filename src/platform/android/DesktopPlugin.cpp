@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
@@ -103,7 +104,12 @@ char code(JavaType t) {
 void LogAdPresenter::showVideo(float secondsLeft, float totalSeconds) {
     const int second = static_cast<int>(std::ceil(secondsLeft));
     if (second == lastSecond_) return;
-    if (lastSecond_ < 0) Log::info("[DesktopPlugin] rewarded video starts (" + std::to_string(totalSeconds) + " s)");
+    if (lastSecond_ < 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "[DesktopPlugin] rewarded video starts (%.1f s)",
+                      static_cast<double>(totalSeconds));
+        Log::info(text);
+    }
     lastSecond_ = second;
 }
 void LogAdPresenter::hideVideo(bool rewarded) {

@@ -14,14 +14,18 @@ namespace platform {
 
 namespace {
 
-const Color kBackdrop{0.05f, 0.05f, 0.08f, 0.96f};
+const Color kBackdrop{0.05f, 0.05f, 0.08f, 1.0f};
 const Color kText{1, 1, 1, 1};
 
 Node* fullScreen(Node* parent, const char* name, const Color& backdrop) {
     Node* n = parent->createChild(name);
     n->addComponent<UiRect>()->fill();
     n->addComponent<Panel>();
-    auto* bg = n->addComponent<Sprite>("white");
+    // The backdrop reaches past the screen's edges: a small atlas image stretched this far
+    // fades out over its last half texel, which stays off screen this way.
+    Node* back = n->createChild("Backdrop");
+    back->addComponent<UiRect>()->fill(-400);
+    auto* bg = back->addComponent<Sprite>("white");
     bg->setColor(backdrop);
     bg->setRaycastTarget(true);  // swallows the taps meant for what is behind
     n->setActive(false);
@@ -58,7 +62,11 @@ Node* UiAdPresenter::ensure() {
     auto* strip = banner->addComponent<UiRect>();
     strip->setAnchors({0, 0}, {1, 0});
     strip->setOffsets({0, 0}, {0, 150});
-    banner->addComponent<Sprite>("white")->setColor({0.15f, 0.15f, 0.2f, 0.9f});
+    Node* stripBack = banner->createChild("Backdrop");
+    auto* backRect = stripBack->addComponent<UiRect>();
+    backRect->setAnchors({0, 0}, {1, 1});
+    backRect->setOffsets({-400, -400}, {400, 0});  // past the sides and the bottom edge, as above
+    stripBack->addComponent<Sprite>("white")->setColor({0.15f, 0.15f, 0.2f, 0.95f});
     label(banner, "Text", "Banner ad", 44, {0.5f, 0.5f}, {800, 100});
     banner->setActive(false);
 
