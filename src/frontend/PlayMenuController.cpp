@@ -17,6 +17,12 @@ constexpr const char* kName = "PlayMenuController";
 }
 
 void PlayMenuController::start() {
+    // Signals of a run that a closed process may have left behind: an in-run store's origin
+    // (a stale "isMoreDialog" would charge a revive nobody asked for) and the death scene's
+    // request to hide the play menu.
+    Store::setInt("isPauseMenu", 0);
+    Store::setInt("isMoreDialog", 0);
+    Store::setInt("isHidePlayMenu", 0);
     if (ui::need(magnetProgress, kName, "magnetProgress")) ui::setVisible(magnetProgress, false);
     Store::setInt("isPowerUp", 0);
     if (ui::need(countDownSprite, kName, "countDownSprite")) ui::setVisible(countDownSprite, false);

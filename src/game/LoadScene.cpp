@@ -23,7 +23,7 @@ void buildLoadScene(platform::Engine& engine) {
     Node* root = uib::canvas(engine, "UI Root");
     uib::sprite(root, "Glow", l::kGlow, {0.5f, 0.55f}, {2400, 2400}, {0, 0}, false, {1, 1, 1, 0.25f});
 
-    Node* tip = uib::sprite(root, "Tip", "tip_swipe", {0.5f, 0.62f}, {800, 560});
+    Node* tip = uib::sprite(root, "Tip", "tip_swipe", {0.5f, 0.7f}, {800, 560});
     auto* loadTip = tip->addComponent<frontend::LoadTip>();
     loadTip->ActivatorTexture = {"tip_swipe", "tip_revive"};
     // The caption under the picture.
@@ -31,7 +31,7 @@ void buildLoadScene(platform::Engine& engine) {
     caption->getComponent<platform::Label>()->setWrap(true);
     tip->addComponent<frontend::LoadTipCaption>()->caption = caption;
 
-    Node* animation = uib::sprite(root, "Animation", "Laod_Animation_1", {0.5f, 0.28f}, {220, 220});
+    Node* animation = uib::sprite(root, "Animation", "Laod_Animation_1", {0.5f, 0.16f}, {170, 170}, {0, 215});
     animation->addComponent<frontend::LoadAnimation>()->ActivateWait = true;
 
     Node* bar = uib::bar(root, "ProgressBar", {0.5f, 0.16f}, {800, 64});

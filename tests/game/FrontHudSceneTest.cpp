@@ -220,6 +220,24 @@ TEST_F(FrontHudSceneTest, MoreDiamondsFromTheStoreThenBackRevivesOrEnds) {
     }
 }
 
+TEST_F(FrontHudSceneTest, FlagsLeftByAClosedProcessDoNotChargeARevive) {
+    // The last process ended in the store opened from the more-diamonds dialog.
+    set("isMoreDialog", 1);
+    set("isHidePlayMenu", 1);
+    set("DiamondCount", 500);
+    set("NeedDiamondNum", 100);
+    load("GameScene");
+    expectOnly("HUD/PlayMenu");
+    launch();
+    ASSERT_TRUE(click("HUD/PlayMenu/PauseButton"));
+    ASSERT_TRUE(click("HUD/PauseMenu/Board/StoreButton"));
+    ASSERT_TRUE(click("HUD/StoreMenu/BackButton"));
+    expectOnly("HUD/PauseMenu");
+    EXPECT_EQ(key("DiamondCount"), 500);
+    EXPECT_EQ(key("SaveCount"), 0);
+    EXPECT_NE(key("iReviveStatus"), 4);
+}
+
 TEST_F(FrontHudSceneTest, TheStoreFromThePauseMenuGoesBackThere) {
     launch();
     ASSERT_TRUE(click("HUD/PlayMenu/PauseButton"));
