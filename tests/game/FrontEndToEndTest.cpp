@@ -129,3 +129,51 @@ TEST_F(FrontEndToEndTest, TheBotPlaysWholeGamesThroughTheMenus) {
 
 }  // namespace
 }  // namespace fronttest
+
+namespace fronttest {
+namespace {
+
+TEST(FrontInputScriptTest, ClicksInAnInputScriptWalkThePanelsAndTheTraceShowsThem) {
+    namespace fs = std::filesystem;
+    platform::Log::setConsoleEnabled(false);
+    const fs::path dir = fs::temp_directory_path() / ("runaway-clicks-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.txt") << "# the store from the main menu and back\n"
+                                     "1.0 click UI Root/MainMenu/StoreButton\n"
+                                     "2.0 click UI Root/StoreMenu/BackButton\n"
+                                     "2.5 click UI Root/NoSuchButton\n";
+    std::string error;
+    std::vector<std::string> args = {"--headless",
+                                     "--duration",
+                                     "3",
+                                     "--data-dir",
+                                     dir.string(),
+                                     "--input",
+                                     (dir / "in.txt").string(),
+                                     "--trace",
+                                     (dir / "t.jsonl").string(),
+                                     "--trace-keys",
+                                     "isMainToStore"};
+    auto o = game::parseRunnerOptions(args, error);
+    ASSERT_TRUE(o) << error;
+    std::string summary;
+    ASSERT_EQ(game::runHeadless(*o, summary), 0) << summary;
+    std::ifstream in(dir / "t.jsonl");
+    // What each stretch of the trace shows: the panel on show and the origin flag.
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(in, line);) {
+        std::string state;
+        for (const char* p : {"\"UI Root/MainMenu\"", "\"UI Root/StoreMenu\""})
+            if (line.find(p) != std::string::npos && line.find("\"panels\":[") < line.find(p)) state += p;
+        state += line.find("\"isMainToStore\":1") != std::string::npos ? " from main" : "";
+        if (!state.empty() && (seen.empty() || seen.back() != state)) seen.push_back(state);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"\"UI Root/MainMenu\"", "\"UI Root/StoreMenu\" from main",
+                                              "\"UI Root/MainMenu\""}));
+    fs::remove_all(dir);
+    platform::Log::setConsoleEnabled(true);
+}
+
+}  // namespace
+}  // namespace fronttest
