@@ -159,12 +159,12 @@ bool UiAtlas::loadSprites(const std::filesystem::path& png, const std::filesyste
     return true;
 }
 
-bool UiAtlas::hasSprite(std::string_view name) const { return sprites_.find(std::string(name)) != sprites_.end(); }
+bool UiAtlas::hasSprite(std::string_view name) const { return sprites_.find(name) != sprites_.end(); }
 
 const AtlasSprite* UiAtlas::sprite(std::string_view name) {
     if (name.empty()) return nullptr;
+    if (auto it = sprites_.find(name); it != sprites_.end()) return &it->second;
     std::string key(name);
-    if (auto it = sprites_.find(key); it != sprites_.end()) return &it->second;
     if (missingLogged_.insert(key).second) Log::warning("UiAtlas: no sprite '" + key + "'");
     return nullptr;
 }

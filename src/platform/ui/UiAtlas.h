@@ -9,6 +9,7 @@
 // top]}}} in pixels of the PNG (y down, borders optional, for nine-slice).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,7 +60,12 @@ private:
     struct Page;
     Page& addPage();
     std::vector<std::unique_ptr<Page>> pages_;
-    std::unordered_map<std::string, AtlasSprite> sprites_;
+    // Looked up by string_view without building a string: a frame allocates nothing.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, AtlasSprite, NameHash, std::equal_to<>> sprites_;
     std::unordered_set<std::string> missingLogged_;
     float whiteU_ = 0, whiteV_ = 0;
     uint32_t generation_ = 1;
