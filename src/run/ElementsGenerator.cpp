@@ -234,6 +234,16 @@ float ElementsGenerator::generateElements(int elementNumber, float fLocation, bo
     }
 }
 
+bool ElementsGenerator::nearGap(const Vector3& at) {
+    for (float d = -kGapClearBehind; d <= kGapClearAhead; d += kGapProbeStep) {
+        RaycastHit hit;
+        const Vector3 p(at.x + d, 0.0f, at.z);
+        if (!platform::Physics::lineCast(p + Vector3(0, 100, 0), p + Vector3(0, -100, 0), hit, kGroundLayerMask))
+            return true;
+    }
+    return false;
+}
+
 ElementsGenerator::Footprint ElementsGenerator::footprintOf(const Element& e, const Vector3& at,
                                                             float yawDegrees) const {
     const float r = yawDegrees * platform::kDeg2Rad;
@@ -252,6 +262,12 @@ void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3P
     }
     Element& e = elements[elementNumber];
     if (e.tPrefabHandle.empty()) return;
+    // An obstacle keeps off the stretch around a gap in the ground: over the gap it would float,
+    // and just before it (or just beyond) it leaves no room to answer both it and the gap.
+    if (elementNumber < iObstacleCount && nearGap(v3Position)) {
+        iNearGapLeftOut += 1;
+        return;
+    }
     // A spot another element already takes is left empty.
     const Footprint f = footprintOf(e, v3Position, CurrentAngle);
     for (const Footprint& o : occupied_) {

@@ -12,6 +12,10 @@
 // the current one, the current one and the new one), so the rotation never takes back an
 // element the player can see.
 //
+// Obstacles stand only where the ground runs on from 70 units behind them to 110 ahead: none
+// floats over a gap, and there is room to come down from a jump over a gap and answer the
+// obstacle, or to answer it and take off for the gap.
+//
 // Elements never overlap: every placement's footprint (the kind's renderers and colliders,
 // turned with it) is checked against the footprints already placed on this piece and the end
 // of the one before, and a placement that would overlap one is left out.
@@ -103,6 +107,12 @@ public:
     // too small; logged), and placements left out because they would overlap another element.
     int iTakenBackInView = 0;
     int iOverlapsLeftOut = 0;
+    int iNearGapLeftOut = 0;  // obstacles kept off the stretch around a gap
+    // That stretch: from this far behind an obstacle to this far ahead of it there must be
+    // ground (a jump over a gap takes off about 40 before it and comes down up to 60 beyond).
+    static constexpr float kGapClearBehind = 70.0f;
+    static constexpr float kGapClearAhead = 110.0f;
+    static constexpr float kGapProbeStep = 10.0f;
     // Placements so far, by kind (for the measured mix).
     std::vector<int> placedByKind;
 
@@ -137,6 +147,7 @@ private:
         float minX, maxX, minZ, maxZ;
     };
     Footprint footprintOf(const Element& e, const platform::Vector3& at, float yawDegrees) const;
+    bool nearGap(const platform::Vector3& at);
 
     platform::Random* random_ = &platform::Random::global();
     std::vector<Footprint> occupied_;

@@ -104,7 +104,7 @@ TEST_P(GameElementsSceneTest, KindsKeepTheirTemplatesWeightsAndElementsLieOnTheG
         const float ground = groundAt(p.x, p.z);
         EXPECT_NEAR(p.y, std::isnan(ground) ? 0 : ground, 0.05f);
     }
-    EXPECT_GT(placed, 40);
+    EXPECT_GT(placed, 25);
 }
 
 // The pools are large enough that populating the next piece leaves the elements of the piece

@@ -295,12 +295,18 @@ TEST(ElementsGenerator, ElementsStandOnLayerNineGroundTurnedAgainstTheHeading) {
     ElementsGeneratorProbe probe{*w.gen};
     struct Case {
         float loc;
-        float height;
-    } cases[] = {{0.2f, kGroundTop}, {0.45f, kGroundTop}, {0.6f, 0.0f}, {0.9f, 0.0f}};
+        bool placed;  // an obstacle stands only where the ground runs on around it
+    } cases[] = {{0.2f, true}, {0.45f, true}, {0.6f, false}, {0.9f, false}};
     for (const Case& cs : cases) {
+        const auto& pool = w.gen->elements[1].tPrefabHandle;
+        const int before = w.gen->placedByKind[1], leftOut = w.gen->iNearGapLeftOut;
         probe.group(1, cs.loc, true);
-        Node* placedLast = w.gen->elements[1].tPrefabHandle[(w.gen->elements[1].iPrefabHandleIndex + 4) % 5];
-        EXPECT_FLOAT_EQ(placedLast->position().y, cs.height) << cs.loc;
+        EXPECT_EQ(w.gen->placedByKind[1] - before, cs.placed ? 1 : 0) << cs.loc;
+        EXPECT_EQ(w.gen->iNearGapLeftOut - leftOut, cs.placed ? 0 : 1) << cs.loc;
+        if (!cs.placed) continue;
+        const int last = (w.gen->elements[1].iPrefabHandleIndex + static_cast<int>(pool.size()) - 1) % pool.size();
+        Node* placedLast = pool[last];
+        EXPECT_FLOAT_EQ(placedLast->position().y, kGroundTop) << cs.loc;
         EXPECT_NEAR(placedLast->position().x, 3000.0f * cs.loc * c, 0.1f);
         EXPECT_NEAR(placedLast->localEulerAngles().y, -10.0f * 57.3f * platform::kDeg2Rad, 1e-3f);
         EXPECT_EQ(placedLast->localEulerAngles().x, 0.0f);
