@@ -19,8 +19,8 @@ TEST(ContentWindingTest, EveryTriangleWindsTowardsItsNormal) {
             if (!mesh || mesh->normals.size() != mesh->positions.size()) continue;
             for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
                 const uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
-                const platform::Vector3 face =
-                    platform::Vector3::cross(mesh->positions[b] - mesh->positions[a], mesh->positions[c] - mesh->positions[a]);
+                const platform::Vector3 face = platform::Vector3::cross(mesh->positions[b] - mesh->positions[a],
+                                                                        mesh->positions[c] - mesh->positions[a]);
                 if (face.sqrMagnitude() < 1e-10f) continue;  // degenerate: nothing to see either way
                 const platform::Vector3 n = mesh->normals[a] + mesh->normals[b] + mesh->normals[c];
                 ++triangles;
