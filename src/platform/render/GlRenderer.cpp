@@ -339,9 +339,16 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);  // content winding is not guaranteed; depth sorts it out
+    // Opaque surfaces are seen from the front only: content winds its triangles counter-clockwise
+    // seen from the front in our left-handed space (checked over the game's content), which the
+    // view's flip of z turns clockwise on the screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     for (const DrawRun& run : queue.opaque()) drawInstances(run);
     stats.opaqueBatches += static_cast<int>(queue.opaque().size());
+    // The sky's triangle and see-through surfaces (seen from both sides) are not culled.
+    glDisable(GL_CULL_FACE);
     drawSky();
     mesh.use();
 
