@@ -41,9 +41,7 @@ TEST_F(ClientFixture, ValidMarkAndLeaderboardGoWhereTheyBelong) {
 }
 
 TEST_F(ClientFixture, EventsAndTheSessionEndGoToTheLocalSink) {
-    const auto dir = std::filesystem::temp_directory_path() / ("runaway-analytics-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    platform::AnalyticsSdk::setDirectory(dir);
+    const auto dir = analyticsDir;
     startClient();
     GameClient::AnalyticsMgr::SetEvent("run_start");
     GameClient::AnalyticsMgr::SetEvent("shop", {{"item", std::string("pack")}, {"price", 1.5}});
@@ -58,8 +56,6 @@ TEST_F(ClientFixture, EventsAndTheSessionEndGoToTheLocalSink) {
         lines[1],
         R"(,"type":"event","id":"shop","params":{"item":"pack","price":1.5},"appId":"TD-APP","channel":"test-channel"})");
     EXPECT_EQ(lines[2], R"(,"type":"session_end","appId":"TD-APP","channel":"test-channel"})");
-    platform::AnalyticsSdk::setDirectory({});
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

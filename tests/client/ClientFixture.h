@@ -3,6 +3,9 @@
 // scripts (or the desktop/JVM one), and a reporter that records what it is told.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "client/ModLeaderboard.h"
 #include "client/ModNative.h"
 #include "client/Reporter.h"
+#include "platform/analytics/AnalyticsSdk.h"
 #include "platform/android/JavaBridge.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -147,11 +151,17 @@ protected:
         bridge->results["getDeviceID"] = JavaResult::of(std::string("plugin-device"));
         bridge->results["getPkgType"] = JavaResult::of(std::string("apk"));
         engine->scenes().registerScene("MenuScene", [](platform::Engine& e) { e.createNode("Menu"); });
+        // The analytics manager ends its session when it goes: into a folder of the test's own.
+        analyticsDir = std::filesystem::temp_directory_path() / ("runaway-client-test-" + std::to_string(::getpid()));
+        platform::AnalyticsSdk::setDirectory(analyticsDir);
     }
     void TearDown() override {
         engine.reset();
         platform::JavaBridge::install(nullptr);
         GameClient::Reporter::install(nullptr);
+        platform::AnalyticsSdk::setDirectory({});
+        std::error_code ec;
+        std::filesystem::remove_all(analyticsDir, ec);
         platform::Log::setConsoleEnabled(true);
     }
 
@@ -178,6 +188,7 @@ protected:
     }
 
     std::unique_ptr<platform::Engine> engine;
+    std::filesystem::path analyticsDir;
     std::shared_ptr<RecordingReporter> reporter;
     std::shared_ptr<ScriptedBridge> bridge;
 };

@@ -243,6 +243,10 @@ std::shared_ptr<JniBridge> JniBridge::embedded(const JvmSettings& settings, std:
             error = "a Java VM is already attached";
             return nullptr;
         }
+        if (!sharedBridge()) {
+            error = "the Java VM runs without the bridge's own classes";
+            return nullptr;
+        }
         if (settings.classPath != vmState.classPath)
             Log::warning("[JavaBridge] the Java VM runs already; class path \"" + settings.classPath + "\" ignored");
         return sharedBridge();
