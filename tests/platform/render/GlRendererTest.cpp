@@ -196,3 +196,27 @@ TEST_F(GlRendererTest, OverlayRectanglesAreDrawnInScreenPixelsFromTheBottomLeft)
     const uint8_t* above = img.pixel(10, h - 80);
     EXPECT_FALSE(above[0] > 240 && above[1] < 20 && above[2] > 240);
 }
+
+// Opaque triangles are drawn from the front only: a quad wound counter-clockwise seen from the
+// camera shows, the same quad wound the other way (facing away) does not.
+TEST_F(GlRendererTest, OpaqueBackFacesAreCulled) {
+    gltest::addCameraAndSun(engine);
+    auto quad = [](bool facingCamera) {
+        auto m = std::make_shared<Mesh>();
+        const Vector3 a{-3, -2, 0}, b{3, -2, 0}, c{-3, 4, 0}, d{3, 4, 0};
+        m->positions = facingCamera ? std::vector<Vector3>{a, c, b, b, c, d} : std::vector<Vector3>{a, b, c, b, d, c};
+        const Vector3 n{0, 0, facingCamera ? -1.0f : 1.0f};
+        m->normals.assign(6, n);
+        m->colors.assign(6, Color{1, 0, 0, 1});
+        m->indices = {0, 1, 2, 3, 4, 5};
+        m->ensureSubMesh();
+        m->recalculateBounds();
+        return m;
+    };
+    auto red = std::make_shared<Material>("Red", Color{1, 0, 0, 1});
+    MeshRenderer* front = gltest::addBox(engine, "Front", {0, 1, 0}, {1, 1, 1}, red, quad(true));
+    EXPECT_TRUE(reddish(at(frame(), 0.5f, 0.5f)));
+    front->node()->setActive(false);
+    gltest::addBox(engine, "Back", {0, 1, 0}, {1, 1, 1}, red, quad(false));
+    EXPECT_FALSE(reddish(at(frame(), 0.5f, 0.5f)));
+}
