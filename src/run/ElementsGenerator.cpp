@@ -269,9 +269,11 @@ void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3P
         return;
     }
     // A spot another element already takes is left empty.
-    const Footprint f = footprintOf(e, v3Position, CurrentAngle);
+    Footprint f = footprintOf(e, v3Position, CurrentAngle);
+    f.obstacle = elementNumber < iObstacleCount;
     for (const Footprint& o : occupied_) {
-        if (f.minX < o.maxX && o.minX < f.maxX && f.minZ < o.maxZ && o.minZ < f.maxZ) {
+        const float pad = f.obstacle && o.obstacle ? kObstacleSpacing : 0.0f;
+        if (f.minX - pad < o.maxX && o.minX < f.maxX + pad && f.minZ < o.maxZ && o.minZ < f.maxZ) {
             iOverlapsLeftOut += 1;
             return;
         }

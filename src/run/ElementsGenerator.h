@@ -16,6 +16,8 @@
 // floats over a gap, and there is room to come down from a jump over a gap and answer the
 // obstacle, or to answer it and take off for the gap.
 //
+// Obstacles that follow each other in a lane keep 45 units of road between them.
+//
 // Elements never overlap: every placement's footprint (the kind's renderers and colliders,
 // turned with it) is checked against the footprints already placed on this piece and the end
 // of the one before, and a placement that would overlap one is left out.
@@ -113,6 +115,9 @@ public:
     static constexpr float kGapClearBehind = 70.0f;
     static constexpr float kGapClearAhead = 110.0f;
     static constexpr float kGapProbeStep = 10.0f;
+    // Obstacles in one lane keep this much road between them, so each can be answered on its own
+    // (a slide ended or a jump come down before the next one is there).
+    static constexpr float kObstacleSpacing = 45.0f;
     // Placements so far, by kind (for the measured mix).
     std::vector<int> placedByKind;
 
@@ -145,6 +150,7 @@ private:
     // A footprint placed on the ground, world x and z.
     struct Footprint {
         float minX, maxX, minZ, maxZ;
+        bool obstacle = false;
     };
     Footprint footprintOf(const Element& e, const platform::Vector3& at, float yawDegrees) const;
     bool nearGap(const platform::Vector3& at);
