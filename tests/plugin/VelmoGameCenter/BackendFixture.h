@@ -3,6 +3,7 @@
 // own test CA) per test on 127.0.0.1, stopped when the test ends.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "devbackend/DevBackend.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/Network.h"
 #include "plugin/VelmoGameCenter/ReporterTestUtil.h"
 
@@ -46,17 +48,25 @@ protected:
         backend = std::make_unique<devbackend::DevBackend>(devbackend::Options{0, dataDir, cert});
         std::string error;
         ASSERT_TRUE(backend->start(error)) << error;
+        useClientTimeout(kPatientMs);
+    }
+    // The reporter's time-out for requests started from now on. Only the cases about a time-out
+    // use a short one; the others wait long enough for a slow TLS handshake on a loaded machine.
+    void useClientTimeout(long totalMs) {
         VelmoPlugin::VelmoGameCenter::BackendSettings settings;
         settings.baseUrl = backend->baseUrl();
         settings.caFile = backend->caFile().string();
-        settings.connectTimeoutMs = 2000;
-        settings.totalTimeoutMs = timeoutMs;
+        settings.connectTimeoutMs = std::min(totalMs, kPatientMs);
+        settings.totalTimeoutMs = totalMs;
         VelmoGameCenter::SetBackend(settings);
     }
+    // Requests of any kind (heartbeats too) started and not yet answered.
+    std::size_t requestsInFlight() { return engine->system<platform::HttpClient>().pending(); }
 
-    // Runs frames of `frameSeconds` until `done` holds or 10 s of real time have passed.
+    // Runs frames of `frameSeconds` until `done` holds. The real-time limit only stops a test
+    // that hangs; nothing that should pass comes near it.
     bool pumpUntil(const std::function<bool()>& done, double frameSeconds = 0.02) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             frame(frameSeconds);
@@ -73,7 +83,7 @@ protected:
     }
     int reports() const { return backend->requestCount("Client.Report"); }
 
-    long timeoutMs = 5000;
+    static constexpr long kPatientMs = 30000;
     std::filesystem::path dataDir;
     std::unique_ptr<devbackend::DevBackend> backend;
 };

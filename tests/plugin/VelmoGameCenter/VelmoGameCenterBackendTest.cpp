@@ -169,7 +169,7 @@ TEST_F(ReporterBackend, HeartbeatFollowsTheBackendsInterval) {
     ASSERT_TRUE(deliverAll());
     EXPECT_EQ(VelmoGameCenter::HbInterval(), 0);
     EXPECT_EQ(Store::getInt(VelmoGameCenter::PREF_HB_INTERVAL, -1), 0);
-    for (int i = 0; i < 20; ++i) frame(0.05);  // any beat already sent comes back
+    ASSERT_TRUE(pumpUntil([&] { return requestsInFlight() == 0; }));  // any beat already sent comes back
     before = backend->requestCount("Client.Alive");
     for (int i = 0; i < 100; ++i) frame(0.1);
     EXPECT_EQ(backend->requestCount("Client.Alive"), before);
@@ -196,20 +196,31 @@ TEST_F(ReporterBackend, InjectedFaultsKeepOrDropTheBatchAsTheyShould) {
         {"error answer", devbackend::Fault::ErrorAnswer, false, false,
          "[VelmoGameCenter] Report error: Injected error"},
     };
-    timeoutMs = 600;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        backend->setDelayMs(1500);
+        const int port = backend->port();
         if (c.refuse) {
-            backend->refuseFor(1500);
+            backend->stop();  // nothing listens until the failure is in
+        } else if (c.fault == devbackend::Fault::Delay) {
+            // The answer is held far longer than the reporter waits for it.
+            backend->setDelayMs(60000);
+            useClientTimeout(1000);
+            backend->injectFault(c.fault);
         } else {
             backend->injectFault(c.fault);
         }
         VelmoGameCenter::Init(config);
         ASSERT_TRUE(pumpUntil([] { return VelmoGameCenter::Uploading(); }));
         ASSERT_TRUE(settle());
+        if (c.refuse) {
+            backend = std::make_unique<devbackend::DevBackend>(
+                devbackend::Options{port, dataDir, devbackend::CertKind::Trusted});
+            std::string error;
+            ASSERT_TRUE(backend->start(error)) << error;
+        }
+        useClientTimeout(kPatientMs);
         bool found = false;
         for (const auto& e : log.entries) {
             if (e.level != LogLevel::Error) continue;

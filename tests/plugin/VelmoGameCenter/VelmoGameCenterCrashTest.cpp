@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(ReporterCrash, KillBetweenSendAndAnswerResendsTheBatchOnNextStart) {
-    backend->setDelayMs(4000);
+    backend->setDelayMs(60000);  // the answer never comes before the kill
     backend->injectFault(devbackend::Fault::Delay);
     VelmoGameCenter::Init(config);
     VelmoGameCenter::SetAccount("player-7", "player-7");
