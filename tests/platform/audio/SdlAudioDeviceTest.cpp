@@ -73,7 +73,8 @@ TEST(SdlAudioDevice, WorkingDeviceMixesOnItsOwnThreadAndALossLaterIsSilenceNotAS
     EXPECT_TRUE(mixer.audible());
     ASSERT_GT(mixer.renderer().sent(), 0u);
     // The device's thread takes the frame's commands in by itself, with no further frame.
-    for (int i = 0; i < 200 && mixer.renderer().applied() < mixer.renderer().sent(); ++i)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (mixer.renderer().applied() < mixer.renderer().sent() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(mixer.renderer().applied(), mixer.renderer().sent());
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/core/Time.h"
@@ -19,13 +20,18 @@ using platform::WebRequest;
 using testing_net::LocalHttpServer;
 namespace fs = std::filesystem;
 
-// Frames until the request is done; the server answers from its own thread, so give it time.
-bool runUntilDone(Engine& engine, const WebRequest& request, int frames = 3000) {
-    for (int i = 0; i < frames && !request.isDone(); ++i) {
+// Frames until `done` holds; the server answers from its own thread, so give it time. The
+// real-time limit only stops a test that hangs.
+bool runUntil(Engine& engine, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
         engine.runFrame(1.0 / 60);
-        if (!request.isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return request.isDone();
+    return done();
+}
+bool runUntilDone(Engine& engine, const WebRequest& request) {
+    return runUntil(engine, [&] { return request.isDone(); });
 }
 
 struct Outcome {
@@ -120,11 +126,7 @@ TEST(HttpClient, RoutineWaitsForTheRequest) {
     Engine engine;
     auto* fetcher = engine.createNode("Fetcher")->addComponent<Fetcher>();
     fetcher->url = server.url("/ok");
-    for (int i = 0; i < 3000 && !fetcher->finished; ++i) {
-        engine.runFrame(1.0 / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(fetcher->finished);
+    EXPECT_TRUE(runUntil(engine, [&] { return fetcher->finished; }));
     EXPECT_EQ(fetcher->got, "hello");
 }
 

@@ -130,18 +130,31 @@ TEST_F(SettingsStoreTest, ADatabaseOfAnotherShapeIsSetAside) {
 }
 
 TEST_F(SettingsStoreTest, AKillDuringSavesLeavesTheLastCompleteSave) {
+    int firstSaved[2];
+    ASSERT_EQ(pipe(firstSaved), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::close(firstSaved[0]);
         SettingsStore s(path);
         for (int round = 1;; ++round) {
             // Every round writes all keys with the same number: a torn save would mix rounds.
             for (int k = 0; k < 50; ++k) s.setInt("key" + std::to_string(k), round);
             s.setString("round", std::to_string(round));
             s.save();
+            if (round == 1) {
+                const char one = 1;
+                (void)!::write(firstSaved[1], &one, 1);
+                ::close(firstSaved[1]);
+            }
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // However slow the machine, the kill comes while saves are going on, after the first one.
+    ::close(firstSaved[1]);
+    char got = 0;
+    ASSERT_EQ(::read(firstSaved[0], &got, 1), 1);
+    ::close(firstSaved[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

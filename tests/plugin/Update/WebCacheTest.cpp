@@ -67,7 +67,8 @@ TEST(WebCache, LoadsFromTheWebUntilSavedThenFromTheCacheFile) {
 
     std::string asyncText;
     UResources::LoadAssetAsync(dir, url, [&](RequestPtr r) { asyncText = r->text(); });
-    for (int i = 0; i < 3000 && asyncText.empty(); ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (asyncText.empty() && std::chrono::steady_clock::now() < giveUp) {
         engine.runFrame(1.0 / 60);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
