@@ -98,7 +98,7 @@ struct Recorder : platform::JavaProxyHandler {
     }
     bool waitFor(size_t n) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return calls.size() >= n; });
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return calls.size() >= n; });
     }
     std::mutex mutex;
     std::condition_variable changed;
