@@ -70,6 +70,9 @@ void ModConfig::Set(JObjectPtr data) {
     TVMode = data->GetItem("TVMode")->OptBool(false);
     Log = data->GetItem("Log")->OptBool(false);
     ShowFPS = data->GetItem("ShowFPS")->OptBool(false);
+    // Where the reporter sends to is build data too; a build without one keeps its log.
+    if (const std::string url = data->GetItem("BackendURL")->OptString(std::string()); !url.empty())
+        Reporter::current().SetBackendUrl(url);
     // The reporter outlives this module: a handler arriving after it went does nothing.
     std::weak_ptr<bool> alive = alive_;
     subscriptions_.push_back(Reporter::current().AddOnConfigInited([this, alive](const JObjectPtr& config) {

@@ -19,6 +19,11 @@ public:
     void RemoveOnConfigInited(uint64_t id) override { VelmoGameCenter::RemoveOnConfigInited(id); }
     std::string CheckUpdateURL() override { return VelmoGameCenter::CheckUpdateURL(); }
     std::string FeedBackURL() override { return VelmoGameCenter::FeedBackURL(); }
+    void SetBackendUrl(std::string_view url) override {
+        auto settings = VelmoGameCenter::Backend();
+        settings.baseUrl = std::string(url);
+        VelmoGameCenter::SetBackend(std::move(settings));
+    }
 };
 
 std::shared_ptr<Reporter>& installed() {

@@ -28,6 +28,9 @@ public:
     virtual void RemoveOnConfigInited(uint64_t id) = 0;
     virtual std::string CheckUpdateURL() = 0;
     virtual std::string FeedBackURL() = 0;
+    // The backend's base URL from the packaged configuration (the reporter still lets its
+    // development override win and refuses what is not https or a loopback address).
+    virtual void SetBackendUrl(std::string_view url) = 0;
 
     // The game's reporter unless a test installed another; never null.
     static Reporter& current();

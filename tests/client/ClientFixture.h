@@ -119,6 +119,7 @@ public:
     }
     void RemoveOnConfigInited(uint64_t id) override { handlers.erase(id); }
     std::string CheckUpdateURL() override { return "https://backend.test/api/update/check"; }
+    void SetBackendUrl(std::string_view url) override { backendUrl = std::string(url); }
     std::string FeedBackURL() override {
         return "https://backend.test/feedback?uid=" + std::to_string(++feedbackReads);
     }
@@ -133,6 +134,7 @@ public:
     VelmoPlugin::JObjectPtr cached = std::make_shared<VelmoPlugin::JObject>();
     uint64_t nextId = 0;
     int feedbackReads = 0;
+    std::string backendUrl;
 };
 
 class ClientFixture : public ::testing::Test {

@@ -46,6 +46,15 @@ TEST_F(ClientFixture, PackagedValuesReadLeniently) {
     EXPECT_EQ(Client::Config()->ToJson()->ToString(), R"({"TVMode":false,"Log":false,"ShowFPS":false})");
 }
 
+TEST_F(ClientFixture, PackagedBackendUrlReachesTheReporterAndAnAbsentOneLeavesItAlone) {
+    startClient();
+    ModConfig* config = Client::Config();
+    config->Set(json(R"({"BackendURL":"https://backend.example:8443"})"));
+    EXPECT_EQ(reporter->backendUrl, "https://backend.example:8443");
+    config->Set(json(R"({"Version":"1.0"})"));
+    EXPECT_EQ(reporter->backendUrl, "https://backend.example:8443");
+}
+
 TEST_F(ClientFixture, NativeConfigResetsSwitchesButKeepsTheTypeName) {
     startClient();
     ModConfig* config = Client::Config();
