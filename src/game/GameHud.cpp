@@ -112,11 +112,11 @@ void buildHud(platform::Engine& engine) {
     uib::label(priceBox, "Amount", "", 90, c::kInk, {0.5f, 0.5f}, {300, 120}, {50, 4})
         ->addComponent<frontend::SaveDiamondLabel>();
     hud->reviveProgress = uib::bar(board, "ReviveProgress", {0.5f, 1}, {700, 56}, {0, -350});
-    uib::button(board, "SaveButton", l::kButtonGreen, "revive_save", {0.5f, 1}, {620, 170}, {0, -485})
+    uib::button(board, "SaveButton", l::kButtonGreen, "revive_save", {0.5f, 1}, {720, 170}, {0, -485})
         ->addComponent<frontend::SaveEvent>()
         ->playMenuRoot = root;
     Node* free2 =
-        uib::button(board, "FreeButton", l::kButtonBlue, "store_free", {0.5f, 1}, {620, 140}, {0, -655}, l::kVideo, 48);
+        uib::button(board, "FreeButton", l::kButtonBlue, "store_free", {0.5f, 1}, {720, 140}, {0, -655}, l::kVideo, 48);
     free2->addComponent<frontend::FreeEvent>();
     hud->free2Button = free2;
     Node* have = uib::box(board, "Balance", {0.5f, 1}, {600, 90}, {0, -780});
@@ -134,10 +134,10 @@ void buildHud(platform::Engine& engine) {
     uib::label(board, "Text", "more_text", 52, c::kInk, {0.5f, 1}, {760, 200}, {0, -280})
         ->getComponent<platform::Label>()
         ->setWrap(true);
-    uib::button(board, "YesButton", l::kButtonGreen, "more_store", {0.5f, 1}, {620, 160}, {0, -470}, l::kStore, 56)
+    uib::button(board, "YesButton", l::kButtonGreen, "more_store", {0.5f, 1}, {720, 160}, {0, -470}, l::kStore, 56)
         ->addComponent<frontend::MoreYesEvent>()
         ->playMenuRoot = root;
-    uib::button(board, "VideoButton", l::kButtonBlue, "store_free", {0.5f, 1}, {620, 140}, {0, -640}, l::kVideo, 48)
+    uib::button(board, "VideoButton", l::kButtonBlue, "store_free", {0.5f, 1}, {720, 140}, {0, -640}, l::kVideo, 48)
         ->addComponent<frontend::MoreEvent>()
         ->menuRoot = root;
     uib::button(board, "SkipButton", l::kButtonRed, "revive_skip", {0.5f, 0}, {420, 130}, {0, 90}, nullptr, 52)
