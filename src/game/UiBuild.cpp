@@ -2,6 +2,7 @@
 
 #include "game/GameContent.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Script.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClickSound.h"
 #include "platform/ui/Label.h"
@@ -24,6 +25,20 @@ platform::UiRect* rectOf(Node* n) {
     if (auto* r = n->getComponent<platform::UiRect>()) return r;
     return n->addComponent<platform::UiRect>();
 }
+
+// The reference screen fits whole: on a screen narrower than 9:16 the width decides (a taller
+// phone gets more room above and below), on a wider one (a landscape window, a tablet) the height.
+class FitCanvas : public platform::Script {
+public:
+    void update() override {
+        auto* c = node()->getComponent<platform::UiCanvas>();
+        const auto& in = node()->engine()->input();
+        if (!c || in.screenWidth <= 0 || in.screenHeight <= 0) return;
+        const Vector2 ref = c->referenceResolution();
+        const bool wide = static_cast<float>(in.screenWidth) * ref.y > static_cast<float>(in.screenHeight) * ref.x;
+        c->setMatchWidthOrHeight(wide ? 1.0f : 0.0f);
+    }
+};
 }  // namespace
 
 Node* canvas(platform::Engine& engine, const char* name, int sortOrder) {
@@ -33,6 +48,7 @@ Node* canvas(platform::Engine& engine, const char* name, int sortOrder) {
     c->setReferenceResolution({1080, 1920});
     c->setMatchWidthOrHeight(0.0f);  // portrait: the width decides, taller screens get more room
     c->setSortOrder(sortOrder);
+    n->addComponent<FitCanvas>();
     n->addComponent<platform::UiCamera>();
     return n;
 }

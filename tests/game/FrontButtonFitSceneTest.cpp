@@ -68,3 +68,30 @@ TEST_F(FrontButtonFitSceneTest, TheMenusButtonCaptionsFitTheirButtons) {
 
 }  // namespace
 }  // namespace fronttest
+
+namespace fronttest {
+namespace {
+
+// On a landscape desktop window the menus fit the screen's height instead of spilling below it.
+TEST_F(FrontButtonFitSceneTest, TheMenusButtonsStayOnALandscapeScreen) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{540, 960}, std::pair{540, 1260}}) {
+        engine.input().screenWidth = w;
+        engine.input().screenHeight = h;
+        load("MenuScene");
+        frame(2);
+        int checked = 0;
+        walk(node("UI Root/MainMenu"), [&](platform::Node* n) {
+            auto* rect = n->getComponent<platform::UiRect>();
+            if (!n->getComponent<platform::Button>() || !rect || !rect->visible()) return;
+            ++checked;
+            const auto& r = rect->screenRect();
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= w + 0.5f && r.y + r.height <= h + 0.5f)
+                << n->name() << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height << " on " << w << "x"
+                << h;
+        });
+        EXPECT_GE(checked, 3) << w << "x" << h;
+    }
+}
+
+}  // namespace
+}  // namespace fronttest
