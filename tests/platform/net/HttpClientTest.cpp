@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -160,7 +161,7 @@ TEST(HttpClient, CompletionsRunAtTheStartOfAFrameBeforeAnyScriptsUpdate) {
 }
 
 TEST(HttpClient, BlockingWaitServesFilesAndHttpAndLeavesOthersForTheFrame) {
-    const fs::path dir = fs::temp_directory_path() / "runaway_http_file_test";
+    const fs::path dir = fs::temp_directory_path() / ("runaway_http_file_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     { std::ofstream(dir / "a b.txt", std::ios::binary) << "file text"; }
     LocalHttpServer server;
