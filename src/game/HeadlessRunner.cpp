@@ -10,6 +10,7 @@
 #include "game/AutoPlayer.h"
 #include "game/GameEngine.h"
 #include "game/MenuPilot.h"
+#include "game/QuitSignals.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/core/Log.h"
@@ -67,7 +68,8 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
             o.frames ? *o.frames : static_cast<long long>(std::llround(o.duration.value_or(10.0) / o.frameTime));
         long long ran = 0;
         bool uiTraced = false;
-        while (ran < frames && !engine.quitRequested()) {
+        QuitSignals signals;
+        while (ran < frames && !engine.quitRequested() && !QuitSignals::received()) {
             engine.runFrame(o.frameTime);
             ++ran;
             // The widgets join the trace once a scene has any, so scenes without keep their lines.
@@ -83,9 +85,9 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
 
         std::string scenes;
         for (auto& s : loaded) scenes += (scenes.empty() ? "" : ", ") + s;
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "ran %lld frames (%.3f s of game time), %zu scripts alive", ran,
-                      engine.time().time, engine.scriptCount());
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "ran %lld frames (%.3f s of game time)%s, %zu scripts alive", ran,
+                      engine.time().time, QuitSignals::received() ? " until a quit signal" : "", engine.scriptCount());
         if (o.autoplay) {
             std::string ends;
             for (double t : pilot.runs()) ends += (ends.empty() ? "" : ",") + std::to_string(static_cast<int>(t));

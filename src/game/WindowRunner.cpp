@@ -12,6 +12,7 @@
 #include "game/GameEngine.h"
 #include "game/HeadlessRunner.h"
 #include "game/MenuPilot.h"
+#include "game/QuitSignals.h"
 #include "game/Scenes.h"
 #include "platform/app/SdlInput.h"
 #include "platform/app/WindowApp.h"
@@ -171,7 +172,10 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         engine.setInputSource(autoplay ? static_cast<platform::InputSource*>(&pilot) : &chained);
 
         engine.scenes().loadSceneNow(scene);
-        while (app->step()) {}
+        // Installed after the window's start-up, so that these handlers, not SDL's, answer.
+        QuitSignals signals;
+        while (!QuitSignals::received() && app->step()) {}
+        if (!engine.quitRequested()) engine.sendApplicationQuit();
         long long ran = app->framesRun();
         engine.setInputSource(&app->input());
 

@@ -3,6 +3,8 @@
 // revive status keys, drives the runner, camera, power-ups and sound, turns the distance run
 // into the score and publishes score and run currency for the HUD. It owns the run's energy and
 // the frozen flag that every moving part of the run asks before it acts.
+#include <limits>
+
 #include "platform/scene/Script.h"
 
 namespace run {
@@ -37,7 +39,11 @@ public:
 
     bool isGamePaused() const { return bGamePaused; }
     int getLevelScore() const { return iLevelScore; }
-    void incrementLevelScore(int iValue) { iLevelScore += iValue; }
+    // Saturates: a stored score near the limit must not wrap round.
+    void incrementLevelScore(int iValue) {
+        if (__builtin_add_overflow(iLevelScore, iValue, &iLevelScore))
+            iLevelScore = iValue > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    }
     int getCurrentEnergy() const { return CurrentEnergy; }
     bool isEnergyZero() const { return CurrentEnergy <= 0; }
     // No lower clamp: several hits in one frame drive the energy below 0.

@@ -1,11 +1,15 @@
 #include "game/HeadlessRunner.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "game/RunnerOptions.h"
 #include "platform/core/Log.h"
@@ -134,4 +138,31 @@ TEST_F(HeadlessRunnerTest, ClicksReachWidgetsByPathAndTheTraceShowsTheUi) {
     EXPECT_NE(last.find("\"UI/Panel/SoundToggle\":false"), std::string::npos) << last;
     EXPECT_NE(last.find("\"UI/Title\":\"界面组件\""), std::string::npos) << "the language button switched every label";
     EXPECT_EQ(last.find("\"focus\":\"UI/Panel/Play\""), std::string::npos) << "Down moved the focus";
+}
+
+TEST_F(HeadlessRunnerTest, TerminationSignalsEndTheRunAsAQuitDoes) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const fs::path data = dir / std::to_string(sig);
+        // Hours of game time: only the signal ends it.
+        auto o = parse({"--headless", "--autoplay", "--duration", "36000", "--data-dir", data.string()});
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string summary;
+            int code = game::runHeadless(o, summary);
+            bool said = summary.find("until a quit signal") != std::string::npos;
+            ::_exit(code == 0 && said ? 0 : 3);
+        }
+        for (int i = 0; i < 500 && !fs::exists(data / "settings.db"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(child, sig);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // The quit's save left the file complete and without its write-ahead log.
+        EXPECT_FALSE(fs::exists(data / "settings.db-wal"));
+    }
 }

@@ -2,10 +2,15 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -15,10 +20,10 @@ namespace {
 constexpr int kInt = 0;
 constexpr int kFloat = 1;
 constexpr int kString = 2;
-
-std::string sqliteError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
-
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+// Attempts at opening a file that another process holds locked, each waiting the busy time-out.
+constexpr int kBusyAttempts = 3;
+// A failed save is tried again this long after, or at the next save, whichever comes first.
+constexpr auto kRetryDelay = std::chrono::seconds(2);
 
 std::string timestamp() {
     std::time_t now = std::time(nullptr);
@@ -29,114 +34,518 @@ std::string timestamp() {
     return buf;
 }
 
+int primary(int rc) { return rc & 0xff; }
+bool isBusy(int rc) { return primary(rc) == SQLITE_BUSY || primary(rc) == SQLITE_LOCKED; }
+// The only answers that make a file worth moving aside.
+bool isCorrupt(int rc) { return primary(rc) == SQLITE_NOTADB || primary(rc) == SQLITE_CORRUPT; }
+
+// "file:" URI text for a path: the characters that URIs give a meaning are escaped.
+std::string fileUri(const std::string& path) {
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            static const char* hex = "0123456789ABCDEF";
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-SettingsStore::SettingsStore(std::string databasePath) : path_(std::move(databasePath)) {
-    if (path_.empty()) return;
-    if (openDatabase() && loadAll()) return;
-    moveAside();
-    if (!(openDatabase() && loadAll())) {
-        Log::error("SettingsStore: [" + path_ + "] cannot be created (" + failure_ + "); settings will not be saved");
+// --- the writer: connection, queue and thread ---
+
+struct SettingsStore::Writer {
+    // Changed keys on their way to the file; the slots keep their memory from save to save.
+    struct Batch {
+        struct Item {
+            std::string key;
+            Value value;
+        };
+        std::vector<Item> items;
+        size_t count = 0;
+
+        void put(std::string_view key, const Value& value) {
+            for (size_t i = 0; i < count; ++i) {
+                if (items[i].key == key) {
+                    items[i].value = value;
+                    return;
+                }
+            }
+            if (count == items.size()) items.emplace_back();
+            Item& item = items[count++];
+            item.key.assign(key);
+            if (const std::string* s = std::get_if<std::string>(&value)) {
+                if (std::string* old = std::get_if<std::string>(&item.value)) {
+                    old->assign(*s);
+                    return;
+                }
+            }
+            item.value = value;
+        }
+    };
+
+    Writer(std::string path, int busyTimeoutMs) : path(std::move(path)), busyTimeoutMs(busyTimeoutMs) {}
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            ++requested;
+        }
+        wake.notify_one();
+        if (thread.joinable()) thread.join();
         closeDatabase();
     }
+
+    // --- start-up, on the constructing thread ---
+
+    // False when no file can back the store at all (memory only).
+    bool open(Map& values);
+    int openDatabase(bool readOnly, bool immutable);
+    int loadAll(bool writable, Map& values);
+    int checkSchema(bool writable, bool& hasTable);
+    void moveAside();
+    void closeDatabase() {
+        if (insert) sqlite3_finalize(insert);
+        insert = nullptr;
+        if (db) sqlite3_close(db);
+        db = nullptr;
+        writable = false;
+    }
+    int fail(int rc, std::string what) {
+        why = std::move(what);
+        return rc;
+    }
+    std::string errorText() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    void start() {
+        thread = std::thread([this] { loop(); });
+    }
+
+    // --- the writer thread ---
+
+    void loop();
+    bool writeBatch(Batch& batch);
+    int writeTransaction(const Batch& batch);
+    bool ensureWritable();
+    void report(LogLevel level, std::string text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        reports.emplace_back(level, std::move(text));
+        hasReports.store(true, std::memory_order_release);
+    }
+
+    std::string path;
+    int busyTimeoutMs;
+    std::string why;  // what the last failure was
+
+    // The writer thread's own once it runs.
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    bool writable = false;
+    bool writesAllowed = true;  // false when the file could not be read at start-up
+    bool failing = false;
+    Batch working;
+
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    Batch pending;
+    uint64_t requested = 0, handled = 0;
+    bool lastOk = true, stop = false;
+    std::vector<std::pair<LogLevel, std::string>> reports;
+    std::atomic<bool> hasReports{false};
+};
+
+int SettingsStore::Writer::openDatabase(bool readOnly, bool immutable) {
+    closeDatabase();
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!readOnly && !parent.empty()) std::filesystem::create_directories(parent, ec);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0)
+                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const std::string name = immutable ? fileUri(path) + "?immutable=1" : path;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        rc = fail(rc, "open failed: " + errorText());
+        closeDatabase();
+        return rc;
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    if (readOnly) return SQLITE_OK;
+    // WAL with full sync: a committed save survives a crash or power loss, an interrupted one
+    // leaves the previous save intact.
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            rc = fail(rc, errorText());
+            closeDatabase();
+            return rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+// SQLITE_OK with `hasTable` telling whether there is a table to read. A table of another shape
+// is another program's file (SQLITE_NOTADB); one without its primary key (an old or hand-edited
+// file) is migrated when the file is writable and read newest-row-last otherwise.
+int SettingsStore::Writer::checkSchema(bool writableOpen, bool& hasTable) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA table_info(settings)", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "cannot read the schema: " + errorText());
+    bool key = false, kind = false, value = false, keyIsPrimary = false, otherPrimary = false;
+    int columns = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++columns;
+        const unsigned char* n = sqlite3_column_text(st, 1);
+        const std::string name = n ? reinterpret_cast<const char*>(n) : "";
+        const int pk = sqlite3_column_int(st, 5);
+        if (name == "key") {
+            key = true;
+            keyIsPrimary = pk == 1;
+        } else if (pk != 0) {
+            otherPrimary = true;
+        }
+        kind = kind || name == "kind";
+        value = value || name == "value";
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail(rc, "cannot read the schema: " + errorText());
+    hasTable = columns > 0;
+    if (!hasTable) {
+        if (!writableOpen) return SQLITE_OK;
+        rc = sqlite3_exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "cannot create the table: " + errorText());
+        hasTable = true;
+        return SQLITE_OK;
+    }
+    if (!key || !kind || !value) return fail(SQLITE_NOTADB, "the settings table has another shape");
+    if ((keyIsPrimary && !otherPrimary) || !writableOpen) return SQLITE_OK;
+    // Without the key as primary key every save added rows instead of replacing them; keep the
+    // newest row of each key.
+    rc = sqlite3_exec(db,
+                      "BEGIN IMMEDIATE;"
+                      "DROP TABLE IF EXISTS settings_migrated;"
+                      "CREATE TABLE settings_migrated (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                      "INSERT OR REPLACE INTO settings_migrated (key, kind, value) SELECT key, kind, value FROM "
+                      "settings WHERE key IS NOT NULL AND kind IS NOT NULL ORDER BY rowid;"
+                      "DROP TABLE settings;"
+                      "ALTER TABLE settings_migrated RENAME TO settings;"
+                      "COMMIT;",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        rc = fail(rc, "cannot migrate the settings table: " + errorText());
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+    }
+    Log::warning("SettingsStore: [" + path + "] the settings table had no primary key; migrated, newest value per key");
+    return SQLITE_OK;
+}
+
+int SettingsStore::Writer::loadAll(bool writableOpen, Map& values) {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    if (rc != SQLITE_ROW) {
+        rc = fail(rc, "integrity check failed: " + errorText());
+        sqlite3_finalize(check);
+        return rc;
+    }
+    const unsigned char* verdict = sqlite3_column_text(check, 0);
+    const std::string text = verdict ? reinterpret_cast<const char*>(verdict) : "";
+    sqlite3_finalize(check);
+    if (text != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + text);
+
+    bool hasTable = false;
+    rc = checkSchema(writableOpen, hasTable);
+    if (rc != SQLITE_OK) return rc;
+    Map loaded;
+    if (hasTable) {
+        sqlite3_stmt* st = nullptr;
+        // In row order, so that where a key has several rows the newest wins.
+        rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings ORDER BY rowid", -1, &st, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(primary(rc) == SQLITE_ERROR ? SQLITE_NOTADB : rc, "cannot read: " + errorText());
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* k = sqlite3_column_text(st, 0);
+            if (!k) continue;
+            std::string key(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+            switch (sqlite3_column_int(st, 1)) {
+                case kInt: {
+                    const sqlite3_int64 v = sqlite3_column_int64(st, 2);
+                    if (v > INT_MAX || v < INT_MIN) {
+                        Log::warning("SettingsStore: [" + path + "] " + key + " held " + std::to_string(v) +
+                                     ", beyond the integer range; clamped");
+                    }
+                    loaded[key].value = static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+                    break;
+                }
+                case kFloat: loaded[key].value = static_cast<float>(sqlite3_column_double(st, 2)); break;
+                case kString: {
+                    const unsigned char* v = sqlite3_column_text(st, 2);
+                    loaded[key].value = std::string(v ? reinterpret_cast<const char*>(v) : "",
+                                                    static_cast<size_t>(sqlite3_column_bytes(st, 2)));
+                    break;
+                }
+                default: Log::warning("SettingsStore: [" + path + "] skipped key of unknown kind: " + key);
+            }
+        }
+        const std::string readError = errorText();
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return fail(rc, "read failed: " + readError);
+    }
+    values = std::move(loaded);
+    return SQLITE_OK;
+}
+
+void SettingsStore::Writer::moveAside() {
+    const std::string what = "cannot be used (" + why + ")";
+    closeDatabase();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    std::string aside = path + ".corrupt-" + timestamp();
+    std::filesystem::rename(path, aside, ec);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + suffix, ignored))
+            std::filesystem::rename(path + suffix, aside + suffix, ignored);
+    }
+    if (ec) {
+        Log::error("SettingsStore: [" + path + "] " + what + " and could not be moved aside: " + ec.message());
+    } else {
+        Log::error("SettingsStore: [" + path + "] " + what + "; moved to " + aside + ", starting with defaults");
+    }
+}
+
+bool SettingsStore::Writer::open(Map& values) {
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
+        rc = openDatabase(false, false);
+        if (rc == SQLITE_OK) rc = loadAll(true, values);
+        if (!isBusy(rc)) break;
+        closeDatabase();
+    }
+    if (rc == SQLITE_OK) {
+        writable = true;
+        return true;
+    }
+    if (isCorrupt(rc)) {
+        moveAside();
+        rc = openDatabase(false, false);
+        if (rc == SQLITE_OK) rc = loadAll(true, values);
+        if (rc == SQLITE_OK) {
+            writable = true;
+            return true;
+        }
+    }
+    closeDatabase();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        Log::error("SettingsStore: [" + path + "] cannot be created (" + why + "); settings will not be saved");
+        return false;
+    }
+    // The file stays as it is. Read what can be read: read-only, and failing that as an
+    // unchanging file (a read-only folder without the log's shared-memory file).
+    const std::string openWhy = why;
+    int readRc = rc;
+    if (!isBusy(rc)) {
+        for (bool immutable : {false, true}) {
+            readRc = openDatabase(true, immutable);
+            if (readRc == SQLITE_OK) readRc = loadAll(false, values);
+            closeDatabase();
+            if (readRc == SQLITE_OK) break;
+            values.clear();
+        }
+    }
+    if (readRc == SQLITE_OK) {
+        Log::error("SettingsStore: [" + path + "] cannot be written (" + openWhy +
+                   "); its values were read, changes are kept in memory and saving is retried");
+    } else {
+        writesAllowed = false;
+        Log::error("SettingsStore: [" + path + "] cannot be read (" + openWhy +
+                   "); the file is left as it is and this session's settings stay in memory");
+    }
+    failing = true;
+    return true;
+}
+
+void SettingsStore::Writer::loop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        auto ready = [&] { return stop || requested != handled; };
+        if (working.count == 0)
+            wake.wait(lock, ready);
+        else
+            wake.wait_for(lock, kRetryDelay, ready);
+        if (stop && requested == handled) break;
+        for (size_t i = 0; i < pending.count; ++i) working.put(pending.items[i].key, pending.items[i].value);
+        pending.count = 0;
+        const uint64_t taken = requested;
+        bool ok = true;
+        if (working.count > 0) {
+            lock.unlock();
+            ok = writeBatch(working);
+            lock.lock();
+            if (ok) working.count = 0;
+        }
+        handled = taken;
+        lastOk = ok;
+        done.notify_all();
+        if (stop && !ok) break;  // shutting down: no endless retries
+    }
+}
+
+bool SettingsStore::Writer::ensureWritable() {
+    if (db && writable) return true;
+    int rc = openDatabase(false, false);
+    bool hasTable = false;
+    if (rc == SQLITE_OK) rc = checkSchema(true, hasTable);
+    if (rc != SQLITE_OK) {
+        closeDatabase();
+        return false;
+    }
+    writable = true;
+    return true;
+}
+
+int SettingsStore::Writer::writeTransaction(const Batch& batch) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, errorText());
+    if (!insert) {
+        rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)", -1, &insert,
+                                nullptr);
+    }
+    for (size_t i = 0; rc == SQLITE_OK && i < batch.count; ++i) {
+        const auto& [key, value] = batch.items[i];
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const int* iv = std::get_if<int>(&value)) {
+            sqlite3_bind_int(insert, 2, kInt);
+            sqlite3_bind_int64(insert, 3, *iv);
+        } else if (const float* fv = std::get_if<float>(&value)) {
+            sqlite3_bind_int(insert, 2, kFloat);
+            sqlite3_bind_double(insert, 3, static_cast<double>(*fv));
+        } else {
+            const auto& sv = std::get<std::string>(value);
+            sqlite3_bind_int(insert, 2, kString);
+            sqlite3_bind_text(insert, 3, sv.data(), static_cast<int>(sv.size()), SQLITE_STATIC);
+        }
+        rc = sqlite3_step(insert);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (insert) sqlite3_reset(insert);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        rc = fail(rc, errorText());
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+bool SettingsStore::Writer::writeBatch(Batch& batch) {
+    if (!writesAllowed) return false;  // said once at start-up
+    bool ok = ensureWritable();
+    if (ok && writeTransaction(batch) != SQLITE_OK) {
+        // A failed save leaves the write-ahead log as long as it was, and on a full disk every
+        // later save would fail too: copy the log into the file, truncate it, and try once more.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        ok = writeTransaction(batch) == SQLITE_OK;
+        if (!ok) {
+            const std::string failure = why;
+            closeDatabase();  // the next try opens afresh
+            why = failure;
+        }
+    }
+    if (ok && failing) {
+        report(LogLevel::Info, "SettingsStore: [" + path + "] saved again");
+    } else if (!ok && !failing) {
+        report(LogLevel::Error,
+               "SettingsStore: [" + path + "] save failed (" + why + "); the changes are kept and saving is retried");
+    }
+    failing = !ok;
+    return ok;
+}
+
+// --- the store ---
+
+SettingsStore::SettingsStore(std::string databasePath, int busyTimeoutMs) : path_(std::move(databasePath)) {
+    dirty_.reserve(64);
+    if (path_.empty()) return;
+    auto writer = std::make_unique<Writer>(path_, busyTimeoutMs);
+    if (!writer->open(values_)) return;
+    writer_ = std::move(writer);
+    writer_->start();
 }
 
 SettingsStore::~SettingsStore() {
-    if (dirty()) save();
-    closeDatabase();
+    if (!writer_) return;
+    if (!save()) Log::error("SettingsStore: [" + path_ + "] closing with changes that could not be saved");
+    writer_.reset();
 }
 
-bool SettingsStore::openDatabase() {
-    std::error_code ec;
-    auto parent = std::filesystem::path(path_).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        failure_ = "open failed: " + sqliteError(db_);
-        closeDatabase();
-        return false;
+void SettingsStore::handOver() {
+    if (dirty_.empty()) return;
+    if (!writer_) {
+        // Memory-only store: nothing to persist, the values stay as they are.
+        for (auto* item : dirty_) item->second.dirty = false;
+        dirty_.clear();
+        return;
     }
-    sqlite3_busy_timeout(db_, 2000);
-    // WAL with full sync: a committed save survives a crash or power loss, an interrupted one
-    // leaves the previous save intact.
-    if (!exec(db_, "PRAGMA journal_mode=WAL") || !exec(db_, "PRAGMA synchronous=FULL")) {
-        failure_ = "not a usable database: " + sqliteError(db_);
-        closeDatabase();
-        return false;
-    }
-    return true;
-}
-
-bool SettingsStore::loadAll() {
-    if (!db_) return false;
-    sqlite3_stmt* check = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-              sqlite3_step(check) == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-    sqlite3_finalize(check);
-    if (!ok || !exec(db_,
-                     "CREATE TABLE IF NOT EXISTS settings ("
-                     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)")) {
-        failure_ = "integrity check failed: " + sqliteError(db_);
-        closeDatabase();
-        return false;
-    }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
-        failure_ = "cannot read settings: " + sqliteError(db_);
-        closeDatabase();
-        return false;
-    }
-    Map loaded;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const unsigned char* k = sqlite3_column_text(st, 0);
-        if (!k) continue;
-        std::string key(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-        switch (sqlite3_column_int(st, 1)) {
-            case kInt: loaded[key].value = static_cast<int>(sqlite3_column_int64(st, 2)); break;
-            case kFloat: loaded[key].value = static_cast<float>(sqlite3_column_double(st, 2)); break;
-            case kString: {
-                const unsigned char* v = sqlite3_column_text(st, 2);
-                loaded[key].value = std::string(v ? reinterpret_cast<const char*>(v) : "",
-                                                static_cast<size_t>(sqlite3_column_bytes(st, 2)));
-                break;
-            }
-            default: Log::warning("SettingsStore: [" + path_ + "] skipped key of unknown kind: " + key);
+    {
+        std::lock_guard<std::mutex> lock(writer_->mutex);
+        for (auto* item : dirty_) {
+            writer_->pending.put(item->first, item->second.value);
+            item->second.dirty = false;
         }
+        ++writer_->requested;
     }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) {
-        failure_ = "read failed: " + sqliteError(db_);
-        closeDatabase();
-        return false;
-    }
-    values_ = std::move(loaded);
-    return true;
+    dirty_.clear();
+    writer_->wake.notify_one();
 }
 
-void SettingsStore::moveAside() {
-    std::string why = "cannot be used (" + failure_ + ")";
-    closeDatabase();
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
-    std::string aside = path_ + ".corrupt-" + timestamp();
-    std::filesystem::rename(path_, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        if (std::filesystem::exists(path_ + suffix, ignored))
-            std::filesystem::rename(path_ + suffix, aside + suffix, ignored);
-    }
-    if (ec) {
-        Log::error("SettingsStore: [" + path_ + "] " + why + " and could not be moved aside: " + ec.message());
-    } else {
-        Log::error("SettingsStore: [" + path_ + "] " + why + "; moved to " + aside + ", starting with defaults");
+void SettingsStore::saveInBackground() {
+    handOver();
+    if (writer_ && writer_->hasReports.load(std::memory_order_acquire)) {
+        std::vector<std::pair<LogLevel, std::string>> reports;
+        {
+            std::lock_guard<std::mutex> lock(writer_->mutex);
+            reports.swap(writer_->reports);
+            writer_->hasReports.store(false, std::memory_order_relaxed);
+        }
+        for (auto& [level, text] : reports) Log::write(level, text);
     }
 }
 
-void SettingsStore::closeDatabase() {
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
+bool SettingsStore::save() {
+    saveInBackground();
+    if (!writer_) return true;
+    bool ok;
+    {
+        std::unique_lock<std::mutex> lock(writer_->mutex);
+        // Ask again even with nothing new, so that changes queued after a failure are retried now.
+        const uint64_t asked = ++writer_->requested;
+        writer_->wake.notify_one();
+        writer_->done.wait(lock, [&] { return writer_->handled >= asked; });
+        ok = writer_->lastOk;
+    }
+    saveInBackground();  // says what the write had to say
+    return ok;
 }
+
+void SettingsStore::tick(double unscaledTime) {
+    if (dirty() && unscaledTime - lastSave_ >= autoSaveInterval) {
+        saveInBackground();
+        lastSave_ = unscaledTime;
+    } else if (writer_ && writer_->hasReports.load(std::memory_order_relaxed)) {
+        saveInBackground();
+    }
+}
+
+// --- values ---
 
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
@@ -204,54 +613,6 @@ void SettingsStore::setString(std::string_view key, std::string_view value) {
     else
         it->second.value = std::string(value);
     markDirty(*it);
-}
-
-bool SettingsStore::save() {
-    if (dirty_.empty()) return true;
-    if (!db_) {
-        // Memory-only store: nothing to persist, the values stay as they are.
-        for (auto* item : dirty_) item->second.dirty = false;
-        dirty_.clear();
-        return true;
-    }
-    sqlite3_stmt* st = nullptr;
-    bool ok = exec(db_, "BEGIN IMMEDIATE") &&
-              sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)", -1, &st,
-                                 nullptr) == SQLITE_OK;
-    for (size_t i = 0; ok && i < dirty_.size(); ++i) {
-        const auto& [key, entry] = *dirty_[i];
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (const int* iv = std::get_if<int>(&entry.value)) {
-            sqlite3_bind_int(st, 2, kInt);
-            sqlite3_bind_int64(st, 3, *iv);
-        } else if (const float* fv = std::get_if<float>(&entry.value)) {
-            sqlite3_bind_int(st, 2, kFloat);
-            sqlite3_bind_double(st, 3, static_cast<double>(*fv));
-        } else {
-            const auto& sv = std::get<std::string>(entry.value);
-            sqlite3_bind_int(st, 2, kString);
-            sqlite3_bind_text(st, 3, sv.data(), static_cast<int>(sv.size()), SQLITE_STATIC);
-        }
-        ok = sqlite3_step(st) == SQLITE_DONE;
-    }
-    sqlite3_finalize(st);
-    ok = ok && exec(db_, "COMMIT");
-    if (!ok) {
-        Log::error("SettingsStore: [" + path_ + "] save failed: " + sqliteError(db_));
-        exec(db_, "ROLLBACK");
-        return false;
-    }
-    for (auto* item : dirty_) item->second.dirty = false;
-    dirty_.clear();
-    return true;
-}
-
-void SettingsStore::tick(double unscaledTime) {
-    if (dirty() && unscaledTime - lastSave_ >= autoSaveInterval) {
-        save();
-        lastSave_ = unscaledTime;
-    }
 }
 
 }  // namespace platform

@@ -5,6 +5,19 @@
 // value of one type: writing another type replaces it, reading with the wrong type gives the
 // caller's default. Persistence is a SQLite database written in one transaction per save, so a
 // save is all-or-nothing even if the process dies in the middle of it.
+//
+// Saves are written by a thread of the store's own: the saving frame only copies the changed
+// keys (saveInBackground, and tick's autosaves); `save` also waits until that write is done, as
+// quitting, going to the background and the destructor do.
+//
+// Progress is never thrown away on a transient error. Only a file that SQLite reports as not a
+// database or corrupt is moved aside. A file locked by another process is waited for (the busy
+// time-out, then a few more tries); one that cannot be opened for writing (read-only folder,
+// full disk, I/O error) is read as far as it can be, and its values are kept in memory while the
+// saves are retried. A file that could not be read at all is left as it is and never written in
+// that session, so defaults never overwrite the stored progress. A failed save is logged once,
+// the write-ahead log is checkpointed and truncated (which frees a full disk's space), and the
+// changes stay queued until a later try succeeds.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,15 +26,13 @@
 #include <variant>
 #include <vector>
 
-struct sqlite3;
-
 namespace platform {
 
 class SettingsStore {
 public:
     // An empty path keeps the store in memory only (tests, tools).
-    explicit SettingsStore(std::string databasePath = {});
-    ~SettingsStore();
+    explicit SettingsStore(std::string databasePath = {}, int busyTimeoutMs = 2000);
+    ~SettingsStore();  // writes every change before returning
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
@@ -39,16 +50,21 @@ public:
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
 
-    // Writes every changed key in one transaction. Returns false (and keeps the changes pending)
-    // when the database cannot be written; true when there was nothing to do.
+    // Hands every changed key to the writer and returns at once.
+    void saveInBackground();
+    // Hands over and waits for the write: true when every change so far is in the file (or
+    // there is no file to write). On false the changes stay queued and are retried.
     bool save();
+    // Keys changed since they were last handed to the writer.
     bool dirty() const { return !dirty_.empty(); }
-    // Saves when something changed and at least autoSaveInterval seconds passed since the last save.
+    // Saves in the background when something changed and at least autoSaveInterval seconds
+    // passed since the last save.
     void tick(double unscaledTime);
     double autoSaveInterval = 5.0;
 
     const std::string& databasePath() const { return path_; }
-    bool persistent() const { return db_ != nullptr; }
+    // A database file backs the store (it may be read-only or failing for now).
+    bool persistent() const { return writer_ != nullptr; }
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -61,20 +77,16 @@ private:
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
     using Map = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+    struct Writer;  // the thread, the connection and the queue, in the .cpp
 
-    Entry& entryFor(std::string_view key);
     void markDirty(Map::value_type& item);
-    bool openDatabase();
-    bool loadAll();
-    void moveAside();
-    void closeDatabase();
+    void handOver();
 
     std::string path_;
-    std::string failure_;  // why the database could not be used
-    sqlite3* db_ = nullptr;
     Map values_;
     std::vector<Map::value_type*> dirty_;
     double lastSave_ = 0.0;
+    std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace platform

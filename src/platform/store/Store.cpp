@@ -24,6 +24,10 @@ bool Store::hasKey(std::string_view key) { return instance().hasKey(key); }
 void Store::setInt(std::string_view key, int value) { instance().setInt(key, value); }
 void Store::setFloat(std::string_view key, float value) { instance().setFloat(key, value); }
 void Store::setString(std::string_view key, std::string_view value) { instance().setString(key, value); }
-bool Store::save() { return instance().save(); }
+// Scripts save whenever they like; the frame must not wait for the disk.
+bool Store::save() {
+    instance().saveInBackground();
+    return true;
+}
 
 }  // namespace platform

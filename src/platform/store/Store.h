@@ -17,6 +17,7 @@ public:
     static void setInt(std::string_view key, int value);
     static void setFloat(std::string_view key, float value);
     static void setString(std::string_view key, std::string_view value);
+    // Hands the changes to the store's writer; the file is written off the main thread.
     static bool save();
 
     static SettingsStore& instance();

@@ -2,6 +2,7 @@
 // the revive offer and the revive, driven through the keys as the HUD would write them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -111,6 +112,18 @@ TEST(InGameScript, ScoreGrowsByTheWholeUnitsOfEachSlice) {
         EXPECT_EQ(w.session->getLevelScore(), 7 + (k - 1)) << "frame " << k;
         EXPECT_EQ(Store::getInt("levelScore"), w.session->getLevelScore());
     }
+}
+
+TEST(InGameScript, AStoredScoreNearTheLimitSaturatesInsteadOfOverflowing) {
+    RunWorld w;
+    Store::setInt("levelScore", INT_MAX - 5);  // a hand-edited or old file
+    w.frame(0.125);
+    for (int k = 1; k <= 4; ++k) {
+        w.runner->fCurrentMileage = 1000.0f * static_cast<float>(k);
+        w.frame(0.125);
+    }
+    EXPECT_EQ(w.session->getLevelScore(), INT_MAX);
+    EXPECT_EQ(Store::getInt("levelScore"), INT_MAX);
 }
 
 TEST(InGameScript, ScoreFollowsTheMileageWhileRunning) {

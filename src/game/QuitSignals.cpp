@@ -1,0 +1,31 @@
+#include "game/QuitSignals.h"
+
+#include <signal.h>
+
+namespace game {
+namespace {
+
+volatile sig_atomic_t caught = 0;
+struct sigaction previousTerm, previousInt;
+
+void onSignal(int signal) { caught = signal; }
+
+}  // namespace
+
+QuitSignals::QuitSignals() {
+    caught = 0;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &previousTerm);
+    sigaction(SIGINT, &action, &previousInt);
+}
+
+QuitSignals::~QuitSignals() {
+    sigaction(SIGTERM, &previousTerm, nullptr);
+    sigaction(SIGINT, &previousInt, nullptr);
+}
+
+int QuitSignals::received() { return caught; }
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+// SIGTERM and SIGINT end a run the way quitting does (the quit notification, then the settings
+// saved), instead of killing the process between two saves. Installed for a scope; the runner's
+// loop asks `received()` once per frame.
+namespace game {
+
+class QuitSignals {
+public:
+    QuitSignals();
+    ~QuitSignals();
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+    // The signal caught since installation, or 0.
+    static int received();
+};
+
+}  // namespace game

@@ -1,0 +1,227 @@
+// What the store does when the disk, the folder or another process gets in the way: the stored
+// progress is never thrown away.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "common/TmpfsMount.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsStoreRecoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("runaway-recovery-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "settings.db").string();
+        Log::setConsoleEnabled(false);
+    }
+    void TearDown() override {
+        Log::setConsoleEnabled(true);
+        fs::remove_all(dir);
+    }
+    // Files set aside as corrupt beside the database.
+    int asideCount(const fs::path& folder) const {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().find(".corrupt-") != std::string::npos) ++n;
+        return n;
+    }
+    void seed(const std::string& at) {
+        SettingsStore s(at);
+        s.setInt("bestScore", 4200);
+        s.setString("name", "Runner");
+        ASSERT_TRUE(s.save());
+    }
+    fs::path dir;
+    std::string path;
+};
+
+// A raw connection of another "process" (SQLite keeps its locks per file, across connections).
+struct Connection {
+    explicit Connection(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+    ~Connection() { sqlite3_close(db); }
+    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    int count(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        int n = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+    sqlite3* db = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SettingsStoreRecoveryTest, AFileLockedByAnotherProcessIsWaitedForNeverSetAside) {
+    seed(path);
+    {
+        // Held for a moment: the store waits and reads the values.
+        Connection other(path);
+        ASSERT_EQ(other.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"), SQLITE_OK);
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other.exec("PRAGMA locking_mode=NORMAL; SELECT 1 FROM settings;");
+            sqlite3_close(other.db);
+            other.db = nullptr;
+        });
+        CaptureLogSink log;
+        SettingsStore s(path, 2000);
+        release.join();
+        EXPECT_EQ(s.getInt("bestScore", 0), 4200);
+        EXPECT_EQ(log.count(LogLevel::Error), 0u);
+    }
+    {
+        // Held for good: the file is left alone, nothing is written into it this session.
+        Connection other(path);
+        ASSERT_EQ(other.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"), SQLITE_OK);
+        CaptureLogSink log;
+        {
+            SettingsStore s(path, 50);
+            EXPECT_TRUE(log.contains("is left as it is"));
+            EXPECT_EQ(s.getInt("bestScore", 0), 0);
+            s.setInt("bestScore", 1);
+            EXPECT_FALSE(s.save());
+        }
+    }
+    EXPECT_EQ(asideCount(dir), 0);
+    SettingsStore again(path);
+    EXPECT_EQ(again.getInt("bestScore", 0), 4200);
+    EXPECT_EQ(again.getString("name"), "Runner");
+}
+
+TEST_F(SettingsStoreRecoveryTest, ATableWithoutItsPrimaryKeyIsMigratedAndWideIntegersClamped) {
+    {
+        Connection old(path);
+        ASSERT_EQ(old.exec("CREATE TABLE settings (key TEXT, kind INTEGER, value);"
+                           "INSERT INTO settings VALUES ('bestScore', 0, 10), ('bestScore', 0, 20), ('name', 2, 'A'),"
+                           "('bestScore', 0, 30), ('wide', 0, 9999999999), ('low', 0, -9999999999);"),
+                  SQLITE_OK);
+    }
+    CaptureLogSink log;
+    {
+        SettingsStore s(path);
+        EXPECT_EQ(s.getInt("bestScore", 0), 30);  // the newest row wins
+        EXPECT_EQ(s.getString("name"), "A");
+        EXPECT_EQ(s.getInt("wide", 0), INT_MAX);
+        EXPECT_EQ(s.getInt("low", 0), INT_MIN);
+        EXPECT_TRUE(log.contains("wide held 9999999999, beyond the integer range; clamped"));
+        EXPECT_TRUE(log.contains("no primary key; migrated"));
+        for (int i = 0; i < 5; ++i) {
+            s.setInt("bestScore", 31 + i);
+            ASSERT_TRUE(s.save());
+        }
+    }
+    Connection check(path);
+    EXPECT_EQ(check.count("SELECT count(*) FROM settings"), 4);  // one row per key, however many saves
+    EXPECT_EQ(check.count("SELECT value FROM settings WHERE key = 'bestScore'"), 35);
+    EXPECT_EQ(asideCount(dir), 0);
+}
+
+TEST_F(SettingsStoreRecoveryTest, SavesGoOffTheCallingThreadAndQuitWaitsForThem) {
+    seed(path);
+    CaptureLogSink log;
+    SettingsStore s(path, 5000);
+    Connection other(path);
+    // Another writer holds the file: the saving frame hands over and goes on at once; the store's
+    // writer waits for the lock, which is given back only after the hand-over returned.
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    s.setInt("bestScore", 4300);
+    s.saveInBackground();
+    EXPECT_FALSE(s.dirty());
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    EXPECT_TRUE(s.save());  // waits for the write
+    EXPECT_EQ(other.count("SELECT value FROM settings WHERE key = 'bestScore'"), 4300);
+    EXPECT_EQ(log.count(LogLevel::Error), 0u);
+}
+
+TEST_F(SettingsStoreRecoveryTest, AFullDiskAtStartUpKeepsTheFileAndItsValues) {
+    test_support::TmpfsMount disk(dir / "disk", "256k");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const std::string at = (dir / "disk/settings.db").string();
+    seed(at);
+    {
+        // Fill the disk to the last byte.
+        std::ofstream filler(dir / "disk/filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
+    }
+    std::ofstream(dir / "disk/filler2", std::ios::binary) << std::string(4096, 'x');
+    CaptureLogSink log;
+    {
+        SettingsStore s(at);
+        EXPECT_EQ(s.getInt("bestScore", 0), 4200);
+        EXPECT_EQ(s.getString("name"), "Runner");
+        EXPECT_TRUE(log.contains("cannot be written"));
+        s.setInt("bestScore", 4300);
+        EXPECT_FALSE(s.save());
+        EXPECT_FALSE(s.save());
+        fs::remove(dir / "disk/filler");
+        EXPECT_TRUE(s.save());  // retried, now with room
+        EXPECT_TRUE(log.contains("saved again"));
+    }
+    EXPECT_EQ(asideCount(dir / "disk"), 0);
+    SettingsStore again(at);
+    EXPECT_EQ(again.getInt("bestScore", 0), 4300);
+    EXPECT_EQ(again.getString("name"), "Runner");
+}
+
+TEST_F(SettingsStoreRecoveryTest, AFailedSaveOnALittleDiskIsRecoveredByTruncatingTheLog) {
+    test_support::TmpfsMount disk(dir / "disk", "96k");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const std::string at = (dir / "disk/settings.db").string();
+    // Values of a fixed size, so the file itself never grows after its first save; only the
+    // write-ahead log does, until the disk is full.
+    auto write = [](SettingsStore& s, int round) {
+        s.setInt("bestScore", round);
+        s.setString("pad", std::string(500, static_cast<char>('a' + round % 26)));
+        return s.save();
+    };
+    {
+        SettingsStore first(at);
+        ASSERT_TRUE(write(first, 0));
+    }
+    CaptureLogSink log;
+    int failed = 0;
+    {
+        SettingsStore s(at);
+        for (int round = 1; round <= 40; ++round)
+            if (!write(s, round)) ++failed;
+    }
+    EXPECT_EQ(failed, 0);
+    SettingsStore again(at);
+    EXPECT_EQ(again.getInt("bestScore", 0), 40);
+}
+
+TEST_F(SettingsStoreRecoveryTest, AReadOnlyFolderIsLoadedReadOnly) {
+    test_support::TmpfsMount disk(dir / "disk", "256k");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const std::string at = (dir / "disk/settings.db").string();
+    seed(at);
+    ASSERT_TRUE(disk.remountReadOnly());
+    CaptureLogSink log;
+    SettingsStore s(at);
+    EXPECT_EQ(s.getInt("bestScore", 0), 4200);
+    EXPECT_EQ(s.getString("name"), "Runner");
+    s.setInt("bestScore", 4300);
+    EXPECT_FALSE(s.save());
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(s.getInt("bestScore", 0), 4300);  // kept in memory
+    EXPECT_EQ(asideCount(dir / "disk"), 0);
+    EXPECT_EQ(log.count(LogLevel::Error), 1u);  // said once
+}
