@@ -273,6 +273,9 @@ void buildGameScene(platform::Engine& engine) {
     }
     enemy->addComponent<run::EnemyController>();
 
+    // What the motion scripts move in fixed steps is drawn between them; the camera with it.
+    for (Node* n : {player, rotation, shadow, enemy, cameraNode}) n->setInterpolated(true);
+
     // Sounds, in the order of their enumerations.
     Node* soundNode = engine.createNode("SoundManager");
     auto* sound = soundNode->addComponent<run::SoundManager>();

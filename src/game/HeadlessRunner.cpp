@@ -79,7 +79,7 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
                 });
                 uiTraced = true;
             }
-            if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes) << '\n';
+            if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes, o.traceDrawn) << '\n';
         }
         if (!engine.quitRequested()) engine.sendApplicationQuit();
 

@@ -38,7 +38,7 @@ const char* runnerUsage() {
            "               [--duration S | --frames N] [--data-dir DIR] [--screen WxH]\n"
            "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--input FILE] [--trace FILE] [--trace-keys "
            "K1,K2,...] [--trace-nodes "
-           "N1,N2,...]\n";
+           "N1,N2,...] [--trace-drawn N1,N2,...]\n";
 }
 
 std::string defaultDataDir() {
@@ -111,6 +111,9 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
         } else if (a == "--trace-nodes") {
             if (!value(v)) return std::nullopt;
             o.traceNodes = splitList(v);
+        } else if (a == "--trace-drawn") {
+            if (!value(v)) return std::nullopt;
+            o.traceDrawn = splitList(v);
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;

@@ -22,6 +22,8 @@ struct RunnerOptions {
     std::string traceFile;
     std::vector<std::string> traceKeys;
     std::vector<std::string> traceNodes;
+    // Nodes whose drawn (interpolated) world position each trace line carries under "drawn".
+    std::vector<std::string> traceDrawn;
     // The native plug-in: "desktop" (played in C++) or "jvm:CLASSPATH" (a Java plug-in in an
     // embedded Java VM).
     std::string plugin = "desktop";

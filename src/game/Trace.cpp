@@ -48,7 +48,7 @@ void registerTraceField(std::string name, TraceField field) {
 void clearTraceFields() { fields().clear(); }
 
 std::string traceLine(platform::Engine& engine, const std::vector<std::string>& keys,
-                      const std::vector<std::string>& nodes) {
+                      const std::vector<std::string>& nodes, const std::vector<std::string>& drawn) {
     std::string out = "{\"frame\":";
     out += std::to_string(engine.time().frameCount);
     out += ",\"time\":";
@@ -87,6 +87,20 @@ std::string traceLine(platform::Engine& engine, const std::vector<std::string>& 
         out += '}';
     }
     out += '}';
+    if (!drawn.empty()) {
+        out += ",\"drawn\":{";
+        first = true;
+        for (const auto& n : drawn) {
+            platform::Node* node = engine.find(n);
+            if (!node) continue;
+            if (!first) out += ',';
+            first = false;
+            appendJsonString(out, n);
+            out += ':';
+            appendVector(out, node->drawnPose().position);
+        }
+        out += '}';
+    }
     for (auto& f : fields()) {
         out += ',';
         appendJsonString(out, f.name);

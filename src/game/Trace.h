@@ -18,8 +18,10 @@ using TraceField = std::function<void(platform::Engine&, std::string& out)>;
 void registerTraceField(std::string name, TraceField field);
 void clearTraceFields();
 
-// One line, without the newline.
+// One line, without the newline. With `drawn` nodes, a "drawn" object gives the world position
+// each is drawn at this frame (between fixed steps for what moves in them); without, the line
+// has no such object.
 std::string traceLine(platform::Engine& engine, const std::vector<std::string>& keys,
-                      const std::vector<std::string>& nodes);
+                      const std::vector<std::string>& nodes, const std::vector<std::string>& drawn = {});
 
 }  // namespace game

@@ -166,3 +166,33 @@ TEST_F(HeadlessRunnerTest, TerminationSignalsEndTheRunAsAQuitDoes) {
         EXPECT_FALSE(fs::exists(data / "settings.db-wal"));
     }
 }
+
+TEST_F(HeadlessRunnerTest, DrawnPositionsJoinTheTraceOnlyWhenAskedForAndChangeNothingElse) {
+    auto run = [&](const std::string& file, bool drawn) {
+        std::vector<std::string> args = {"--headless",    "--scene",
+                                         "GameScene",     "--autoplay",
+                                         "--seed",        "5",
+                                         "--frames",      "400",
+                                         "--data-dir",    dir.string(),
+                                         "--trace",       (dir / file).string(),
+                                         "--trace-nodes", "Player,Main Camera"};
+        if (drawn) args.insert(args.end(), {"--trace-drawn", "Player,NoSuchNode,Main Camera"});
+        std::string summary;
+        EXPECT_EQ(game::runHeadless(parse(args), summary), 0) << summary;
+        fs::remove(dir / "settings.db");  // the second run starts from the same store
+        return lines(dir / file);
+    };
+    auto plain = run("plain.jsonl", false);
+    auto withDrawn = run("drawn.jsonl", true);
+    ASSERT_EQ(plain.size(), 400u);
+    ASSERT_EQ(withDrawn.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(plain[i].find("\"drawn\""), std::string::npos);
+        std::string line = withDrawn[i];
+        const size_t at = line.find(",\"drawn\":{\"Player\":[");
+        ASSERT_NE(at, std::string::npos) << line;
+        const size_t end = line.find('}', at);
+        ASSERT_NE(line.substr(at, end - at).find("\"Main Camera\":["), std::string::npos);
+        EXPECT_EQ(line.erase(at, end + 1 - at), plain[i]) << "frame " << i + 1;
+    }
+}

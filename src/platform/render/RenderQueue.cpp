@@ -21,11 +21,13 @@ namespace {
 
 glm::vec3 toGlm(const Vector3& v) { return {v.x, v.y, v.z}; }
 
+// Where the node is drawn: between fixed steps for what moves in them (MotionInterpolation.h).
 glm::mat4 nodeMatrix(const Node& n) {
-    Quaternion q = n.rotation();
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), toGlm(n.position()));
+    const Node::Pose pose = n.drawnPose();
+    const Quaternion& q = pose.rotation;
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), toGlm(pose.position));
     m *= glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
-    return glm::scale(m, toGlm(n.lossyScale()));
+    return glm::scale(m, toGlm(pose.scale));
 }
 
 struct Plane {
@@ -42,10 +44,10 @@ void setColor(DrawInstance& i, float r, float g, float b, float a) {
 }  // namespace
 
 CameraView RenderQueue::view(const Camera& cam, float aspect) {
-    const Node& camNode = *cam.node();
-    Quaternion q = camNode.rotation();
+    const Node::Pose pose = cam.node()->drawnPose();
+    const Quaternion& q = pose.rotation;
     glm::mat4 camWorld =
-        glm::translate(glm::mat4(1.0f), toGlm(camNode.position())) * glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+        glm::translate(glm::mat4(1.0f), toGlm(pose.position)) * glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
     glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(camWorld);
     glm::mat4 proj = glm::perspective(glm::radians(cam.fieldOfView()), aspect, cam.nearClipPlane(), cam.farClipPlane());
     glm::mat4 viewProj = proj * view;
@@ -53,8 +55,8 @@ CameraView RenderQueue::view(const Camera& cam, float aspect) {
     CameraView v{};
     std::memcpy(v.viewProjection, glm::value_ptr(viewProj), sizeof v.viewProjection);
     std::memcpy(v.inverseViewProjection, glm::value_ptr(inverse), sizeof v.inverseViewProjection);
-    v.position = camNode.position();
-    v.forward = camNode.forward();
+    v.position = pose.position;
+    v.forward = q * Vector3::forward();
     return v;
 }
 

@@ -156,6 +156,7 @@ void Engine::runFrame(double frameSeconds) {
     while (t.fixedDeltaTime > 0 && accumulator_ + 1e-7 >= t.fixedDeltaTime) {
         t.inFixedStep = true;
         t.fixedTime += t.fixedDeltaTime;
+        for (EngineSystem* sys : systems_) sys->fixedStepBegin();
         for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
             Script* s = scripts_[i];
             if (s && s->started_ && s->isActiveAndEnabled()) s->fixedUpdate();
@@ -190,6 +191,11 @@ void Engine::runFrame(double frameSeconds) {
     scenes_->endOfFrame();
     flushDestroyed();
     compact();
+}
+
+float Engine::fixedStepFraction() const {
+    const double step = time_.fixedDeltaTime;
+    return step > 0 ? static_cast<float>(std::clamp(accumulator_ / step, 0.0, 1.0)) : 1.0f;
 }
 
 void Engine::post(std::function<void()> work) {

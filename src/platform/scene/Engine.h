@@ -58,6 +58,9 @@ public:
     Node* find(std::string_view nameOrPath) const { return scenes_->find(nameOrPath); }
 
     void runFrame(double frameSeconds);
+    // How far the clock stands past the last fixed step, in steps, in [0, 1]: where between the
+    // last two fixed-step poses a frame is drawn (MotionInterpolation.h).
+    float fixedStepFraction() const;
     // Queues work for the main loop; safe from any thread. It runs at the start of the next
     // frame, right after the input is polled and before any script's handlers, in the order
     // posted. Work posted while the queue drains runs in the frame after.

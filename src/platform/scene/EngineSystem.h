@@ -10,6 +10,8 @@ public:
     // Right after the frame's input is polled and the posted work has run, before any script's
     // handler: consumers of the input that go before the scripts (the widget toolkit) act here.
     virtual void inputUpdate() {}
+    // Before every fixed step's scripts, and after them.
+    virtual void fixedStepBegin() {}
     virtual void fixedStep(float /*dt*/) {}
     virtual void frameUpdate(float /*dt*/) {}
     virtual void endOfFrame(float /*dt*/) {}

@@ -94,6 +94,21 @@ public:
     // Goes up whenever the world transform of this node may have changed.
     uint32_t transformVersion() const { return transformVersion_; }
 
+    // --- drawing what moves in fixed steps (MotionInterpolation.h) ---
+    // An interpolated node is drawn between its poses before and after the last fixed step, by
+    // the fraction of a step the clock stands past it; scripts, physics and traces go on seeing
+    // its transform as it is.
+    void setInterpolated(bool on);
+    bool interpolated() const { return motion_ != nullptr; }
+    struct Pose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale{1, 1, 1};
+    };
+    // The world pose to draw: the world transform, with every interpolated node on the way down
+    // from the top of the scene (this one included) where it is drawn.
+    Pose drawnPose() const;
+
     // --- components ---
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
@@ -131,6 +146,11 @@ private:
     friend class Engine;
     friend class SceneManager;
     friend class Component;
+    friend class MotionInterpolation;
+    struct Motion {
+        Vector3 fromPosition, toPosition;
+        Quaternion fromRotation, toRotation;
+    };
     struct World {
         Vector3 position;
         Quaternion rotation;
@@ -163,6 +183,7 @@ private:
     uint32_t transformVersion_ = 0;
     uint32_t listeners_ = 0;             // components listening for changes (Component::listenToNode)
     std::shared_ptr<Node*> handleCell_;  // made for the first handle, cleared when the node goes
+    std::unique_ptr<Motion> motion_;     // the last fixed step's local poses, when interpolated
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

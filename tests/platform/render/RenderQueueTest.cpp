@@ -163,3 +163,25 @@ TEST(CameraView, LooksAlongTheNodesForwardAndInvertsItsOwnMatrix) {
         for (int c = 0; c < 4; ++c) back[r] += v.inverseViewProjection[c * 4 + r] * clip[c];
     EXPECT_NEAR(back[0] / back[3], 13, 1e-3f);
 }
+
+TEST_F(RenderQueueTest, WhatMovesInFixedStepsIsDrawnBetweenThemAndTheCameraWithIt) {
+    auto red = colour("Red", {1, 0, 0, 1});
+    MeshRenderer* box = gltest::addBox(engine, "Box", {0, 1, 5}, {1, 1, 1}, red);
+    box->node()->setInterpolated(true);
+    camera->node()->setInterpolated(true);
+    engine.runFrame(0.02);  // a step with nothing moving
+    // The next step moves both by 4 along x; a frame later the clock stands half way past it.
+    struct Move : Script {
+        void fixedUpdate() override { node()->translate({4, 0, 0}, Node::Space::World); }
+    };
+    box->node()->addComponent<Move>();
+    camera->node()->addComponent<Move>();
+    engine.runFrame(0.02);  // scripts start
+    engine.runFrame(0.03);
+    ASSERT_NEAR(engine.fixedStepFraction(), 0.5f, 1e-4f);
+    build();
+    ASSERT_EQ(queue.instances().size(), 1u);
+    EXPECT_NEAR(queue.instances()[0].model[12], box->node()->position().x - 2, 1e-4f);
+    const CameraView v = RenderQueue::view(*camera, 1.0f);
+    EXPECT_NEAR(v.position.x, camera->node()->position().x - 2, 1e-4f);
+}
