@@ -48,7 +48,12 @@ std::vector<Frame> readTrace(const fs::path& file) {
     for (std::string line; std::getline(in, line);) {
         Frame f;
         const size_t nodes = line.find("\"nodes\":"), drawn = line.find("\"drawn\":"), run = line.find("\"run\":");
-        if (nodes == std::string::npos || drawn == std::string::npos || run == std::string::npos) continue;
+        // Frames of other scenes (the menus after a run) count as not running.
+        if (nodes == std::string::npos || drawn == std::string::npos || run == std::string::npos ||
+            line.find("\"Player\"", drawn) == std::string::npos) {
+            frames.push_back(f);
+            continue;
+        }
         vectorAfter(line, "\"Player\"", nodes, f.realX, f.realZ);
         vectorAfter(line, "\"Main Camera\"", nodes, f.cameraX, f.cameraZ);
         vectorAfter(line, "\"Player\"", drawn, f.drawnX[0], f.drawnZ[0]);
@@ -72,9 +77,10 @@ struct Smoothness {
 
 // Steps along the ground between frames, each against the mean of the steps within `half`
 // frames of it. Judged only where the motion itself is even: a fixed step that moves the real
-// position by much more or less than the steps before and after it is the game's own doing
-// (at every track-piece boundary the overshoot and the step both count; the camera takes up the
-// follow at the launch), and drawing must show it, not smooth it away.
+// position by a tenth more or less than the steps before and after it is the game's own doing
+// (at every track-piece boundary the overshoot and the step both count; a stumble drops the
+// speed; the camera takes up the follow at the launch), and drawing must show it, not smooth it
+// away.
 Smoothness judge(const std::vector<Frame>& t, int who, int half, bool drawn) {
     auto real = [&](size_t i) {
         return who == 0 ? std::pair{t[i].realX, t[i].realZ} : std::pair{t[i].cameraX, t[i].cameraZ};
@@ -98,7 +104,7 @@ Smoothness judge(const std::vector<Frame>& t, int who, int half, bool drawn) {
         while (b < n && moved[b] <= 0) ++b;
         if (a == 0 || b >= n) continue;
         const double around = 0.5 * (moved[a] + moved[b]);
-        if (std::fabs(moved[i] - around) > 0.3 * around)
+        if (std::fabs(moved[i] - around) > 0.1 * around)
             for (size_t j = a; j <= b; ++j) uneven[j] = true;
     }
     Smoothness s;
@@ -133,8 +139,8 @@ TEST(DrawnMotion, RunnerAndCameraMoveEvenlyInEveryFrameAt60And144Hz) {
         std::snprintf(frameTime, sizeof frameTime, "%.17g", 1.0 / hz);
         auto o = game::parseRunnerOptions(
             {"--headless", "--scene", "GameScene", "--autoplay", "--seed", "3", "--frames", std::to_string(120 * hz),
-             "--frame-time", frameTime, "--data-dir", dir.string(), "--trace", trace.string(), "--trace-nodes",
-             "Player,Main Camera", "--trace-drawn", "Player,Main Camera"},
+             "--frame-time", frameTime, "--data-dir", (dir / std::to_string(hz)).string(), "--trace", trace.string(),
+             "--trace-nodes", "Player,Main Camera", "--trace-drawn", "Player,Main Camera"},
             error);
         ASSERT_TRUE(o) << error;
         ASSERT_EQ(game::runHeadless(*o, summary), 0) << summary;
