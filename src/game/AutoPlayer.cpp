@@ -14,6 +14,7 @@
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
 #include "run/RunLayers.h"
+#include "run/RunTuning.h"
 
 namespace game {
 namespace {
@@ -25,7 +26,6 @@ enum class Answer { Jump, Slide, Dodge };
 
 using Threat = AutoPlayer::Threat;
 
-constexpr float kLaneSpacing = 16;
 constexpr float kBodyHalfWidth = 4.5f;
 
 Answer answerFor(Node* obstacle, bool& jumpable) {
@@ -39,7 +39,8 @@ Answer answerFor(Node* obstacle, bool& jumpable) {
 
 // z of lane `lane` at the runner's x, from its current sideways position.
 float laneZ(const run::ControllerScript& c, const Vector3& at, int lane) {
-    return at.z - (lane - c.fCurrentStrafePosition) * kLaneSpacing * (c.CurrentDirection.x >= 0 ? 1.0f : -1.0f);
+    return at.z - (lane - c.fCurrentStrafePosition) * run::RunTuning::kLaneSpacing *
+                      (c.CurrentDirection.x >= 0 ? 1.0f : -1.0f);
 }
 
 // Whether a threat lies in the lane whose z at the runner is `z`; on a curve the lane drifts
@@ -60,11 +61,12 @@ float pitAhead(const run::ControllerScript& c, const Vector3& at, float z, float
     return std::numeric_limits<float>::infinity();
 }
 
-// Seconds after take-off until a jump is `height` above the ground: the jump rises as
-// (185 t - 250 t²) / 1.4, peaking near 24.4.
+// Seconds after take-off until a jump is `height` above the ground (the rise in RunTuning).
 float riseTime(float height) {
-    float disc = 185.0f * 185.0f - 4.0f * 250.0f * 1.4f * std::max(0.0f, height);
-    return disc <= 0 ? 0.37f : (185.0f - std::sqrt(disc)) / 500.0f;
+    using T = run::RunTuning;
+    constexpr float a = T::kJumpGravity / 2;
+    float disc = T::kJumpPush * T::kJumpPush - 4.0f * a * T::kJumpHeightScale * std::max(0.0f, height);
+    return disc <= 0 ? 0.37f : (T::kJumpPush - std::sqrt(disc)) / (2 * a);
 }
 
 }  // namespace
@@ -210,9 +212,10 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     // Otherwise answer in place, as late as is safe, so the landing comes early. A jump is timed
     // by the obstacle's height: the front of the runner must be above its top when it gets there.
     const float ground = at.y - 0.6f;
-    // A jump carries the runner forward faster, by 50 units a second over the walk speed.
+    // A jump carries the runner forward faster than the walk speed.
     const float jumpSpeed =
-        std::max(speed, c->fCurrentForwardSpeed / std::max(1e-3f, platform::Time::fixedDeltaTime())) + 50;
+        std::max(speed, c->fCurrentForwardSpeed / std::max(1e-3f, platform::Time::fixedDeltaTime())) +
+        run::RunTuning::kJumpForwardBonus;
     const float jumpAt = 12 + jumpSpeed * (riseTime(next->top - ground + 1.0f) + 0.05f);
     const float slideAt = 0.16f * speed;
     bool jump = answer == Answer::Jump || (answer == Answer::Dodge && next->jumpable);

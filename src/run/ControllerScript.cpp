@@ -22,6 +22,7 @@
 #include "run/PlayerSidesColliderScript.h"
 #include "run/PowerupsMainController.h"
 #include "run/RunLayers.h"
+#include "run/RunTuning.h"
 #include "run/SoundManager.h"
 
 namespace run {
@@ -34,18 +35,8 @@ using platform::Vector3;
 
 namespace {
 
-// Walkable surfaces lie on physics layer 9 only.
-constexpr uint32_t kGroundMask = 0x200;
-
 float now() { return static_cast<float>(platform::Time::time()); }
 float stepLength() { return platform::Time::deltaTime(); }
-
-template <class T>
-T* onNode(platform::Node* n, const char* nodeName, const char* what) {
-    T* t = n ? n->getComponent<T>() : nullptr;
-    if (!t) platform::Log::error(std::string("ControllerScript: no ") + what + " on \"" + nodeName + "\"");
-    return t;
-}
 
 platform::Node* requireNode(platform::Node* n, const char* name) {
     if (!n) platform::Log::error(std::string("ControllerScript: no node \"") + name + "\"");
@@ -70,29 +61,27 @@ void ControllerScript::start() {
     platform::Engine* engine = node()->engine();
     tPlayer = node();
 
-    hPatchesRandomizer = onNode<PatchesRandomizer>(tPlayer, "Player", "PatchesRandomizer");
-    hInGameScript = onNode<InGameScript>(tPlayer, "Player", "InGameScript");
-    hPitsMainController = onNode<PitsMainController>(tPlayer, "Player", "PitsMainController");
-    hCheckPointsMain = onNode<CheckPointsMain>(tPlayer, "Player", "CheckPointsMain");
-    hPowerupScript = onNode<PowerupsMainController>(tPlayer, "Player", "PowerupsMainController");
-    swipeLogic = onNode<SwipeControls>(tPlayer, "Player", "SwipeControls");
+    hPatchesRandomizer = require<PatchesRandomizer>(tPlayer, "Player");
+    hInGameScript = require<InGameScript>(tPlayer, "Player");
+    hPitsMainController = require<PitsMainController>(tPlayer, "Player");
+    hCheckPointsMain = require<CheckPointsMain>(tPlayer, "Player");
+    hPowerupScript = require<PowerupsMainController>(tPlayer, "Player");
+    swipeLogic = require<SwipeControls>(tPlayer, "Player");
 
     tPlayerSidesCollider = requireNode(engine->find("PlayerSidesCollider"), "PlayerSidesCollider");
     tFrontCollider = requireNode(engine->find("PlayerFrontCollider"), "PlayerFrontCollider");
-    hPlayerSidesColliderScript =
-        onNode<PlayerSidesColliderScript>(tPlayerSidesCollider, "PlayerSidesCollider", "PlayerSidesColliderScript");
-    hPlayerFrontColliderScript =
-        onNode<PlayerFrontColliderScript>(tFrontCollider, "PlayerFrontCollider", "PlayerFrontColliderScript");
-    bPlayerSidesCollider = onNode<platform::BoxCollider>(tPlayerSidesCollider, "PlayerSidesCollider", "BoxCollider");
-    bPlayerFrontCollider = onNode<platform::BoxCollider>(tFrontCollider, "PlayerFrontCollider", "BoxCollider");
-    hSoundManager = onNode<SoundManager>(engine->find("SoundManager"), "SoundManager", "SoundManager");
-    hEnemyController = onNode<EnemyController>(engine->find("Enemy"), "Enemy", "EnemyController");
-    hCameraController = onNode<CameraController>(engine->find("Main Camera"), "Main Camera", "CameraController");
+    hPlayerSidesColliderScript = require<PlayerSidesColliderScript>(tPlayerSidesCollider, "PlayerSidesCollider");
+    hPlayerFrontColliderScript = require<PlayerFrontColliderScript>(tFrontCollider, "PlayerFrontCollider");
+    bPlayerSidesCollider = require<platform::BoxCollider>(tPlayerSidesCollider, "PlayerSidesCollider");
+    bPlayerFrontCollider = require<platform::BoxCollider>(tFrontCollider, "PlayerFrontCollider");
+    hSoundManager = require<SoundManager>("SoundManager");
+    hEnemyController = require<EnemyController>("Enemy");
+    hCameraController = require<CameraController>("Main Camera");
 
     tPlayerRotation = requireNode(tPlayer->find("PlayerRotation"), "PlayerRotation");
     platform::Node* mesh =
         requireNode(tPlayer->find("PlayerRotation/PlayerMesh/Prisoner"), "PlayerRotation/PlayerMesh/Prisoner");
-    aPlayer = mesh ? onNode<platform::ClipPlayer>(mesh, "PlayerRotation/PlayerMesh/Prisoner", "ClipPlayer") : nullptr;
+    aPlayer = mesh ? require<platform::ClipPlayer>(mesh, "PlayerRotation/PlayerMesh/Prisoner") : nullptr;
     tBlobShadowPlane = requireNode(tPlayer->find("BlobShadowPlane"), "BlobShadowPlane");
 
     if (tFrontCollider) v3BNCDefaultScale = tFrontCollider->localScale();
@@ -182,7 +171,7 @@ void ControllerScript::setForwardSpeed() {
     }
     float dt = stepLength();
     fForwardAccleration = bInAir ? 1.0f : 2.0f;
-    fJumpForwardFactor = (1 / fCurrentWalkSpeed) * 50 + 1;
+    fJumpForwardFactor = (1 / fCurrentWalkSpeed) * RunTuning::kJumpForwardBonus + 1;
     float target = fCurrentWalkSpeed * dt;
     if (bInJump) target *= fJumpForwardFactor;
     fCurrentForwardSpeed = platform::Lerp(fCurrentForwardSpeed, target, dt * fForwardAccleration);
@@ -285,7 +274,7 @@ Vector3 ControllerScript::calculateHorizontalPosition(int iStrafeDirection) {
             }
         }
     }
-    fHorizontalDistance = platform::clamp(-16 * fCurrentStrafePosition, -20.0f, 20.0f);
+    fHorizontalDistance = platform::clamp(-RunTuning::kLaneSpacing * fCurrentStrafePosition, -20.0f, 20.0f);
     Vector3 q = lanePoint();
     q.y = tPlayerRotation ? tPlayerRotation->position().y : tPlayer->position().y;
     return q;
@@ -312,7 +301,7 @@ bool ControllerScript::onPitFloor(const platform::RaycastHit& hit) {
 
 bool ControllerScript::castDown(const Vector3& from, const Vector3& to, platform::RaycastHit& hit) {
     hit = {};
-    return node()->engine()->system<platform::PhysicsWorld>().lineCast(from, to, hit, kGroundMask);
+    return node()->engine()->system<platform::PhysicsWorld>().lineCast(from, to, hit, RunLayers::kGroundMask);
 }
 
 void ControllerScript::setShadow() {
@@ -340,9 +329,9 @@ void ControllerScript::setShadow() {
 
 void ControllerScript::setCurrentJumpHeight() {
     float dt = stepLength();
-    fCurrentUpwardVelocity += -500 * dt;
+    fCurrentUpwardVelocity += -RunTuning::kJumpGravity * dt;
     fCurrentUpwardVelocity = platform::clamp(fCurrentUpwardVelocity, -fJumpPush, fJumpPush);
-    fCurrentHeight += fCurrentUpwardVelocity * (dt / 1.4f);
+    fCurrentHeight += fCurrentUpwardVelocity * (dt / RunTuning::kJumpHeightScale);
     if (fCurrentHeight < fContactPointY) {
         fCurrentHeight = fContactPointY;
         bInAir = false;

@@ -6,6 +6,7 @@
 #include "platform/core/Math.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/scene/Script.h"
+#include "run/RunTuning.h"
 #include "run/SwipeControls.h"
 
 namespace platform {
@@ -89,7 +90,7 @@ public:
     float fStartingWalkSpeed = 150;
     float fEndingWalkSpeed = 230;
     float fCurrentWalkAccleration = 0.5f;
-    float fJumpPush = 185;
+    float fJumpPush = RunTuning::kJumpPush;
     float fCurrentDistanceOnPath = 50;
     bool swipeControlsEnabled = true;
     float fCurrentStrafePosition = 0;

@@ -16,6 +16,7 @@
 #include "run/ObstacleScript.h"
 #include "run/PowerupScript.h"
 #include "run/PowerupsMainController.h"
+#include "run/RunLayers.h"
 
 namespace run {
 
@@ -172,7 +173,7 @@ RaycastHit ElementsGenerator::getHitInfo(const Vector3& v3Position) {
     if (bCounting_) return hit;
     // A miss leaves the record all zeros, so the element sits at height 0.
     platform::Physics::lineCast(v3Position + Vector3(0, 100, 0), v3Position + Vector3(0, -100, 0), hit,
-                                kGroundLayerMask);
+                                RunLayers::kGroundMask);
     return hit;
 }
 
@@ -238,7 +239,7 @@ bool ElementsGenerator::nearGap(const Vector3& at) {
     for (float d = -kGapClearBehind; d <= kGapClearAhead; d += kGapProbeStep) {
         RaycastHit hit;
         const Vector3 p(at.x + d, 0.0f, at.z);
-        if (!platform::Physics::lineCast(p + Vector3(0, 100, 0), p + Vector3(0, -100, 0), hit, kGroundLayerMask))
+        if (!platform::Physics::lineCast(p + Vector3(0, 100, 0), p + Vector3(0, -100, 0), hit, RunLayers::kGroundMask))
             return true;
     }
     return false;

@@ -67,7 +67,6 @@ struct Element {
 class ElementsGenerator : public platform::Script {
 public:
     static constexpr int kExecutionOrder = -10;
-    static constexpr uint32_t kGroundLayerMask = 0x200;  // layer 9: walkable surfaces
     // A main-sequence draw that places nothing still moves on by this much, so population ends.
     static constexpr float kEmptyGroupLength = 0.05f;
     // The least a group (with its gap) moves the location on.

@@ -21,26 +21,18 @@ namespace {
 
 float now() { return static_cast<float>(platform::Time::time()); }
 
-template <class T>
-T* lookUp(platform::Node* self, const char* nodeName, const char* what) {
-    platform::Node* n = self ? self->engine()->find(nodeName) : nullptr;
-    T* t = n ? n->getComponent<T>() : nullptr;
-    if (!t) platform::Log::error(std::string("InGameScript: no ") + what + " on \"" + nodeName + "\"");
-    return t;
-}
-
 }  // namespace
 
 void InGameScript::start() {
     platform::Time::setTargetFrameRate(60);
     platform::RenderSettings::setFog(true);
 
-    hSoundManager = lookUp<SoundManager>(node(), "SoundManager", "SoundManager");
+    hSoundManager = require<SoundManager>("SoundManager");
     hControllerScript = node()->getComponent<ControllerScript>();
     if (!hControllerScript) platform::Log::error("InGameScript: no ControllerScript beside it");
     hPowerupsMainController = node()->getComponent<PowerupsMainController>();
     if (!hPowerupsMainController) platform::Log::error("InGameScript: no PowerupsMainController beside it");
-    hCameraController = lookUp<CameraController>(node(), "Main Camera", "CameraController");
+    hCameraController = require<CameraController>("Main Camera");
 
     CurrentEnergy = 100;
 

@@ -10,23 +10,10 @@
 
 namespace run {
 
-namespace {
-
-template <class T>
-T* lookUp(platform::Node* self, const char* nodeName, const char* what) {
-    platform::Node* n = self->engine()->find(nodeName);
-    T* t = n ? n->getComponent<T>() : nullptr;
-    if (!t) platform::Log::error(std::string("PlayerFrontColliderScript: no ") + what + " on \"" + nodeName + "\"");
-    return t;
-}
-
-}  // namespace
-
 void PlayerFrontColliderScript::start() {
     bFrontColliderFlag = true;
-    hPlayerSidesColliderScript =
-        lookUp<PlayerSidesColliderScript>(node(), "PlayerSidesCollider", "PlayerSidesColliderScript");
-    hInGameScript = lookUp<InGameScript>(node(), "Player", "InGameScript");
+    hPlayerSidesColliderScript = require<PlayerSidesColliderScript>("PlayerSidesCollider");
+    hInGameScript = require<InGameScript>("Player");
 }
 
 void PlayerFrontColliderScript::update() {

@@ -11,24 +11,11 @@
 
 namespace run {
 
-namespace {
-
-template <class T>
-T* lookUp(platform::Node* self, const char* nodeName, const char* what) {
-    platform::Node* n = self->engine()->find(nodeName);
-    T* t = n ? n->getComponent<T>() : nullptr;
-    if (!t) platform::Log::error(std::string("PlayerSidesColliderScript: no ") + what + " on \"" + nodeName + "\"");
-    return t;
-}
-
-}  // namespace
-
 void PlayerSidesColliderScript::start() {
     bSidesColliderFlag = true;
-    hInGameScript = lookUp<InGameScript>(node(), "Player", "InGameScript");
-    hPlayerFrontColliderScript =
-        lookUp<PlayerFrontColliderScript>(node(), "PlayerFrontCollider", "PlayerFrontColliderScript");
-    hControllerScript = lookUp<ControllerScript>(node(), "Player", "ControllerScript");
+    hInGameScript = require<InGameScript>("Player");
+    hPlayerFrontColliderScript = require<PlayerFrontColliderScript>("PlayerFrontCollider");
+    hControllerScript = require<ControllerScript>("Player");
 }
 
 void PlayerSidesColliderScript::update() {

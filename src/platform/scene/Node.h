@@ -191,4 +191,16 @@ private:
     bool isRoot_ = false;
 };
 
+template <class T>
+T* Script::require(Node* on, std::string_view nodeName) const {
+    T* t = on ? on->getComponent<T>() : nullptr;
+    if (!t) reportMissing(typeid(T), nodeName);
+    return t;
+}
+
+template <class T>
+T* Script::require(std::string_view nameOrPath) const {
+    return require<T>(findNode(nameOrPath), nameOrPath);
+}
+
 }  // namespace platform

@@ -8,6 +8,8 @@
 // its node is destroyed. Scripts run in their execution order (lower first), then in the order
 // they were added, so a scene builder decides who starts first.
 #include <cstdint>
+#include <string_view>
+#include <typeinfo>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Routine.h"
@@ -40,7 +42,21 @@ public:
 
     bool started() const { return started_; }
 
+    // Peers found once at start: the T on the node named `nameOrPath` (Engine::find), or on
+    // `on` (which may be null; `nodeName` names it in the message). Missing, it is null and the
+    // log says `Class: no T on "node"`, with this script's class and T's. Defined in Node.h.
+    template <class T>
+    T* require(std::string_view nameOrPath) const;
+    template <class T>
+    T* require(Node* on, std::string_view nodeName) const;
+
+    // A class's name without its namespace, as messages show it ("run::InGameScript" → "InGameScript").
+    static std::string className(const std::type_info& type);
+
 private:
+    void reportMissing(const std::type_info& wanted, std::string_view nodeName) const;
+    Node* findNode(std::string_view nameOrPath) const;
+
     friend class Engine;
     uint64_t sequence_ = 0;
     bool awoken_ = false;
