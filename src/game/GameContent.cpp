@@ -5,18 +5,24 @@
 #include "platform/assets/Model.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 namespace {
 
-std::map<std::string, std::shared_ptr<const platform::Model>>& models() {
-    static std::map<std::string, std::shared_ptr<const platform::Model>> m;
-    return m;
+// The loaded files of one engine: engines in one process (tests, benchmarks) each load their own.
+struct ContentCache final : platform::EngineSystem {
+    explicit ContentCache(platform::Engine&) {}
+    std::map<std::string, std::shared_ptr<const platform::Model>> models;
+    std::map<std::string, std::shared_ptr<const platform::AudioClip>> sounds;
+};
+
+// Without an engine nothing is kept.
+ContentCache* cache() {
+    platform::Engine* engine = platform::Engine::current();
+    return engine ? &engine->system<ContentCache>() : nullptr;
 }
-std::map<std::string, std::shared_ptr<const platform::AudioClip>>& sounds() {
-    static std::map<std::string, std::shared_ptr<const platform::AudioClip>> s;
-    return s;
-}
+
 bool clockSeed = false;
 
 }  // namespace
@@ -28,20 +34,24 @@ std::filesystem::path GameContent::modelsDir() { return platform::Resources::ass
 std::filesystem::path GameContent::soundsDir() { return platform::Resources::assetsRoot() / "sounds"; }
 
 std::shared_ptr<const platform::Model> GameContent::model(const std::string& relativePath) {
-    auto& cache = models();
-    auto it = cache.find(relativePath);
-    if (it != cache.end()) return it->second;
+    ContentCache* c = cache();
+    if (c) {
+        auto it = c->models.find(relativePath);
+        if (it != c->models.end()) return it->second;
+    }
     auto m = platform::Model::load(modelsDir() / relativePath);
-    cache[relativePath] = m;  // a failed load is remembered too: it is logged once
+    if (c) c->models[relativePath] = m;  // a failed load is remembered too: it is logged once
     return m;
 }
 
 std::shared_ptr<const platform::AudioClip> GameContent::sound(const std::string& fileName) {
-    auto& cache = sounds();
-    auto it = cache.find(fileName);
-    if (it != cache.end()) return it->second;
+    ContentCache* c = cache();
+    if (c) {
+        auto it = c->sounds.find(fileName);
+        if (it != c->sounds.end()) return it->second;
+    }
     std::shared_ptr<const platform::AudioClip> clip = platform::AudioClip::load(soundsDir() / fileName);
-    cache[fileName] = clip;
+    if (c) c->sounds[fileName] = clip;
     return clip;
 }
 

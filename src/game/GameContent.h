@@ -1,5 +1,6 @@
 #pragma once
-// The game scene's content files, loaded once per process and shared by every instance.
+// The game scene's content files, loaded once per engine (the current one) and shared by every
+// instance in it.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -19,9 +19,16 @@ struct Field {
     TraceField fn;
 };
 
-std::vector<Field>& fields() {
-    static std::vector<Field> f;
-    return f;
+// The fields of one engine, so two engines in one process trace apart.
+struct TraceFields final : platform::EngineSystem {
+    explicit TraceFields(platform::Engine&) {}
+    std::vector<Field> fields;
+};
+
+// Those of the current engine; null without one.
+std::vector<Field>* currentFields() {
+    platform::Engine* engine = platform::Engine::current();
+    return engine ? &engine->system<TraceFields>().fields : nullptr;
 }
 
 void appendVector(std::string& out, const platform::Vector3& v) {
@@ -37,15 +44,19 @@ void appendVector(std::string& out, const platform::Vector3& v) {
 }  // namespace
 
 void registerTraceField(std::string name, TraceField field) {
-    for (auto& f : fields())
+    std::vector<Field>* fields = currentFields();
+    if (!fields) return;
+    for (auto& f : *fields)
         if (f.name == name) {
             f.fn = std::move(field);
             return;
         }
-    fields().push_back({std::move(name), std::move(field)});
+    fields->push_back({std::move(name), std::move(field)});
 }
 
-void clearTraceFields() { fields().clear(); }
+void clearTraceFields() {
+    if (std::vector<Field>* fields = currentFields()) fields->clear();
+}
 
 std::string traceLine(platform::Engine& engine, const std::vector<std::string>& keys,
                       const std::vector<std::string>& nodes, const std::vector<std::string>& drawn) {
@@ -101,14 +112,16 @@ std::string traceLine(platform::Engine& engine, const std::vector<std::string>& 
         }
         out += '}';
     }
-    for (auto& f : fields()) {
-        out += ',';
-        appendJsonString(out, f.name);
-        out += ':';
-        size_t before = out.size();
-        f.fn(engine, out);
-        if (out.size() == before) out += "null";
-    }
+    const TraceFields* registered = engine.findSystem<TraceFields>();
+    if (registered)
+        for (auto& f : registered->fields) {
+            out += ',';
+            appendJsonString(out, f.name);
+            out += ':';
+            size_t before = out.size();
+            f.fn(engine, out);
+            if (out.size() == before) out += "null";
+        }
     out += '}';
     return out;
 }

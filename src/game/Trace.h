@@ -14,7 +14,8 @@ namespace game {
 // Appends a JSON value (object, number, ...) for a named field of each trace line.
 using TraceField = std::function<void(platform::Engine&, std::string& out)>;
 
-// Scenes add their own state to the trace (the game scene adds "run").
+// Scenes add their own state to the trace (the game scene adds "run"); the fields belong to the
+// current engine.
 void registerTraceField(std::string name, TraceField field);
 void clearTraceFields();
 
