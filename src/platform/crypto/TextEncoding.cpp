@@ -1,5 +1,7 @@
 #include "platform/crypto/TextEncoding.h"
 
+#include "platform/core/Utf8.h"
+
 namespace platform {
 namespace {
 
@@ -14,38 +16,10 @@ struct Decoded {
 };
 
 Decoded decodeOne(ByteView bytes, std::size_t pos) {
-    const std::uint8_t lead = bytes[pos];
-    if (lead < 0x80) return {1, lead, 0};
-    std::size_t need = 0;
     char32_t cp = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        cp = lead & 0x07;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return {};
-    }
-    std::size_t taken = 1;
-    for (std::size_t k = 0; k < need; ++k) {
-        if (pos + taken >= bytes.size()) return {0, 0, taken};
-        const std::uint8_t b = bytes[pos + taken];
-        const std::uint8_t min = k == 0 ? lo : 0x80;
-        const std::uint8_t max = k == 0 ? hi : 0xBF;
-        if (b < min || b > max) return {0, 0, taken};
-        cp = (cp << 6) | (b & 0x3F);
-        ++taken;
-    }
-    return {taken, cp, 0};
+    bool valid = false;
+    const auto used = static_cast<std::size_t>(decodeUtf8(bytes.data() + pos, bytes.data() + bytes.size(), cp, valid));
+    return valid ? Decoded{used, cp, 0} : Decoded{0, 0, used};
 }
 
 }  // namespace

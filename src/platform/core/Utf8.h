@@ -1,0 +1,73 @@
+#pragma once
+// UTF-8, decoded and encoded the one way the whole program does it (text files, JSON, fonts).
+#include <string>
+
+namespace platform {
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Decodes the code point at p (p < end). Returns the number of bytes used (at least 1). For bytes
+// that are not well-formed UTF-8 (overlong forms, surrogates, beyond U+10FFFF, truncated
+// sequences) `valid` is false, cp is U+FFFD and the length is that of the maximal ill-formed
+// subpart, so that one bad sequence becomes one U+FFFD.
+inline int decodeUtf8(const unsigned char* p, const unsigned char* end, char32_t& cp, bool& valid) noexcept {
+    const unsigned char lead = p[0];
+    valid = true;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    int need;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the next byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        cp = lead & 0x07;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+        valid = false;
+        cp = kReplacementCharacter;
+        return 1;
+    }
+    int used = 1;
+    for (int i = 0; i < need; ++i) {
+        if (p + used >= end || p[used] < lo || p[used] > hi) {
+            valid = false;
+            cp = kReplacementCharacter;
+            return used;
+        }
+        cp = (cp << 6) | (p[used] & 0x3F);
+        ++used;
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return used;
+}
+
+inline void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace platform
