@@ -153,12 +153,7 @@ void buildHud(platform::Engine& engine) {
     frontend::TestPurchase* purchases = buildTestPurchase(root);
     watchProducts(store, purchases);
 
-    Node* waiting = uib::panel(root, "Waiting");
-    uib::shade(waiting, "Shade", c::kShade);
-    uib::label(waiting, "Label", "common_wait", 64, c::kWhite, {0.5f, 0.5f}, {900, 140});
-    waiting->getComponent<platform::UiRect>()->setLayer(6);
-    waiting->setActive(false);
-    hud->waitingGO = waiting;
+    hud->waitingGO = buildWaiting(root);
 
     // Purchases reach the kept receiver; a game scene started on its own makes it.
     if (!frontend::StoreKitManager::find(engine))

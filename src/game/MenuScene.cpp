@@ -158,12 +158,7 @@ void buildMenuScene(platform::Engine& engine) {
     frontend::TestPurchase* purchases = buildTestPurchase(root);
     watchProducts(store, purchases);
 
-    Node* waiting = uib::panel(root, "Waiting");
-    uib::shade(waiting, "Shade", c::kShade);
-    uib::label(waiting, "Label", "common_wait", 64, c::kWhite, {0.5f, 0.5f}, {900, 140});
-    waiting->getComponent<platform::UiRect>()->setLayer(6);
-    waiting->setActive(false);
-    menu->waitingGO = waiting;
+    menu->waitingGO = buildWaiting(root);
 
     auto* keys = root->addComponent<frontend::DesktopKeys>();
     keys->panels = {

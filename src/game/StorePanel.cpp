@@ -97,4 +97,13 @@ frontend::TestPurchase* buildTestPurchase(Node* root) {
     return t;
 }
 
+Node* buildWaiting(Node* root) {
+    Node* waiting = uib::panel(root, "Waiting");
+    uib::shade(waiting, "Shade", c::kShade);
+    uib::label(waiting, "Label", "common_wait", 64, c::kWhite, {0.5f, 0.5f}, {900, 140});
+    waiting->getComponent<platform::UiRect>()->setLayer(6);
+    waiting->setActive(false);
+    return waiting;
+}
+
 }  // namespace game

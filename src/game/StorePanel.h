@@ -26,6 +26,8 @@ StorePanel buildStorePanel(platform::Node* root, bool inRun);
 void watchProducts(const StorePanel& store, frontend::TestPurchase* purchases);
 // The dialog "TestPurchase" under `root`, with its script.
 frontend::TestPurchase* buildTestPurchase(platform::Node* root);
+// The hidden "Waiting" overlay both scenes carry over their panels.
+platform::Node* buildWaiting(platform::Node* root);
 // The balance in a corner: diamond icon and DiamondLabel.
 platform::Node* buildBalance(platform::Node* parent, const char* name);
 
