@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Utf8.h"
 #include "platform/ui/UiAtlas.h"
 #include "platform/ui/UiDraw.h"
 #include "platform/ui/UiFonts.h"
@@ -10,33 +11,12 @@
 namespace platform {
 namespace {
 
-// The next code point of UTF-8 text; an ill-formed sequence gives U+FFFD and skips one byte.
+// The next code point of UTF-8 text; an ill-formed sequence gives one U+FFFD.
 uint32_t nextCodepoint(const std::string& s, size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    const size_t n = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 0;
-    if (n == 0 || i + n >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    uint32_t cp = c & (0x3Fu >> n);
-    for (size_t k = 1; k <= n; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += n + 1;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    char32_t cp;
+    bool valid;
+    i += static_cast<size_t>(decodeUtf8(p + i, p + s.size(), cp, valid));
     return cp;
 }
 

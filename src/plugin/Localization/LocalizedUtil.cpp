@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "platform/core/Utf8.h"
 #include "plugin/Localization/LocalizedDict.h"
 
 namespace VelmoPlugin::Localization {
@@ -22,28 +23,17 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
-// UTF-8 to code points (wchar_t holds one on this platform); ill-formed bytes become U+FFFD.
+// UTF-8 to code points (wchar_t holds one on this platform); an ill-formed sequence becomes U+FFFD.
 std::wstring codePoints(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(L'\uFFFD');
-            ++i;
-            continue;
-        }
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        char32_t cp;
+        bool valid;
+        p += platform::decodeUtf8(p, end, cp, valid);
         out.push_back(static_cast<wchar_t>(cp));
-        i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
 }

@@ -27,7 +27,7 @@ TEST(Utf16Text, InvalidInputBecomesReplacementCharacters) {
         {"\xC0\xAF", u"\xFFFD\xFFFD"},                      // overlong
         {"\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},            // an encoded surrogate
         {"\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},  // past U+10FFFF
-        {"\xE2\x82x", u"\xFFFD\xFFFDx"},
+        {"\xE2\x82x", u"\xFFFDx"},                          // one bad sequence, one U+FFFD, as Java decodes it
     };
     for (const auto& c : cases) EXPECT_EQ(utf16FromUtf8(c.in), c.out);
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00};

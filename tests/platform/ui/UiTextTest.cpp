@@ -88,9 +88,12 @@ TEST(UiText, ChineseComesFromTheFallbackFontAndAMissingGlyphIsABoxLoggedOnce) {
     EXPECT_EQ(logged, 1);
     EXPECT_GT(l->textWidth(), m->textWidth() * 2);
     // Broken UTF-8 reads as replacement characters, not as a crash or a hang.
-    auto* broken = f.add("Broken", std::string("ok\xC3\x28\xE2\x82 \xFF", 8));
+    // One bad sequence is one U+FFFD: the cut-short "\xE2\x82" is one, and a sequence cut at the end too.
+    auto* broken = f.add("Broken", std::string("ok\xC3\x28\xE2\x82 \xFF\xF0\x9F", 10));
+    auto* same = f.add("Same", "ok\uFFFD(\uFFFD \uFFFD\uFFFD");
     f.frame();
     EXPECT_EQ(broken->lineCount(), 1);
+    EXPECT_FLOAT_EQ(broken->textWidth(), same->textWidth());
 }
 
 TEST(UiText, GlyphsAreRasterisedOnceAndSteadyLabelsAreNotShapedAgain) {

@@ -110,9 +110,16 @@ TEST(LocalizedUtil, LineBreaksAndChineseText) {
         const char* text;
         bool chinese;
     } scripts[] = {
-        {"hello", false},  {"开始", true},      {"abc中def", true},
-        {"\u4e00", true},  {"\u9fa5", true},    {"\u9fa6", false},    // just past the block
-        {"\u3400", false}, {"カタカナ", false}, {"\xE4\xB8", false},  // a cut-off sequence
+        {"hello", false},
+        {"开始", true},
+        {"abc中def", true},
+        {"\u4e00", true},
+        {"\u9fa5", true},
+        {"\u9fa6", false},  // just past the block
+        {"\u3400", false},
+        {"カタカナ", false},
+        {"\xE4\xB8", false},          // a cut-off sequence
+        {"\xF0\x84\xB8\xAD", false},  // 中 in an overlong four-byte form is not text
     };
     for (const auto& c : scripts) EXPECT_EQ(LocalizedUtil::ContainChinese(c.text), c.chinese) << c.text;
 }
