@@ -58,8 +58,10 @@ void buildHud(platform::Engine& engine) {
     Node* pause = uib::button(play, "PauseButton", l::kButtonRound, "", {1, 1}, {140, 140}, {-100, -100}, l::kPause);
     pause->addComponent<frontend::PauseEvent>()->playMenuRoot = root;
 
-    Node* guideHint = uib::sprite(play, "Guide", l::kPanel, {0.5f, 0.78f}, {900, 200}, {0, 0}, true, {1, 1, 1, 0.92f});
-    Node* guideText = uib::label(guideHint, "Text", "guide_jump", 56, c::kInk, {0.5f, 0.5f}, {860, 190}, {0, 2});
+    // The guide's hint sits low, between the banner and the runner's feet, where the road has
+    // already been run: up the screen it would hide the very obstacle it is about.
+    Node* guideHint = uib::sprite(play, "Guide", l::kPanel, {0.5f, 0.148f}, {900, 170}, {0, 0}, true, {1, 1, 1, 0.92f});
+    Node* guideText = uib::label(guideHint, "Text", "guide_jump", 50, c::kInk, {0.5f, 0.5f}, {860, 160}, {0, 2});
     guideText->getComponent<platform::Label>()->setWrap(true);
     auto* guide = root->addComponent<FirstRunGuide>();
     guide->hint = guideHint;

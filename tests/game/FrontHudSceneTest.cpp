@@ -1,7 +1,12 @@
 // The in-run HUD on the real game scene: panels, the pause and exit paths, the countdown image,
 // the revive dialog's time limit and payment, the more-diamonds dialog and the in-run store.
+#include <set>
 #include "FrontSceneFixture.h"
+
+#include "game/AutoPlayer.h"
 #include "game/FirstRunGuide.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UiRect.h"
 
 namespace fronttest {
 namespace {
@@ -295,6 +300,35 @@ TEST_F(FrontHudSceneTest, TheFirstRunGuideHintsOnceAheadOfTheFirstObstacle) {
     load("GameScene");
     launch();
     EXPECT_FALSE(runUntil([&] { return shown("HUD/PlayMenu/Guide"); }, 12.0));
+}
+
+// Every hint, on every frame it shows, sits below the runner's feet on the screen, so it never
+// hides the obstacle or the pit it is about: all of the road ahead lies above the feet.
+TEST_F(FrontHudSceneTest, TheGuidesHintsNeverCoverTheRoadAhead) {
+    game::AutoPlayer bot;
+    engine.setInputSource(&bot);
+    launch();
+    platform::Node* camera = engine.find("Main Camera");
+    auto* lens = camera->getComponent<platform::Camera>();
+    auto* panel = node("HUD/PlayMenu/Guide")->getComponent<platform::UiRect>();
+    auto* guide = node("HUD")->getComponent<game::FirstRunGuide>();
+    ASSERT_TRUE(lens && panel && guide);
+    const float halfHeight = engine.input().screenHeight * 0.5f;
+    const float lensScale = 1.0f / std::tan(lens->fieldOfView() * 0.5f * 3.14159265f / 180.0f);
+    std::set<int> hintsSeen;
+    for (int f = 0; f < 60 * 60 && hintsSeen.size() < 4 && !session()->isEnergyZero(); ++f) {
+        frame();
+        if (!shown("HUD/PlayMenu/Guide")) continue;
+        hintsSeen.insert(guide->showing());
+        const platform::Vector3 feet = engine.find("Player")->position() - platform::Vector3(0, 0.6f, 0);
+        const platform::Vector3 local = camera->rotation().inverse() * (feet - camera->position());
+        const float feetY = halfHeight + local.y / local.z * lensScale * halfHeight;
+        float top = -1e9f;
+        for (const auto& c : panel->worldCorners()) top = std::max(top, c.y);
+        ASSERT_LT(top, feetY) << "hint " << guide->showing() << " covers the road ahead at " << platform::Time::time();
+    }
+    EXPECT_GE(hintsSeen.size(), 3u);
+    engine.setInputSource(&hands);
 }
 
 }  // namespace
