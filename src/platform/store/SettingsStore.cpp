@@ -489,6 +489,7 @@ SettingsStore::~SettingsStore() {
 
 void SettingsStore::handOver() {
     if (dirty_.empty()) return;
+    ++handOvers_;
     if (!writer_) {
         // Memory-only store: nothing to persist, the values stay as they are.
         for (auto* item : dirty_) item->second.dirty = false;

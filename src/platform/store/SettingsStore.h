@@ -61,6 +61,8 @@ public:
     // passed since the last save.
     void tick(double unscaledTime);
     double autoSaveInterval = 5.0;
+    // Saves handed to the writer so far (autosaves among them), for benchmarks and tests.
+    uint64_t handOvers() const { return handOvers_; }
 
     const std::string& databasePath() const { return path_; }
     // A database file backs the store (it may be read-only or failing for now).
@@ -86,6 +88,7 @@ private:
     Map values_;
     std::vector<Map::value_type*> dirty_;
     double lastSave_ = 0.0;
+    uint64_t handOvers_ = 0;
     std::unique_ptr<Writer> writer_;
 };
 
