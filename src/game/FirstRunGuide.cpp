@@ -51,10 +51,14 @@ void FirstRunGuide::watchPools() {
     }
 }
 
+float FirstRunGuide::laneSlope() const {
+    const Vector3 dir = runner_->CurrentDirection;
+    return std::fabs(dir.x) > 1e-3f ? dir.z / dir.x : 0;
+}
+
 float FirstRunGuide::pitAhead(float range) const {
     const Vector3 at = player_->position();
-    const Vector3 dir = runner_->CurrentDirection;
-    const float slope = std::fabs(dir.x) > 1e-3f ? dir.z / dir.x : 0;
+    const float slope = laneSlope();
     for (float d = 12; d <= range; d += 6) {
         Vector3 p(at.x + d, at.y, at.z + slope * d);
         if (!platform::Physics::lineCast(p + Vector3(0, 30, 0), p + Vector3(0, -40, 0), run::RunLayers::kGroundMask))
@@ -67,6 +71,7 @@ int FirstRunGuide::nextHint() const {
     const float speed = std::max(150.0f, runner_->fCurrentWalkSpeed);
     const float reach = speed * kLeadSeconds;
     const Vector3 at = player_->position();
+    const float slope = laneSlope();
     int best = -1;
     float bestAhead = reach;
     for (const Watched& o : obstacles_) {
@@ -74,7 +79,9 @@ int FirstRunGuide::nextHint() const {
         const auto b = o.box->worldBounds();
         const float ahead = b.min.x - at.x;
         if (ahead < 0 || ahead > bestAhead) continue;
-        if (b.max.z < at.z - kBodyHalfWidth || b.min.z > at.z + kBodyHalfWidth) continue;
+        // On a curve the lane drifts sideways the farther ahead it is.
+        const float laneZ = at.z + slope * ahead;
+        if (b.max.z < laneZ - kBodyHalfWidth || b.min.z > laneZ + kBodyHalfWidth) continue;
         best = o.answer;
         bestAhead = ahead;
     }

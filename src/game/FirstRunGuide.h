@@ -48,6 +48,8 @@ private:
     void watchPools();
     int nextHint() const;
     float pitAhead(float range) const;
+    // Sideways drift of the runner's lane per unit ahead (the track runs along +x).
+    float laneSlope() const;
     void show(int which);
 
     platform::Node* player_ = nullptr;

@@ -302,6 +302,27 @@ TEST_F(FrontHudSceneTest, TheFirstRunGuideHintsOnceAheadOfTheFirstObstacle) {
     EXPECT_FALSE(runUntil([&] { return shown("HUD/PlayMenu/Guide"); }, 12.0));
 }
 
+// A runner left alone meets the first obstacle or pit in its lane; the hint for it came early
+// enough to react, on straights and on curves alike.
+TEST_F(FrontHudSceneTest, AHintComesAtLeastASecondBeforeWhatItIsAbout) {
+    for (uint64_t seed : {3, 7, 11, 19, 23}) {
+        engine.random().setSeed(seed);
+        load("GameScene");
+        launch();
+        double hintAt = -1;
+        int hint = -1;
+        for (int f = 0; f < 60 * 40 && !session()->isEnergyZero(); ++f) {
+            frame();
+            auto* guide = node("HUD")->getComponent<game::FirstRunGuide>();
+            if (hintAt < 0 && guide->showing() >= 0) hintAt = platform::Time::time(), hint = guide->showing();
+        }
+        ASSERT_TRUE(session()->isEnergyZero()) << "seed " << seed << ": the runner was never stopped";
+        ASSERT_GE(hintAt, 0) << "seed " << seed << ": no hint before the first stop";
+        EXPECT_GE(platform::Time::time() - hintAt, 1.0) << "seed " << seed << ": hint " << hint << " came late";
+        for (const char* k : game::FirstRunGuide::kHintKeys) set(k, 0);
+    }
+}
+
 // Every hint, on every frame it shows, sits below the runner's feet on the screen, so it never
 // hides the obstacle or the pit it is about: all of the road ahead lies above the feet.
 TEST_F(FrontHudSceneTest, TheGuidesHintsNeverCoverTheRoadAhead) {
