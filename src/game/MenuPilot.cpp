@@ -12,23 +12,28 @@
 namespace game {
 namespace {
 
-bool shown(platform::Engine& engine, const char* path) {
-    platform::Node* n = engine.find(path);
-    return n && n->activeInHierarchy();
-}
+// What the pilot does on each panel, by the node names the scene builders give: the button it
+// presses once the panel has been on show for `wait` seconds. The revive dialog has its own rule.
+struct PanelRule {
+    const char* panel;
+    const char* button;
+    double wait;
+};
 
-// The panel on show, by the node names the scene builders give; empty when none the pilot
-// answers.
-const char* visiblePanel(platform::Engine& engine) {
-    static const char* const kPanels[] = {
-        "UI Root/TestPurchase", "UI Root/Settings", "UI Root/OverMenu", "UI Root/StoreMenu",
-        "UI Root/MainMenu",     "HUD/TestPurchase", "HUD/ReviveMenu",   "HUD/MoreDialog",
-        "HUD/StoreMenu",        "HUD/ExitDialog",   "HUD/PauseMenu",
-    };
-    for (const char* p : kPanels)
-        if (shown(engine, p)) return p;
-    return "";
-}
+constexpr int kRevive = 6;
+constexpr PanelRule kRules[MenuPilot::kPanelCount] = {
+    {"UI Root/TestPurchase", "UI Root/TestPurchase/Board/CancelButton", 0.5},
+    {"UI Root/Settings", "UI Root/Settings/Board/CloseButton", 0.5},
+    {"UI Root/OverMenu", "UI Root/OverMenu/AgainButton", 2.0},
+    {"UI Root/StoreMenu", "UI Root/StoreMenu/BackButton", 1.0},
+    {"UI Root/MainMenu", "UI Root/MainMenu/StartButton", 1.0},
+    {"HUD/TestPurchase", "HUD/TestPurchase/Board/CancelButton", 0.5},
+    {"HUD/ReviveMenu", nullptr, 1.0},
+    {"HUD/MoreDialog", "HUD/MoreDialog/Board/SkipButton", 1.0},
+    {"HUD/StoreMenu", "HUD/StoreMenu/BackButton", 1.0},
+    {"HUD/ExitDialog", "HUD/ExitDialog/Board/NoButton", 0.5},
+    {"HUD/PauseMenu", "HUD/PauseMenu/Board/ResumeButton", 0.5},
+};
 
 }  // namespace
 
@@ -40,7 +45,7 @@ bool MenuPilot::click(platform::Engine& engine, platform::InputState& state, con
     releasePending_ = true;
     releaseAt_ = *at;
     ++clicks_;
-    panel_.clear();  // whatever shows next is looked at afresh
+    panel_ = -1;  // whatever shows next is looked at afresh
     return true;
 }
 
@@ -55,7 +60,23 @@ void MenuPilot::sceneChanged(platform::Engine& engine, const std::string& from) 
     }
     if (scene_ == "GameScene") paidThisRun_ = 0;
     sceneStart_ = engine.time().time;
-    panel_.clear();
+    panel_ = -1;
+}
+
+void MenuPilot::lookUp(platform::Engine& engine) {
+    ++lookups_;
+    heldOnce_ = true;
+    sceneLoads_ = engine.scenes().loadCount();
+    platform::Node* player = engine.find("Player");
+    player_ = platform::NodeHandle(player);
+    session_ = player ? player->getComponent<run::InGameScript>() : nullptr;
+    for (size_t i = 0; i < kPanelCount; ++i) panels_[i] = platform::NodeHandle(engine.find(kRules[i].panel));
+}
+
+int MenuPilot::visiblePanel() const {
+    for (size_t i = 0; i < kPanelCount; ++i)
+        if (platform::Node* n = panels_[i].get(); n && n->activeInHierarchy()) return static_cast<int>(i);
+    return -1;
 }
 
 void MenuPilot::poll(platform::Engine& engine, platform::InputState& state) {
@@ -71,56 +92,44 @@ void MenuPilot::poll(platform::Engine& engine, platform::InputState& state) {
         scene_ = scene;
         sceneChanged(engine, from);
     }
+    if (!heldOnce_ || engine.scenes().loadCount() != sceneLoads_) lookUp(engine);
     if (scene == "GameScene") {
-        platform::Node* player = engine.find("Player");
-        auto* session = player ? player->getComponent<run::InGameScript>() : nullptr;
+        // The script lives as long as its node; the handle says whether that is still so.
+        const run::InGameScript* session = player_ ? session_ : nullptr;
         const bool alive = session && !session->isEnergyZero();
         if (alive_ && !alive) platform::Log::info("autoplay: hit; " + AutoPlayer::describe(engine));
         alive_ = alive;
     }
     const double now = engine.time().time;
-    const std::string panel = visiblePanel(engine);
+    const int panel = visiblePanel();
     if (panel != panel_) {
         panel_ = panel;
         panelSince_ = now;
     }
-    if (panel.empty()) return;
+    if (panel < 0) return;
     // A person takes a moment to read a panel; so does the pilot, and screenshots show it.
-    const double looked = now - panelSince_;
+    answer(engine, state, panel, now - panelSince_);
+}
+
+void MenuPilot::answer(platform::Engine& engine, platform::InputState& state, int panel, double looked) {
+    if (panel != kRevive) {
+        if (looked > kRules[panel].wait) click(engine, state, kRules[panel].button);
+        return;
+    }
+    if (looked < kRules[panel].wait) return;
     auto& store = engine.store();
-    if (panel == "UI Root/MainMenu") {
-        if (looked > 1.0) click(engine, state, "UI Root/MainMenu/StartButton");
-    } else if (panel == "UI Root/OverMenu") {
-        if (looked > 2.0) click(engine, state, "UI Root/OverMenu/AgainButton");
-    } else if (panel == "UI Root/StoreMenu") {
-        if (looked > 1.0) click(engine, state, "UI Root/StoreMenu/BackButton");
-    } else if (panel == "UI Root/Settings") {
-        if (looked > 0.5) click(engine, state, "UI Root/Settings/Board/CloseButton");
-    } else if (panel == "UI Root/TestPurchase" || panel == "HUD/TestPurchase") {
-        if (looked > 0.5) click(engine, state, (panel + "/Board/CancelButton").c_str());
-    } else if (panel == "HUD/ReviveMenu") {
-        if (looked < 1.0) return;
-        const int price = store.getInt("NeedDiamondNum", 0);
-        const bool affordable =
-            price > 0 &&
-            static_cast<long long>(store.getInt("DiamondCount", 0)) + store.getInt("levelCurrency", 0) >= price;
-        if (affordable && paidThisRun_ < revivesPerRun) {
-            if (click(engine, state, "HUD/ReviveMenu/Board/SaveButton")) {
-                ++paidThisRun_;
-                ++revivesPaid_;
-            }
-        } else if (runs_.size() % 2 == 0) {
-            // Every other game skips; the rest leave the dialog to its time limit.
-            click(engine, state, "HUD/ReviveMenu/Board/SkipButton");
+    const int price = store.getInt("NeedDiamondNum", 0);
+    const bool affordable =
+        price > 0 &&
+        static_cast<long long>(store.getInt("DiamondCount", 0)) + store.getInt("levelCurrency", 0) >= price;
+    if (affordable && paidThisRun_ < revivesPerRun) {
+        if (click(engine, state, "HUD/ReviveMenu/Board/SaveButton")) {
+            ++paidThisRun_;
+            ++revivesPaid_;
         }
-    } else if (panel == "HUD/MoreDialog") {
-        if (looked > 1.0) click(engine, state, "HUD/MoreDialog/Board/SkipButton");
-    } else if (panel == "HUD/StoreMenu") {
-        if (looked > 1.0) click(engine, state, "HUD/StoreMenu/BackButton");
-    } else if (panel == "HUD/ExitDialog") {
-        if (looked > 0.5) click(engine, state, "HUD/ExitDialog/Board/NoButton");
-    } else if (panel == "HUD/PauseMenu") {
-        if (looked > 0.5) click(engine, state, "HUD/PauseMenu/Board/ResumeButton");
+    } else if (runs_.size() % 2 == 0) {
+        // Every other game skips; the rest leave the dialog to its time limit.
+        click(engine, state, "HUD/ReviveMenu/Board/SkipButton");
     }
 }
 

@@ -91,6 +91,7 @@ void SceneManager::switchTo(const Entry& e) {
     Builder builder = e.builder;  // the builder may register scenes
     while (sceneRoot_->childCount() > 0) engine_.destroyNow(sceneRoot_->child(sceneRoot_->childCount() - 1));
     active_ = name;
+    ++loads_;
     builder(engine_);
     engine_.awakeNewScripts();
     for (auto& l : listeners_) l(name);

@@ -3,6 +3,7 @@
 // scene at the end of the frame in which the load was asked for, keeping the nodes marked to
 // survive. A background load first runs the scene's preload steps, one per frame, with a
 // progress from 0 to 1, and then switches at the end of a frame like an immediate load.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     bool loadSceneNow(std::string_view name);
 
     const std::string& activeSceneName() const { return active_; }
+    // Scenes switched to so far; it changes with every load, the same scene loaded again too,
+    // so code that holds nodes of the scene knows when to look them up afresh.
+    uint64_t loadCount() const { return loads_; }
     // Called after each scene load with the new scene's name.
     void addSceneLoadedListener(std::function<void(const std::string&)> listener);
 
@@ -77,6 +81,7 @@ private:
     Engine& engine_;
     std::vector<Entry> scenes_;
     std::string active_;
+    uint64_t loads_ = 0;
     std::unique_ptr<Node> sceneRoot_;
     std::unique_ptr<Node> persistentRoot_;
     std::string pending_;

@@ -55,6 +55,7 @@ protected:
 
 private:
     friend class UiDraw;
+    Label* asLabel() override { return this; }
     std::string text_;
     int fontSize_ = 14;
     HorizontalAlign hAlign_ = HorizontalAlign::Center;

@@ -16,6 +16,7 @@ public:
     void setAlpha(float alpha) override;
 
 private:
+    Panel* asPanel() override { return this; }
     float alpha_ = 1;
 };
 

@@ -12,7 +12,7 @@
 
 namespace platform {
 
-class UiCanvas : public Component {
+class UiCanvas final : public Component {
 public:
     const Vector2& referenceResolution() const { return reference_; }
     // Non-positive sizes are ignored.

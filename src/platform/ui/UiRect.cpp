@@ -56,9 +56,17 @@ float UiCanvas::scaleFor(float w, float h) const {
 
 void UiCanvas::onAttach() {
     if (node() && node()->engine()) node()->engine()->system<UiSystem>().add(this);
-    if (node() && !node()->getComponent<UiRect>()) node()->addComponent<UiRect>()->fill();
+    if (!node()) return;
+    UiRect* rect = node()->getComponent<UiRect>();
+    if (!rect) {
+        rect = node()->addComponent<UiRect>();
+        rect->fill();
+    }
+    rect->rootOf_ = this;
 }
 void UiCanvas::onDetach() {
+    if (node())
+        if (UiRect* rect = node()->getComponent<UiRect>(); rect && rect->rootOf_ == this) rect->rootOf_ = nullptr;
     if (node() && node()->engine())
         if (auto* ui = node()->engine()->findSystem<UiSystem>()) ui->remove(this);
 }

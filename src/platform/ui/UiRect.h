@@ -16,6 +16,7 @@
 // A UI node is a node with a UiRect below a node with a UiCanvas (or the canvas node itself).
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
@@ -23,6 +24,7 @@
 namespace platform {
 
 class UiCanvas;
+class Widget;
 
 struct ScreenRect {
     float x = 0, y = 0;  // bottom-left corner
@@ -33,7 +35,7 @@ struct ScreenRect {
     bool contains(Vector2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
 };
 
-class UiRect : public Component {
+class UiRect final : public Component {
 public:
     // The layer the UI camera's event mask selects (bit 1 << layer); 5 ("UI") unless set.
     static constexpr int kDefaultLayer = 5;
@@ -71,9 +73,13 @@ public:
     UiCanvas* canvas() const { return canvas_; }
     // Pixels per reference unit of the canvas it was laid out under.
     float scale() const { return scale_; }
+    // The canvas on this rect's node, when the node is the root of a UI tree.
+    UiCanvas* ownCanvas() const { return rootOf_; }
 
 private:
     friend class UiSystem;
+    friend class Widget;
+    friend class UiCanvas;
     Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f};
     Vector2 offsetMin_{-50, -50}, offsetMax_{50, 50};
     Vector2 pivot_{0.5f, 0.5f};
@@ -84,6 +90,12 @@ private:
     float scale_ = 1;
     bool visible_ = false;
     UiCanvas* canvas_ = nullptr;
+
+    // What the layout needs of this node every frame, kept here so that it does not search the
+    // node's components: its widgets in the order they were added, and the canvas when the node
+    // is the root of a UI tree.
+    std::vector<Widget*> widgets_;
+    UiCanvas* rootOf_ = nullptr;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/assets/Resources.h"
 #include "platform/core/JsonText.h"
@@ -25,6 +26,19 @@ namespace {
 template <class T>
 void erase(std::vector<T*>& v, T* x) {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+// The node's rect. UiRect is final, so a test of the exact type finds it; the layout asks this
+// of every UI node every frame, and a dynamic_cast per component cost more than the layout.
+UiRect* rectOf(const Node* node) {
+    for (const auto& c : node->components())
+        if (typeid(*c) == typeid(UiRect)) return static_cast<UiRect*>(c.get());
+    return nullptr;
+}
+
+bool isCanvasRoot(const Node* node) {
+    const UiRect* r = rectOf(node);
+    return r && r->ownCanvas();
 }
 
 }  // namespace
@@ -111,8 +125,7 @@ void UiSystem::layoutNow() {
     for (UiCanvas* c : sorted_) {
         // A canvas inside another canvas's tree is drawn by its own entry, not twice.
         bool nested = false;
-        for (Node* p = c->node()->parent(); p && !nested; p = p->parent())
-            nested = p->getComponent<UiCanvas>() != nullptr;
+        for (Node* p = c->node()->parent(); p && !nested; p = p->parent()) nested = isCanvasRoot(p);
         if (nested && c->node()->parent()->activeInHierarchy() == false) continue;
         layoutNode(c->node(), screen, 1, c->scaleFor(w, h), c, true);
     }
@@ -123,12 +136,12 @@ void UiSystem::layoutNow() {
 void UiSystem::layoutNode(Node* node, const ScreenRect& parent, float parentAlpha, float scale, UiCanvas* canvas,
                           bool) {
     if (!node->activeSelf()) return;
-    UiRect* r = node->getComponent<UiRect>();
+    UiRect* r = rectOf(node);
     ScreenRect rect = parent;
     float alpha = parentAlpha;
     float childScale = scale;
     // The canvas's own rect is the screen; any other rect is anchored in its parent's.
-    if (r && !node->getComponent<UiCanvas>()) {
+    if (r && !r->rootOf_) {
         float x0 = parent.x + parent.width * r->anchorMin_.x + r->offsetMin_.x * scale;
         float y0 = parent.y + parent.height * r->anchorMin_.y + r->offsetMin_.y * scale;
         float x1 = parent.x + parent.width * r->anchorMax_.x + r->offsetMax_.x * scale;
@@ -147,36 +160,33 @@ void UiSystem::layoutNode(Node* node, const ScreenRect& parent, float parentAlph
         rect = {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
         childScale = scale * (std::fabs(ls.x) + std::fabs(ls.y)) * 0.5f;
     }
-    const auto& comps = node->components();
-    for (const auto& c : comps)
-        if (auto* p = dynamic_cast<Panel*>(c.get()); p && p->enabled()) alpha *= p->alpha();
-    if (alpha <= 0) return;  // a panel faded out hides its subtree from drawing and the pointer
+    // Every widget has a rect on its node, so a node without one has none to draw.
     if (r) {
+        for (Widget* wd : r->widgets_)
+            if (Panel* p = wd->asPanel(); p && p->enabled()) alpha *= p->alpha();
+        if (alpha <= 0) return;  // a panel faded out hides its subtree from drawing and the pointer
         r->rect_ = rect;
         r->alpha_ = alpha;
         r->scale_ = scale;
         r->canvas_ = canvas;
         r->visible_ = true;
-    }
-    UiDraw draw(list_, *atlas_, *fonts_);
-    for (const auto& c : comps) {
-        auto* wd = dynamic_cast<Widget*>(c.get());
-        if (!wd || !wd->enabled() || wd->rect_ != r) continue;
-        const uint32_t shapes = 0;
-        (void)shapes;
-        if (auto* l = dynamic_cast<Label*>(wd)) {
-            const uint32_t before = l->shapeCount();
-            wd->draw(draw, alpha);
-            if (l->shapeCount() != before) ++stats_.labelsShaped;
-        } else {
-            wd->draw(draw, alpha);
+        UiDraw draw(list_, *atlas_, *fonts_);
+        for (Widget* wd : r->widgets_) {
+            if (!wd->enabled()) continue;
+            if (Label* l = wd->asLabel()) {
+                const uint32_t before = l->shapeCount();
+                wd->draw(draw, alpha);
+                if (l->shapeCount() != before) ++stats_.labelsShaped;
+            } else {
+                wd->draw(draw, alpha);
+            }
+            drawn_.push_back(wd);
+            ++stats_.widgetsDrawn;
         }
-        drawn_.push_back(wd);
-        ++stats_.widgetsDrawn;
     }
     for (size_t i = 0, n = node->childCount(); i < n; ++i) {
         Node* child = node->child(i);
-        if (child->getComponent<UiCanvas>()) continue;  // drawn as a canvas of its own
+        if (isCanvasRoot(child)) continue;  // drawn as a canvas of its own
         layoutNode(child, rect, alpha, childScale, canvas, true);
     }
 }

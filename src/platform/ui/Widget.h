@@ -21,6 +21,8 @@ namespace platform {
 
 class UiDraw;
 class UiSystem;
+class Panel;
+class Label;
 
 class Widget : public Component {
 public:
@@ -68,6 +70,11 @@ protected:
 
 private:
     friend class UiSystem;
+    // The layout asks these of every widget every frame; a virtual call is far cheaper than a
+    // dynamic_cast down a deep hierarchy.
+    virtual Panel* asPanel() { return nullptr; }
+    virtual Label* asLabel() { return nullptr; }
+
     UiRect* rect_ = nullptr;
     UiSystem* system_ = nullptr;
 };

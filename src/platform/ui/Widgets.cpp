@@ -34,6 +34,7 @@ void playClick(Node* node) {
 void Widget::onAttach() {
     rect_ = node()->getComponent<UiRect>();
     if (!rect_) rect_ = node()->addComponent<UiRect>();
+    rect_->widgets_.push_back(this);
     if (Engine* e = node()->engine()) {
         system_ = &e->system<UiSystem>();
         system_->add(this);
@@ -41,6 +42,7 @@ void Widget::onAttach() {
 }
 
 void Widget::onDetach() {
+    if (rect_) std::erase(rect_->widgets_, this);
     if (system_) system_->remove(this);
     system_ = nullptr;
 }

@@ -281,3 +281,31 @@ TEST(UiFocus, GamepadASubmitsAndBIsBackWithoutMovingTheFocus) {
     f.frame();
     EXPECT_EQ(f.ui().focused(), top);
 }
+
+TEST(UiLayout, ACanvasInsideAnotherIsDrawnOnceOverItAndWidgetsOfAGoneNodeAreNot) {
+    UiFixture f;
+    Node* back = f.node("Back", {0.5f, 0.5f}, {400, 400});
+    back->addComponent<Sprite>("white");
+    // A canvas below the first canvas's tree, drawn over it by its own sort order.
+    Node* overlay = f.canvasNode->createChild("Overlay");
+    overlay->addComponent<UiCanvas>()->setSortOrder(1);
+    Node* front = overlay->createChild("Front");
+    front->addComponent<UiRect>()->place({0.5f, 0.5f}, {100, 100});
+    auto* frontSprite = front->addComponent<Sprite>("white");
+    Node* gone = f.node("Gone", {0.2f, 0.2f}, {50, 50});
+    gone->addComponent<Sprite>("white");
+    gone->addComponent<Panel>(0.5f);
+    f.frame();
+    EXPECT_EQ(f.ui().stats().widgetsDrawn, 4);
+    // The overlay's rect is the screen, not a rect anchored in its parent's.
+    expectRect(overlay->getComponent<UiRect>()->screenRect(), 0, 0, 1080, 1920);
+    EXPECT_EQ(f.ui().hitTest({540, 960}), nullptr);  // sprites take no presses unless asked
+    frontSprite->setRaycastTarget(true);
+    back->getComponent<Sprite>()->setRaycastTarget(true);
+    f.frame();
+    EXPECT_EQ(f.ui().hitTest({540, 960}), frontSprite);
+    Node::destroy(gone);
+    f.frame();
+    f.frame();
+    EXPECT_EQ(f.ui().stats().widgetsDrawn, 2);
+}
