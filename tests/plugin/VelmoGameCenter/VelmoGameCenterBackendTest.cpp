@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/net/Network.h"
+#include "platform/net/WWWForm.h"
+#include "platform/net/WebRequest.h"
 #include "platform/store/Store.h"
 #include "plugin/Data/Json/JArray.h"
 #include "plugin/VelmoGameCenter/BackendFixture.h"
@@ -241,6 +243,66 @@ TEST_F(ReporterBackend, InjectedFaultsKeepOrDropTheBatchAsTheyShould) {
             EXPECT_EQ(VelmoGameCenter::PendingCount(), 0u);
             EXPECT_EQ(Store::getString(VelmoGameCenter::PREF_SE_LOG), "[]");
         }
+        expectNoIdentifiersLogged();
+    }
+}
+
+// The backend's timed refusal, asked for from code or by a POST to /dev/fault: nothing listens
+// for a while, then the same port serves again by itself. The reporter keeps the batch through
+// the refusals and delivers it once, after.
+TEST_F(ReporterBackend, ABackendThatRefusesForAWhileGetsTheBatchOnceItListensAgain) {
+    for (const bool overHttp : {false, true}) {
+        SCOPED_TRACE(overHttp ? "by a POST to /dev/fault" : "from code");
+        TearDown();
+        SetUp();
+        const int port = backend->port();
+        const std::string status = backend->baseUrl() + "/status";
+        const std::string ca = backend->caFile().string();
+        auto refusing = [&] {
+            auto probe = platform::WebRequest::get(status);
+            probe->setCaFile(ca);
+            probe->wait();
+            return !probe->succeeded();
+        };
+        ASSERT_FALSE(refusing());
+        // Long enough that the reporter's first try surely falls inside it.
+        constexpr int kRefuseMs = 3000;
+        if (overHttp) {
+            platform::WWWForm form;
+            form.addField("mode", "refuse");
+            form.addField("ms", kRefuseMs);
+            auto ask = platform::WebRequest::post(backend->baseUrl() + "/dev/fault", form);
+            ask->setCaFile(ca);
+            ask->wait();
+            ASSERT_TRUE(ask->succeeded()) << ask->error();
+            EXPECT_EQ(ask->text(), "ok\n");
+            // The answer goes out before the server stops: wait until it refuses.
+            ASSERT_TRUE(pumpUntil(refusing));
+        } else {
+            backend->refuseFor(kRefuseMs);
+            EXPECT_TRUE(refusing());
+        }
+        const auto failures = [&] {
+            std::size_t n = 0;
+            for (const auto& e : log.entries)
+                n += e.level == LogLevel::Error && e.text.starts_with("[VelmoGameCenter] Report failed: ");
+            return n;
+        };
+        VelmoGameCenter::Init(config);
+        ASSERT_TRUE(pumpUntil([&] { return failures() > 0 && !VelmoGameCenter::Uploading(); }));
+        EXPECT_EQ(reports(), 0);
+        EXPECT_EQ(VelmoGameCenter::PendingCount(), 1u);
+        EXPECT_GT(VelmoGameCenter::RetryWait(), 0.0);
+        // Nobody starts the backend again: it comes back on its own, and a retry delivers.
+        ASSERT_TRUE(deliverAll());
+        EXPECT_FALSE(refusing());
+        EXPECT_EQ(backend->port(), port);
+        EXPECT_EQ(reports(), 1);
+        const auto stored = backend->entries();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_FALSE(stored[0].repeat);
+        EXPECT_NE(stored[0].text.find(VelmoGameCenter::SessionID()), std::string::npos);
+        EXPECT_EQ(Store::getString(VelmoGameCenter::PREF_SE_LOG), "[]");
         expectNoIdentifiersLogged();
     }
 }
