@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
-#include <vector>
+#include <cstdlib>
 
-#include "platform/assets/NodeExtras.h"
-#include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Engine.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
 #include "run/RunLayers.h"
-#include "run/RunTuning.h"
 
 namespace game {
 namespace {
@@ -22,77 +18,58 @@ namespace {
 using platform::Node;
 using platform::Vector3;
 
-enum class Answer { Jump, Slide, Dodge };
-
-using Threat = AutoPlayer::Threat;
-
-constexpr float kBodyHalfWidth = 4.5f;
-
-Answer answerFor(Node* obstacle, bool& jumpable) {
-    auto* extras = obstacle->getComponent<platform::NodeExtras>();
-    const std::string& avoid = extras ? extras->data["avoid"].asString() : std::string();
-    jumpable = extras && extras->data["jumpable"].asBool(false);
-    if (avoid == "jump") return Answer::Jump;
-    if (avoid == "slide") return Answer::Slide;
-    return Answer::Dodge;
-}
-
-// z of lane `lane` at the runner's x, from its current sideways position.
-float laneZ(const run::ControllerScript& c, const Vector3& at, int lane) {
-    return at.z - (lane - c.fCurrentStrafePosition) * run::RunTuning::kLaneSpacing *
-                      (c.CurrentDirection.x >= 0 ? 1.0f : -1.0f);
-}
-
-// Whether a threat lies in the lane whose z at the runner is `z`; on a curve the lane drifts
-// sideways by `slope` per unit ahead.
-bool inLane(const Threat& t, float z, float slope) {
-    float at = z + slope * std::max(0.0f, t.ahead);
-    return t.zMax > at - kBodyHalfWidth && t.zMin < at + kBodyHalfWidth;
-}
-
-// Distance ahead to the first gap in the ground along the lane, or infinity.
-float pitAhead(const run::ControllerScript& c, const Vector3& at, float z, float range) {
-    float slope = std::fabs(c.CurrentDirection.x) > 1e-3f ? c.CurrentDirection.z / c.CurrentDirection.x : 0;
-    for (float d = 8; d <= range; d += 4) {
-        Vector3 p(at.x + d, at.y, z + slope * d);
-        if (!platform::Physics::lineCast(p + Vector3(0, 30, 0), p + Vector3(0, -40, 0), run::RunLayers::kGroundMask))
-            return d;
+platform::Key keyFor(BotKey k) {
+    switch (k) {
+        case BotKey::Jump: return platform::Key::Up;
+        case BotKey::Slide: return platform::Key::Down;
+        case BotKey::Left: return platform::Key::Left;
+        case BotKey::Right: return platform::Key::Right;
+        case BotKey::None: break;
     }
-    return std::numeric_limits<float>::infinity();
+    return platform::Key::Up;
 }
 
-// Seconds after take-off until a jump is `height` above the ground (the rise in RunTuning).
-float riseTime(float height) {
-    using T = run::RunTuning;
-    constexpr float a = T::kJumpGravity / 2;
-    float disc = T::kJumpPush * T::kJumpPush - 4.0f * a * T::kJumpHeightScale * std::max(0.0f, height);
-    return disc <= 0 ? 0.37f : (T::kJumpPush - std::sqrt(disc)) / (2 * a);
+// Moves worth trying against an obstacle, its own answer first. A move is a key, pressed once
+// or (lane changes across the road) in two frames running.
+struct Move {
+    BotKey key;
+    bool twice;
+};
+
+int movesFor(BotKey own, const RunnerState& s, Move out[6]) {
+    int n = 0;
+    auto add = [&](BotKey k, bool twice) {
+        for (int i = 0; i < n; ++i)
+            if (out[i].key == k && out[i].twice == twice) return;
+        if (k == BotKey::Left && s.lane <= -1) return;
+        if (k == BotKey::Right && s.lane >= 1) return;
+        if (twice && s.lane == 0) return;
+        out[n++] = {k, twice};
+    };
+    const BotKey inward = s.lane > 0 ? BotKey::Left : BotKey::Right;
+    if (own == BotKey::Left || own == BotKey::Right) {
+        // Towards the middle first: from there both sides stay open.
+        add(inward, false);
+        add(inward == BotKey::Left ? BotKey::Right : BotKey::Left, false);
+        add(inward, true);
+    } else {
+        add(own, false);
+    }
+    add(BotKey::Jump, false);
+    add(BotKey::Slide, false);
+    add(BotKey::Left, false);
+    add(BotKey::Right, false);
+    add(inward, true);
+    return n;
+}
+
+// RUNAWAY_BOT_DEBUG set: every plan and every time the runner leaves the forecast go to stderr.
+bool debugging() {
+    static const bool on = std::getenv("RUNAWAY_BOT_DEBUG") != nullptr;
+    return on;
 }
 
 }  // namespace
-
-void AutoPlayer::refresh(platform::Engine& engine) {
-    if (!listening_) {
-        engine.scenes().addSceneLoadedListener([this](const std::string&) { stale_ = true; });
-        listening_ = true;
-    }
-    stale_ = false;
-    obstacles_.clear();
-    player_ = engine.find("Player");
-    pool_ = engine.find("PFHandlesGroup");
-    Node* pool = pool_;
-    poolSize_ = pool ? pool->childCount() : 0;
-    for (size_t i = 0; pool && i < pool->childCount(); ++i) {
-        Node* n = pool->child(i);
-        auto* box = n->getComponent<platform::BoxCollider>();
-        if (!box || box->layer() != run::RunLayers::kObstacle) continue;
-        bool jumpable = false;
-        Answer answer = answerFor(n, jumpable);
-        obstacles_.push_back({n, box, static_cast<int>(answer), jumpable || answer == Answer::Jump});
-    }
-    // Room for every obstacle at once, so that no frame of a run grows the list.
-    threats_.reserve(obstacles_.size());
-}
 
 std::string AutoPlayer::describe(platform::Engine& engine) {
     Node* player = engine.find("Player");
@@ -100,9 +77,13 @@ std::string AutoPlayer::describe(platform::Engine& engine) {
     if (!c) return "no runner";
     Vector3 at = player->position();
     char buf[200];
-    std::snprintf(buf, sizeof buf, "runner at (%.0f, %.1f, %.1f) lane %d strafe %.2f air %d duck %d", at.x, at.y, at.z,
-                  c->iLanePosition, c->fCurrentStrafePosition, c->bInAir, c->bInDuck);
+    std::snprintf(buf, sizeof buf, "runner at (%.0f, %.1f, %.1f) lane %d strafe %.2f air %d duck %d ground %.1f", at.x,
+                  at.y, at.z, c->iLanePosition, c->fCurrentStrafePosition, c->bInAir, c->bInDuck, c->fContactPointY);
     std::string out = buf;
+    if (Node* front = engine.find("PlayerFrontCollider")) {
+        std::snprintf(buf, sizeof buf, " front sensor scale %.2f", front->localScale().y);
+        out += buf;
+    }
     Node* pool = engine.find("PFHandlesGroup");
     for (size_t i = 0; pool && i < pool->childCount(); ++i) {
         Node* n = pool->child(i);
@@ -110,119 +91,280 @@ std::string AutoPlayer::describe(platform::Engine& engine) {
         if (!n->activeInHierarchy() || !box || box->layer() != run::RunLayers::kObstacle) continue;
         auto b = box->worldBounds();
         if (b.max.x < at.x - 15 || b.min.x > at.x + 30) continue;
-        std::snprintf(buf, sizeof buf, "; %s x %.0f..%.0f y %.0f..%.0f z %.0f..%.0f", n->name().c_str(), b.min.x - at.x,
-                      b.max.x - at.x, b.min.y, b.max.y, b.min.z, b.max.z);
+        // The ground under its middle, to see whether it stands on the road.
+        const Vector3 mid = (b.min + b.max) * 0.5f;
+        platform::RaycastHit hit;
+        const bool ground = platform::Physics::lineCast(
+            Vector3(mid.x, mid.y + 100, mid.z), Vector3(mid.x, mid.y - 100, mid.z), hit, run::RunLayers::kGroundMask);
+        std::snprintf(buf, sizeof buf, "; %s x %.0f..%.0f y %.1f..%.1f z %.0f..%.0f ground %.1f", n->name().c_str(),
+                      b.min.x - at.x, b.max.x - at.x, b.min.y, b.max.y, b.min.z, b.max.z,
+                      ground ? hit.point.y : -999.0f);
         out += buf;
     }
     return out;
 }
 
+std::vector<AutoPlayer::Decision> AutoPlayer::recentDecisions() const {
+    std::vector<Decision> out;
+    const size_t n = std::min(decisionCount_, decisions_.size());
+    for (size_t i = decisionCount_ - n; i < decisionCount_; ++i) out.push_back(decisions_[i % decisions_.size()]);
+    return out;
+}
+
+void AutoPlayer::record(BotKey key, double now, const RunnerState& s) {
+    Decision& d = decisions_[decisionCount_++ % decisions_.size()];
+    d.time = now;
+    d.key = key;
+    d.lane = s.lane;
+    d.speed = s.walk;
+    d.status = status_;
+    d.nextAhead = -1;
+    d.nextName.clear();
+    // The nearest obstacle ahead that the runner's lane meets, for the log.
+    for (const ObstacleBox& o : forecast_.obstacles()) {
+        if (o.bounds.max.x < s.pos.x) continue;
+        if (o.bounds.max.z < s.pos.z - 4 || o.bounds.min.z > s.pos.z + 4) continue;
+        d.nextAhead = o.bounds.min.x - s.pos.x;
+        d.nextName = o.node ? o.node->name() : "";
+        break;
+    }
+}
+
+bool AutoPlayer::onCourse(const Vector3& actual, int lane, uint64_t frame) const {
+    // `lane` carries the slide too: lane * 2 + sliding, as recorded.
+    if (frame < planFrame_ || frame - planFrame_ >= expected_.size()) return false;
+    const size_t k = frame - planFrame_;
+    return (actual - expected_[k]).magnitude() < 0.25f && expectedLane_[k] == lane;
+}
+
+bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bool followPrevious, int mustPass,
+                       Plan& current, Plan& longest) {
+    // Run on (with the keys of the plan before this one, the first time, so that a plan that
+    // still holds is kept; else without a key) until something goes wrong or the horizon ends;
+    // keep the states, so that a key can be tried in any of those frames.
+    constexpr int kMaxFrames = kHorizonFrames + 1;
+    RunnerState states[kMaxFrames];
+    RunnerState t = s;
+    int fault = -1, faultObstacle = -1;
+    const size_t base = current.keys.size();
+    size_t next = 0;
+    while (followPrevious && next < previous_.size() && previous_[next].first < f) ++next;
+    RunForecast::Outcome outcome = RunForecast::Outcome::Fine;
+    for (int g = f; g < kHorizonFrames; ++g) {
+        states[g] = t;
+        ++expansions_;
+        BotKey key = BotKey::None;
+        if (followPrevious && next < previous_.size() && previous_[next].first == g) {
+            key = previous_[next++].second;
+            current.keys.emplace_back(g, key);
+        }
+        int hit = -1;
+        outcome = forecast_.frame(t, key, margin, &hit);
+        if (outcome == RunForecast::Outcome::Beyond) break;
+        if (outcome != RunForecast::Outcome::Fine) {
+            fault = g;
+            faultObstacle = hit;
+            break;
+        }
+    }
+    if (fault < 0) {
+        current.survives = kHorizonFrames;
+        return true;
+    }
+    // A key that does not get the runner past the fault it was meant for is not followed up.
+    if (fault <= mustPass) {
+        current.keys.resize(base);
+        return false;
+    }
+    if (fault > longest.survives) {
+        longest = current;
+        longest.survives = fault;
+        longest.failKind = static_cast<int>(outcome);
+        longest.failObstacle = faultObstacle;
+    }
+    if (budget <= 0 || expansions_ > kMaxExpansions) {
+        current.keys.resize(base);
+        return false;
+    }
+
+    // What it ran into decides which keys come first.
+    BotKey own = BotKey::Jump;
+    if (faultObstacle >= 0) own = forecast_.obstacles()[static_cast<size_t>(faultObstacle)].answer;
+    // A key pressed up to a second before the fault, latest first (a late jump lands early, a
+    // late slide still lasts past the bar), every other frame.
+    const int earliest = std::max(f, fault - 60);
+    Move moves[6];
+    for (int pass = 0; pass < 6; ++pass) {
+        for (int g = fault; g >= earliest; g -= 2) {
+            if (g + 1 >= kHorizonFrames) continue;
+            const RunnerState& at = states[g];
+            const int n = movesFor(own, at, moves);
+            if (pass >= n) continue;
+            const Move move = moves[pass];
+            if (move.key == BotKey::Jump && at.inAir && at.queuedJump) continue;
+            if (move.key == BotKey::Slide && (at.inDuck || at.dive)) continue;
+            // Keep the earlier plan's keys before this frame only.
+            size_t keep = base;
+            while (keep < current.keys.size() && current.keys[keep].first < g) ++keep;
+            current.keys.resize(keep);
+            RunnerState u = at;
+            int h = g;
+            RunForecast::Outcome o = RunForecast::Outcome::Fine;
+            for (int times = move.twice ? 2 : 1; times > 0 && o == RunForecast::Outcome::Fine; --times, ++h) {
+                ++expansions_;
+                o = forecast_.frame(u, move.key, margin);
+                current.keys.emplace_back(h, move.key);
+            }
+            if (o == RunForecast::Outcome::Beyond) {
+                current.survives = kHorizonFrames;
+                return true;
+            }
+            if (o == RunForecast::Outcome::Fine && solve(h, u, budget - 1, margin, false, fault, current, longest))
+                return true;
+            current.keys.resize(keep);
+            if (expansions_ > kMaxExpansions) {
+                current.keys.resize(base);
+                return false;
+            }
+        }
+    }
+    current.keys.resize(base);
+    return false;
+}
+
+void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
+    // The keys still to come of the plan being followed, for the search to keep if they hold.
+    previous_.clear();
+    for (auto& [at, key] : schedule_)
+        if (at >= frame && at - frame < static_cast<uint64_t>(kHorizonFrames))
+            previous_.emplace_back(static_cast<int>(at - frame), key);
+    schedule_.clear();
+    expected_.clear();
+    expectedLane_.clear();
+    const float speed = 300.0f;  // above the fastest a jump carries the runner
+    if (!forecast_.capture(engine, speed * kHorizonFrames / 60.0f + 60)) return;
+    ++plans;
+    planFrame_ = frame;
+    Plan found, longest;
+    longest.survives = -1;
+    bool ok = false;
+    // The plan being followed is tried first, then a fresh one.
+    for (float margin : {kMargin, 0.0f}) {
+        for (bool keep : {true, false}) {
+            if (!keep && previous_.empty()) continue;
+            expansions_ = 0;
+            found = Plan{};
+            if (solve(0, forecast_.now(), kBudget, margin, keep, -1, found, longest)) {
+                ok = true;
+                status_ = margin > 0 ? PlanStatus::WithMargin : PlanStatus::WithoutMargin;
+                break;
+            }
+        }
+        if (ok) break;
+    }
+    if (!ok) {
+        found = longest;
+        status_ = PlanStatus::NoAnswer;
+        ++plansWithoutAnswer;
+        lastNoAnswerTime = engine.time().time;
+        lastNoAnswer = "no way through: fault in " + std::to_string(longest.survives) + " frames";
+        if (longest.failObstacle >= 0 && static_cast<size_t>(longest.failObstacle) < forecast_.obstacles().size()) {
+            const ObstacleBox& o = forecast_.obstacles()[static_cast<size_t>(longest.failObstacle)];
+            char buf[160];
+            std::snprintf(buf, sizeof buf, " at %s x %.0f..%.0f z %.0f..%.0f", o.node ? o.node->name().c_str() : "?",
+                          o.bounds.min.x - forecast_.now().pos.x, o.bounds.max.x - forecast_.now().pos.x,
+                          o.bounds.min.z, o.bounds.max.z);
+            lastNoAnswer += buf;
+        } else if (longest.failKind == static_cast<int>(RunForecast::Outcome::Pit)) {
+            lastNoAnswer += " in a gap";
+        }
+    } else if (status_ == PlanStatus::WithoutMargin) {
+        ++plansWithoutMargin;
+    }
+    std::sort(found.keys.begin(), found.keys.end());
+    if (debugging()) {
+        const RunnerState& n = forecast_.now();
+        std::fprintf(stderr,
+                     "plan at %.3f: status %d, %d frames, searched %d; x %.1f h %.1f air %d lane %d strafe %.2f keys",
+                     engine.time().time, static_cast<int>(status_), found.survives, expansions_, n.pos.x, n.pos.y,
+                     n.inAir, n.lane, n.strafe);
+        for (auto& [offset, key] : found.keys) std::fprintf(stderr, " %s@%d", botKeyName(key), offset);
+        std::fprintf(stderr, "\n");
+        if (status_ == PlanStatus::NoAnswer)
+            std::fprintf(stderr, "    fails by %d on %d\n", longest.failKind, longest.failObstacle);
+        if (status_ == PlanStatus::NoAnswer)
+            for (const ObstacleBox& o : forecast_.obstacles())
+                std::fprintf(stderr, "    %s x %.0f..%.0f y %.1f..%.1f z %.1f..%.1f\n", o.node->name().c_str(),
+                             o.bounds.min.x - n.pos.x, o.bounds.max.x - n.pos.x, o.bounds.min.y, o.bounds.max.y,
+                             o.bounds.min.z, o.bounds.max.z);
+    }
+    for (auto& [offset, key] : found.keys) schedule_.emplace_back(frame + static_cast<uint64_t>(offset), key);
+
+    // Where the plan takes the runner, to see whether it goes as forecast.
+    RunnerState s = forecast_.now();
+    size_t next = 0;
+    for (int g = 0; g < kHorizonFrames; ++g) {
+        expected_.push_back(s.pos);
+        expectedLane_.push_back(s.lane * 2 + (s.inDuck ? 1 : 0));
+        BotKey key = BotKey::None;
+        if (next < found.keys.size() && found.keys[next].first == g) key = found.keys[next++].second;
+        if (forecast_.frame(s, key, 0.0f) != RunForecast::Outcome::Fine) break;
+    }
+}
+
 void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     if (inner_) inner_->poll(engine, state);
-    // The pools are built when the generator starts, after the scene loads.
-    if (stale_ || (pool_ && pool_->childCount() != poolSize_)) refresh(engine);
+    if (!listening_) {
+        engine.scenes().addSceneLoadedListener([this](const std::string&) { stale_ = true; });
+        listening_ = true;
+    }
+    if (stale_) {
+        player_ = engine.find("Player");
+        stale_ = false;
+        running_ = 0;
+        schedule_.clear();
+        expected_.clear();
+    }
     Node* player = player_;
     if (!player) return;
     auto* c = player->getComponent<run::ControllerScript>();
     auto* s = player->getComponent<run::InGameScript>();
-    if (!c || !s || s->isGamePaused() || s->isEnergyZero() || !c->bControlsEnabled) return;
-    double now = engine.time().time;
-    if (now < busyUntil_) return;
-
-    Vector3 at = player->position();
-    // Look ahead as far as the next second and a half takes the runner.
-    float speed = std::max(150.0f, c->fCurrentWalkSpeed);
-    threats_.clear();
-    for (const Obstacle& o : obstacles_) {
-        if (!o.node->activeInHierarchy()) continue;
-        auto b = o.box->worldBounds();
-        float ahead = b.min.x - at.x, farEnd = b.max.x - at.x;
-        if (farEnd < -12 || ahead > 260) continue;
-        threats_.push_back({ahead, farEnd, b.min.z, b.max.z, b.max.y, o.answer, o.jumpable});
-    }
-    const std::vector<Threat>& threats = threats_;
-    const int lane = c->iLanePosition;
-    const float slope = std::fabs(c->CurrentDirection.x) > 1e-3f ? c->CurrentDirection.z / c->CurrentDirection.x : 0;
-    constexpr float kNone = std::numeric_limits<float>::infinity();
-
-    // What each lane holds: its first threat ahead, the first gap in its ground, and whether
-    // something stands right beside the runner there (moving in would touch it).
-    struct LaneView {
-        const Threat* first = nullptr;
-        float firstAhead = kNone;
-        float pit = kNone;
-        bool besideBlocked = false;
-    } lanes[3];
-    for (int l = -1; l <= 1; ++l) {
-        LaneView& v = lanes[l + 1];
-        float lz = laneZ(*c, at, l);
-        for (const Threat& t : threats) {
-            if (!inLane(t, lz, slope)) continue;
-            // Moving in takes a fifth of a second: the new lane must be clear for that long.
-            if (l != lane && t.ahead < 0.35f * speed && t.farEnd > -12) v.besideBlocked = true;
-            if (t.farEnd > -6 && t.ahead < v.firstAhead) {
-                v.first = &t;
-                v.firstAhead = t.ahead;
-            }
-        }
-        // Only near gaps count: farther out, on a curve, the straight look-ahead leaves the road.
-        v.pit = pitAhead(*c, at, lz, 56);
-    }
-    const LaneView& here = lanes[lane + 1];
-    auto press = [&](platform::Key k, int& counter, double busy) {
-        state.pressKey(k);
-        ++counter;
-        busyUntil_ = now + busy;
-    };
-
-    // A gap in the ground comes first when it is nearer than the next obstacle.
-    if (!c->bInAir && here.pit < 40 && here.pit < here.firstAhead) {
-        press(platform::Key::Up, jumps, 0.2);
+    if (!c || !s || s->isGamePaused() || s->isEnergyZero() || !c->bControlsEnabled) {
+        schedule_.clear();
+        expected_.clear();
         return;
     }
-    // Head for a lane with clearly more room once the present one gets crowded.
-    // Too late to leave the lane once the obstacle is this near: answer it in place then.
-    const float roomHere = std::min(here.firstAhead, here.pit);
-    if (roomHere < 0.9f * speed && roomHere > 0.3f * speed) {
-        int best = lane;
-        float bestRoom = roomHere;
-        for (int candidate : {lane - 1, lane + 1}) {
-            if (candidate < -1 || candidate > 1) continue;
-            const LaneView& v = lanes[candidate + 1];
-            float room = std::min(v.firstAhead, v.pit);
-            if (!v.besideBlocked && room > bestRoom + 30) {
-                best = candidate;
-                bestRoom = room;
-            }
-        }
-        if (best != lane) {
-            press(best > lane ? platform::Key::Right : platform::Key::Left, dodges, 0.1);
-            return;
+    running_ += engine.time().deltaTime;
+    if (givesUpAfter >= 0 && running_ > givesUpAfter) return;
+    const uint64_t frame = engine.time().frameCount;
+    const bool due = schedule_.empty() ? frame - planFrame_ >= kReplanFrames / 2 : frame - planFrame_ >= kReplanFrames;
+    bool replan = expected_.empty() || due;
+    if (!replan && !onCourse(player->position(), c->iLanePosition * 2 + (c->bInDuck ? 1 : 0), frame)) {
+        replan = true;
+        ++offCourse;
+        const size_t k = frame - planFrame_;
+        if (k < expected_.size()) {
+            const double off = (player->position() - expected_[k]).magnitude();
+            worstOffCourse = std::max(worstOffCourse, off);
+            if (debugging())
+                std::fprintf(stderr, "off course at %.2f (+%zu frames): %.2f off, lane %d/%d, air %d\n",
+                             engine.time().time, k, off, c->iLanePosition, expectedLane_[k], c->bInAir);
         }
     }
-    const Threat* next = here.first;
-    if (!next) return;
-    const Answer answer = static_cast<Answer>(next->answer);
-    if (c->bInAir) {
-        // A bar ahead while coming down: dive, which lands in a slide.
-        if (answer == Answer::Slide && !c->bDiveFlag && next->ahead < 0.35f * speed && next->ahead > 8)
-            press(platform::Key::Down, slides, 0.2);
-        return;
-    }
-    // Otherwise answer in place, as late as is safe, so the landing comes early. A jump is timed
-    // by the obstacle's height: the front of the runner must be above its top when it gets there.
-    const float ground = at.y - 0.6f;
-    // A jump carries the runner forward faster than the walk speed.
-    const float jumpSpeed =
-        std::max(speed, c->fCurrentForwardSpeed / std::max(1e-3f, platform::Time::fixedDeltaTime())) +
-        run::RunTuning::kJumpForwardBonus;
-    const float jumpAt = 12 + jumpSpeed * (riseTime(next->top - ground + 1.0f) + 0.05f);
-    const float slideAt = 0.16f * speed;
-    bool jump = answer == Answer::Jump || (answer == Answer::Dodge && next->jumpable);
-    if (jump && next->ahead < jumpAt) {
-        press(platform::Key::Up, jumps, 0.3);
-    } else if (answer == Answer::Slide && next->ahead < slideAt && !c->bInDuck) {
-        press(platform::Key::Down, slides, 0.1);
+    if (replan) makePlan(engine, frame);
+
+    for (auto& [at, key] : schedule_) {
+        if (at != frame) continue;
+        state.pressKey(keyFor(key));
+        RunnerState now = forecast_.now();
+        now.lane = c->iLanePosition;
+        now.pos = player->position();
+        now.walk = c->fCurrentWalkSpeed;
+        record(key, engine.time().time, now);
+        if (key == BotKey::Jump) ++jumps;
+        if (key == BotKey::Slide) ++slides;
+        if (key == BotKey::Left || key == BotKey::Right) ++dodges;
+        break;
     }
 }
 

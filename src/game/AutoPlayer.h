@@ -1,16 +1,22 @@
 #pragma once
-// A player bot for soak tests, content checks and the demo: it looks along the runner's lane for
-// obstacles and pits and answers with the keys a person would press, through the same input
-// state. It reads the scene but never changes game state.
+// A player bot for soak tests, content checks and the demo. It plans a short horizon (about 1.7
+// s) over the three lanes: with a forecast of the runner under the controller's own rules
+// (RunForecast), it looks for the plan with the fewest key presses that meets no obstacle and
+// no gap, first with room to spare around every obstacle, then without, and presses the keys
+// of that plan in their frames, through the same input state a person uses. It replans a few
+// times a second, and whenever the runner is not where the forecast said. It reads the scene
+// but never changes game state.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/RunForecast.h"
 #include "platform/input/Input.h"
 
 namespace platform {
 class Node;
-class BoxCollider;
-}  // namespace platform
+}
 
 namespace game {
 
@@ -23,39 +29,81 @@ public:
     // What lies around the runner (nearest obstacles, the ground), for the log when a run ends.
     static std::string describe(platform::Engine& engine);
 
+    // Seconds of running into a run (counted from each scene load) after which the bot presses
+    // nothing more, so the run soon ends; negative: never.
+    double givesUpAfter = -1;
+
     // Decisions taken so far, for tests and the demo's log.
     int jumps = 0, slides = 0, dodges = 0;
+    // Plans made; plans that found room to spare only without the margin; plans that found no
+    // way through at all (the bot then follows the plan that lasts longest).
+    int plans = 0, plansWithoutMargin = 0, plansWithoutAnswer = 0;
+    // Replans because the runner was not where the forecast put it (the forecast is the
+    // controller's own rules, so this stays near zero at a steady frame rate).
+    int offCourse = 0;
+    double worstOffCourse = 0;
 
-    // A pool instance the bot watches, and what it does about it.
-    struct Obstacle {
-        platform::Node* node;
-        platform::BoxCollider* box;
-        int answer;
-        bool jumpable;
-    };
+    // How a plan came out.
+    enum class PlanStatus : uint8_t { WithMargin, WithoutMargin, NoAnswer };
 
-    // An obstacle within reach this frame, relative to the runner.
-    struct Threat {
-        float ahead;   // x distance from the runner to its near side
-        float farEnd;  // x distance to its far side
-        float zMin, zMax;
-        float top;  // world height of its top
-        int answer;
-        bool jumpable;
+    // A key the bot pressed, with what it saw then.
+    struct Decision {
+        double time = 0;
+        BotKey key = BotKey::None;
+        int lane = 0;     // the runner's target lane before the key
+        float speed = 0;  // walk speed
+        PlanStatus status = PlanStatus::WithMargin;
+        float nextAhead = 0;   // x distance to the nearest obstacle ahead in the runner's lane (-1: none)
+        std::string nextName;  // its name
     };
+    // The last few decisions, oldest first.
+    std::vector<Decision> recentDecisions() const;
+    // The latest plan that found no way through: when, and what it met first.
+    double lastNoAnswerTime = -1;
+    std::string lastNoAnswer;
+
+    // Settings of the search.
+    static constexpr int kHorizonFrames = 100;  // at 60 Hz
+    static constexpr int kReplanFrames = 12;
+    static constexpr float kMargin = 2.0f;
+    static constexpr int kBudget = 4;             // key presses per plan
+    static constexpr int kMaxExpansions = 20000;  // forecast frames per plan
 
 private:
-    void refresh(platform::Engine& engine);
+    struct Plan {
+        std::vector<std::pair<int, BotKey>> keys;  // frame offset from the plan's start, key
+        int survives = 0;                          // frames forecast without a fault
+        int failKind = 0;                          // RunForecast::Outcome of the fault
+        int failObstacle = -1;
+    };
+
+    void makePlan(platform::Engine& engine, uint64_t frame);
+    // Finds keys from frame `f` on (state `s` at its start) that keep the runner out of harm
+    // to the end of the horizon, with at most `budget` presses.
+    // `mustPass`: the fault the key before was meant to get past; a run that meets a fault
+    // no later than that is given up.
+    bool solve(int f, const RunnerState& s, int budget, float margin, bool followPrevious, int mustPass, Plan& current,
+               Plan& longest);
+    bool onCourse(const platform::Vector3& actual, int lane, uint64_t frame) const;
+    void record(BotKey key, double now, const RunnerState& s);
 
     platform::InputSource* inner_;
-    bool listening_ = false;
-    bool stale_ = true;  // the scene changed: look the runner and the pools up again
+    RunForecast forecast_;
+    int expansions_ = 0;  // forecast frames in the present search
+    bool listening_ = false, stale_ = true;
     platform::Node* player_ = nullptr;
-    platform::Node* pool_ = nullptr;
-    size_t poolSize_ = 0;
-    std::vector<Obstacle> obstacles_;
-    std::vector<Threat> threats_;  // kept between frames, so a frame allocates nothing
-    double busyUntil_ = 0;         // no new decision before this time (an action under way)
+    double running_ = 0;  // seconds of running since the scene loaded
+    PlanStatus status_ = PlanStatus::WithMargin;
+
+    // The plan being followed, in absolute frames, and where the runner should be meanwhile.
+    uint64_t planFrame_ = 0;
+    std::vector<std::pair<uint64_t, BotKey>> schedule_;
+    std::vector<std::pair<int, BotKey>> previous_;  // its keys still to come, from the new plan's start
+    std::vector<platform::Vector3> expected_;       // runner position at the start of each frame
+    std::vector<int> expectedLane_;
+
+    std::array<Decision, 12> decisions_{};
+    size_t decisionCount_ = 0;
 };
 
 }  // namespace game

@@ -40,6 +40,7 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
                 return ui ? ui->clickPoint(path) : std::nullopt;
             });
         AutoPlayer bot(input ? &*input : nullptr);
+        bot.givesUpAfter = o.botGivesUp;
         MenuPilot pilot(&bot);
         if (o.autoplay)
             engine.setInputSource(&pilot);

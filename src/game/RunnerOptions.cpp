@@ -36,7 +36,8 @@ std::vector<std::string> splitList(const std::string& s) {
 const char* runnerUsage() {
     return "usage: runaway [--headless] [--scene NAME] [--seed N] [--frame-time S] [--fixed-step S]\n"
            "               [--duration S | --frames N] [--data-dir DIR] [--screen WxH]\n"
-           "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--input FILE] [--trace FILE] [--trace-keys "
+           "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--autoplay-gives-up S] [--input FILE] "
+           "[--trace FILE] [--trace-keys "
            "K1,K2,...] [--trace-nodes "
            "N1,N2,...] [--trace-drawn N1,N2,...]\n";
 }
@@ -72,6 +73,12 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
             if (!value(v)) return std::nullopt;
             if (!toInt(v, o.seed)) return error = "bad --seed '" + v + "'", std::nullopt;
             o.seedGiven = true;
+        } else if (a == "--autoplay-gives-up") {
+            if (!value(v)) return std::nullopt;
+            double d;
+            if (!toDouble(v, d) || d < 0) return error = "bad " + a + " '" + v + "'", std::nullopt;
+            o.autoplay = true;
+            o.botGivesUp = d;
         } else if (a == "--frame-time" || a == "--fixed-step" || a == "--duration") {
             if (!value(v)) return std::nullopt;
             double d;

@@ -28,6 +28,9 @@ struct RunnerOptions {
     // embedded Java VM).
     std::string plugin = "desktop";
     bool autoplay = false;  // the player bot plays; a finished run starts again
+    // The bot lets go of the keys this many seconds into every run, so that runs end soon (a
+    // test of what comes after a run); negative: never.
+    double botGivesUp = -1;
     bool help = false;
 };
 

@@ -168,6 +168,7 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
             });
         ChainedInput chained(&app->input(), scripted ? &*scripted : nullptr);
         AutoPlayer bot(&chained);
+        bot.givesUpAfter = o.botGivesUp;
         MenuPilot pilot(&bot);
         engine.setInputSource(autoplay ? static_cast<platform::InputSource*>(&pilot) : &chained);
 

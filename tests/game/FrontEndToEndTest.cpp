@@ -113,8 +113,10 @@ TEST_F(FrontEndToEndTest, TheBotPlaysWholeGamesThroughTheMenus) {
     const fs::path dir = fs::temp_directory_path() / ("runaway-e2e-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string error;
-    // The bot survives minutes on end (and pays for revives), so give it time for a whole game.
-    std::vector<std::string> args = {"--headless", "--autoplay", "--duration", "1500", "--data-dir", dir.string()};
+    // The bot lasts many minutes, so it lets go of the keys 20 s into each run and the run soon
+    // ends (it still pays for revives and walks the menus).
+    std::vector<std::string> args = {"--headless", "--autoplay", "--autoplay-gives-up", "20",
+                                     "--duration", "600",        "--data-dir",          dir.string()};
     auto o = game::parseRunnerOptions(args, error);
     ASSERT_TRUE(o) << error;
     std::string summary;

@@ -60,6 +60,7 @@ TEST_F(HeadlessRunnerTest, BadArgumentsAreRefused) {
         {{"--duration", "1", "--frames", "2"}, "give --duration or --frames, not both"},
         {{"--bogus"}, "unknown argument '--bogus'"},
         {{"--scene"}, "--scene needs a value"},
+        {{"--autoplay-gives-up", "-1"}, "bad --autoplay-gives-up '-1'"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -70,6 +71,10 @@ TEST_F(HeadlessRunnerTest, BadArgumentsAreRefused) {
     EXPECT_EQ(o.screenWidth, 720);
     EXPECT_EQ(o.traceKeys, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(o.frames, 3);
+    EXPECT_LT(o.botGivesUp, 0);
+    auto g = parse({"--autoplay-gives-up", "20"});
+    EXPECT_TRUE(g.autoplay);
+    EXPECT_EQ(g.botGivesUp, 20);
 }
 
 TEST_F(HeadlessRunnerTest, WritesOneTraceLinePerFrame) {

@@ -1,0 +1,404 @@
+#include "game/RunForecast.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/anim/ClipPlayer.h"
+#include "platform/assets/NodeExtras.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
+#include "run/CheckPointsMain.h"
+#include "run/ControllerScript.h"
+#include "run/PatchCheckpoints.h"
+#include "run/PatchesRandomizer.h"
+#include "run/RunLayers.h"
+#include "run/RunTuning.h"
+
+namespace game {
+
+using platform::Vector2;
+using platform::Vector3;
+
+const char* botKeyName(BotKey k) {
+    switch (k) {
+        case BotKey::None: return "none";
+        case BotKey::Jump: return "jump";
+        case BotKey::Slide: return "slide";
+        case BotKey::Left: return "left";
+        case BotKey::Right: return "right";
+    }
+    return "?";
+}
+
+namespace {
+
+// The heading of a direction in degrees, as the path folds it into (-180, 180].
+float headingOf(const Vector3& v) {
+    float h = std::atan2(v.z, v.x) * 57.3f;
+    if (h < 0) h += 360;
+    if (h > 180) h -= 360;
+    return h;
+}
+
+void halfOf(const platform::BoxCollider* box, const Vector3& scale, float out[3]) {
+    if (!box) return;
+    out[0] = std::fabs(box->size().x * scale.x) * 0.5f;
+    out[1] = std::fabs(box->size().y * scale.y) * 0.5f;
+    out[2] = std::fabs(box->size().z * scale.z) * 0.5f;
+}
+
+}  // namespace
+
+bool RunForecast::capture(platform::Engine& engine, float reach) {
+    if (engine_ != &engine) {
+        // Another engine (or the first one): the ground of an earlier scene does not hold.
+        std::fill(groundCache_.begin(), groundCache_.end(), GroundCell{});
+        engine_ = &engine;
+    }
+    platform::Node* player = engine.find("Player");
+    auto* c = player ? player->getComponent<run::ControllerScript>() : nullptr;
+    auto* path = player ? player->getComponent<run::CheckPointsMain>() : nullptr;
+    if (!c || !path || path->CPPositions.size() < 4 || path->NextCPPositions.size() < 4) return false;
+    auto* stream = player->getComponent<run::PatchesRandomizer>();
+
+    pts_[0] = path->CPPositions;
+    pts_[1] = path->NextCPPositions;
+    length_[0] = run::CheckPointsMain::fPathLength;
+    length_[1] = run::CheckPointsMain::fNextPathLength;
+    covered_ = stream ? stream->getCoveredDistance() : 0.0f;
+    step_ = engine.time().fixedDeltaTime;
+    dt_ = engine.time().deltaTime > 0 ? engine.time().deltaTime : 1.0f / 60;
+    walkEnd_ = c->fEndingWalkSpeed;
+    walkRamp_ = c->fCurrentWalkAccleration;
+    laneSpeed_ = c->fSpeedMultiplier;
+    jumpPush_ = c->fJumpPush;
+
+    // The slide lasts as long as its clip plays; the clip advances once per frame.
+    platform::ClipPlayer* clips = nullptr;
+    if (platform::Node* mesh = player->find("PlayerRotation/PlayerMesh/Prisoner"))
+        clips = mesh->getComponent<platform::ClipPlayer>();
+    float slideLength = 1.0f;
+    if (clips)
+        if (auto* st = clips->state("slide")) slideLength = st->length();
+    slideClipFrames_ = std::max(1, static_cast<int>(std::ceil(slideLength / (1.4f * dt_) - 1e-4f)));
+    fadeFrames_ = std::max(1, static_cast<int>(std::ceil(0.1f / dt_ - 1e-3f)));
+
+    platform::Node* front = engine.find("PlayerFrontCollider");
+    platform::Node* sides = engine.find("PlayerSidesCollider");
+    if (front) halfOf(front->getComponent<platform::BoxCollider>(), c->v3BNCDefaultScale, frontHalf_);
+    if (sides) halfOf(sides->getComponent<platform::BoxCollider>(), c->v3BFCDefaultScale, sidesHalf_);
+
+    RunnerState& s = now_;
+    s.patch = 0;
+    s.d = c->fCurrentDistanceOnPath;
+    s.v = c->fCurrentForwardSpeed;
+    s.walk = c->fCurrentWalkSpeed;
+    s.strafe = c->fCurrentStrafePosition;
+    s.lane = c->iLanePosition;
+    s.inAir = c->bInAir;
+    s.inJump = c->bInJump;
+    s.jumpFlag = c->bJumpFlag;
+    s.dive = c->bDiveFlag;
+    s.queuedJump = c->bDirectionQueueFlag && c->directionQueue == run::SwipeDirection::Jump;
+    s.inDuck = c->bInDuck;
+    s.frontHalved = front && front->localScale().y < c->v3BNCDefaultScale.y * 0.75f;
+    s.jumpAnimFirst = c->JumpAnimationFirstTime;
+    s.executeLand = c->bExecuteLand;
+    s.slideFrames = 0;
+    if (s.inDuck && clips) {
+        if (auto* st = clips->state("slide"); st && clips->isPlaying("slide"))
+            s.slideFrames =
+                std::max(0, static_cast<int>(std::ceil((st->length() - st->time()) / (1.4f * dt_) - 1e-4f)));
+        if (auto* st = clips->state("slide")) s.slideAge = static_cast<int>(st->time() / (1.4f * dt_));
+    }
+    s.up = c->fCurrentUpwardVelocity;
+    s.height = c->fCurrentHeight;
+    s.contactY = c->fContactPointY;
+    s.lastGroundY = c->fLastTrackGroundY;
+    s.acc = static_cast<double>(engine.fixedStepFraction()) * step_;
+    s.pos = player->position();
+    s.yaw = -c->tCurrentAngle;
+
+    // The obstacles within reach, nearest first.
+    obstacles_.clear();
+    const float fromX = s.pos.x - 30, toX = s.pos.x + reach;
+    if (platform::Node* pool = engine.find("PFHandlesGroup")) {
+        for (size_t i = 0; i < pool->childCount(); ++i) {
+            platform::Node* n = pool->child(i);
+            if (!n->activeInHierarchy()) continue;
+            auto* box = n->getComponent<platform::BoxCollider>();
+            if (!box || box->isTrigger() || !box->enabled() || box->layer() != run::RunLayers::kObstacle) continue;
+            platform::OrientedBox ob = box->worldBox();
+            platform::Aabb b = ob.bounds();
+            if (b.max.x < fromX || b.min.x > toX) continue;
+            BotKey answer = BotKey::Left;
+            if (auto* extras = n->getComponent<platform::NodeExtras>()) {
+                const std::string& avoid = extras->data["avoid"].asString();
+                answer = avoid == "jump" ? BotKey::Jump : (avoid == "slide" ? BotKey::Slide : BotKey::Left);
+            }
+            obstacles_.push_back({ob, b, answer, n});
+        }
+    }
+    std::sort(obstacles_.begin(), obstacles_.end(),
+              [](const ObstacleBox& a, const ObstacleBox& b) { return a.bounds.min.x < b.bounds.min.x; });
+    return true;
+}
+
+void RunForecast::advance(RunnerState& s, Vector2& mid, Vector3& dir) const {
+    // As the checkpoint path does: the switch carries the overshoot, and the step counts again.
+    float percent = (s.d + s.v) / length_[s.patch];
+    if (percent >= 1.0f) {
+        if (s.patch >= 1) {
+            s.patch = 2;
+            return;
+        }
+        s.d = std::fabs(s.d + s.v - length_[s.patch]);
+        s.patch += 1;
+        percent = (s.d + s.v) / length_[s.patch];
+    }
+    const std::vector<Vector3>& p = pts_[s.patch];
+    Vector3 at = run::catmullRomPoint(p, percent);
+    mid = {at.x, at.z};
+    dir = run::catmullRomPoint(p, percent + 0.001f) - run::catmullRomPoint(p, percent - 0.001f);
+    s.d = s.d + s.v;
+}
+
+bool RunForecast::cell(const RunnerState& s, int64_t unit, const Vector3& at, GroundCell*& out) {
+    const int strafeCell = std::clamp(static_cast<int>(std::lround((s.strafe + 1.0f) * 8.0f)), 0, kStrafeCells - 1);
+    const int64_t key = unit * kStrafeCells + strafeCell;
+    const size_t slot =
+        static_cast<size_t>(((unit % kGroundRing) + kGroundRing) % kGroundRing) * kStrafeCells + strafeCell;
+    GroundCell& c = groundCache_[slot];
+    if (c.key != key) {
+        c.key = key;
+        c.hit = castTop(at, c.y);
+    }
+    out = &c;
+    return c.hit;
+}
+
+bool RunForecast::castTop(const Vector3& at, float& y) {
+    // The highest walkable surface at that spot (the runner's own cast starts 20 above it).
+    platform::RaycastHit hit;
+    ++casts_;
+    const bool any = engine_->system<platform::PhysicsWorld>().lineCast(
+        Vector3(at.x, at.y + 150, at.z), Vector3(at.x, at.y - 300, at.z), hit, run::RunLayers::kGroundMask);
+    y = hit.point.y;
+    return any;
+}
+
+bool RunForecast::ground(const RunnerState& s, const Vector3& at, const Vector3& forward, float& y) {
+    // Cached by whole units along the track and eighths of a lane; where the ground changes
+    // within a unit (the lip of a gap, a step), the spot itself is cast.
+    const float along = (s.patch == 0 ? covered_ : covered_ + length_[0]) + s.d;
+    const int64_t unit = static_cast<int64_t>(std::floor(along));
+    GroundCell *here = nullptr, *next = nullptr;
+    cell(s, unit, at, here);
+    cell(s, unit + 1, at + forward, next);
+    float top = here->y;
+    bool any = here->hit;
+    if (here->hit != next->hit || (here->hit && std::fabs(here->y - next->y) > 0.25f)) any = castTop(at, top);
+    // The runner's cast reaches from 20 above it to 100 below.
+    if (!any || top > s.pos.y + 20 || top < s.pos.y - 100) return false;
+    y = top;
+    return true;
+}
+
+RunForecast::Outcome RunForecast::fixedStep(RunnerState& s, float margin, int* hit) {
+    const float dt = step_;
+    // Forward speed.
+    const float accel = s.inAir ? 1.0f : 2.0f;
+    float target = s.walk * dt;
+    if (s.inJump) target *= (1 / s.walk) * run::RunTuning::kJumpForwardBonus + 1;
+    s.v = platform::Lerp(s.v, target, dt * accel);
+
+    // Along the path and across to the lane.
+    Vector2 mid;
+    Vector3 dir;
+    advance(s, mid, dir);
+    if (s.patch >= 2) return Outcome::Beyond;
+    const float laneStep = laneSpeed_ * dt;
+    const int want = s.lane;
+    const float before = s.strafe;
+    if (want < 0 && s.strafe > -1)
+        s.strafe = std::max(-1.0f, s.strafe - laneStep);
+    else if (want > 0 && s.strafe < 1)
+        s.strafe = std::min(1.0f, s.strafe + laneStep);
+    else if (want == 0 && s.strafe > 0)
+        s.strafe = std::max(0.0f, s.strafe - laneStep);
+    else if (want == 0 && s.strafe < 0)
+        s.strafe = std::min(0.0f, s.strafe + laneStep);
+    // Arriving in the lane fades back to the run clip over 0.1 s, which ends a slide begun on
+    // the way.
+    if (s.strafe != before && s.strafe == static_cast<float>(want) && !s.inAir && s.inDuck)
+        s.slideFrames = std::min(s.slideFrames, std::max(1, std::min(fadeFrames_, s.slideAge)));
+    const float r = 90 / 57.3f;
+    Vector2 n(dir.x * std::cos(r) - dir.z * std::sin(r), dir.x * std::sin(r) + dir.z * std::cos(r));
+    n = n.normalized();
+    const float side = platform::clamp(-run::RunTuning::kLaneSpacing * s.strafe, -20.0f, 20.0f);
+    const Vector2 q = mid + n * side;
+    s.yaw = -headingOf(dir);
+
+    // Ground, height.
+    Vector3 p(q.x, s.pos.y, q.y);
+    float g = 0;
+    const Vector3 forward = Vector3(dir.x, 0, dir.z).normalized();
+    const bool onGround = ground(s, p, forward, g);
+    if (onGround) {
+        s.contactY = g;
+    } else {
+        s.contactY = -10000;
+        if (!s.inAir) {
+            // A pit fall begins (the lane's edge with ground beside it is not told apart).
+            if (!s.inJump) return Outcome::Pit;
+            s.inAir = true;
+            s.up = 0;
+            s.height = s.pos.y;
+        }
+    }
+    float y;
+    if (s.inAir) {
+        if (s.dive) {
+            s.up = platform::clamp(s.up - 2000 * dt, -185.0f, 185.0f);
+            s.height += s.up * dt;
+            if (s.height <= s.contactY) {
+                s.inJump = false;
+                s.height = s.contactY;
+                s.inAir = false;
+                s.inDuck = true;
+                s.frontHalved = true;
+                s.slideFrames = slideClipFrames_;
+                s.slideAge = 0;
+                s.dive = false;
+            }
+        } else {
+            s.up = platform::clamp(s.up - run::RunTuning::kJumpGravity * dt, -jumpPush_, jumpPush_);
+            s.height += s.up * (dt / run::RunTuning::kJumpHeightScale);
+            if (s.height < s.contactY) {
+                s.height = s.contactY;
+                s.inAir = false;
+                s.inJump = false;
+            }
+        }
+        y = s.height;
+        // Come down below the track into a gap: the pit's floor ends it.
+        if (!onGround && y < s.lastGroundY - 8) return Outcome::Pit;
+    } else {
+        y = s.contactY + 0.6f;
+        s.lastGroundY = s.contactY;
+    }
+    s.pos = Vector3(q.x, y, q.y);
+
+    // Landing, the jump clip's start, the jump's start.
+    if (!s.inAir && s.executeLand) {
+        s.executeLand = false;
+        s.jumpAnimFirst = true;
+    }
+    if (s.inAir && s.jumpAnimFirst && s.inJump) {
+        s.jumpAnimFirst = false;
+        s.inDuck = false;
+    }
+    if (s.jumpFlag) {
+        s.executeLand = s.inJump = s.inAir = true;
+        s.jumpFlag = false;
+        s.up = jumpPush_;
+        s.height = s.pos.y;
+    }
+    if (s.walk < walkEnd_) s.walk += walkRamp_ * dt;
+    return touches(s, margin, hit);
+}
+
+RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, int* hit) const {
+    const platform::Quaternion turn = platform::Quaternion::euler(Vector3(0, s.yaw, 0));
+    const float k = s.frontHalved ? 0.5f : 1.0f;
+    platform::OrientedBox front, sides;
+    front.center = s.pos + frontOffset_;
+    sides.center = s.pos + sidesOffset_;
+    front.axis[0] = sides.axis[0] = turn * Vector3::right();
+    front.axis[1] = sides.axis[1] = turn * Vector3::up();
+    front.axis[2] = sides.axis[2] = turn * Vector3::forward();
+    front.half = Vector3(frontHalf_[0] * k, frontHalf_[1] * k, frontHalf_[2] * k);
+    sides.half = Vector3(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]);
+    const platform::Aabb fb = front.bounds(), sb = sides.bounds();
+    const float lo = std::min(fb.min.x, sb.min.x) - margin, hi = std::max(fb.max.x, sb.max.x) + margin;
+    const Vector3 grow(margin, margin * 0.5f, margin);
+    for (size_t i = 0; i < obstacles_.size(); ++i) {
+        const ObstacleBox& o = obstacles_[i];
+        if (o.bounds.min.x > hi) break;
+        if (o.bounds.max.x < lo) continue;
+        platform::OrientedBox b = o.box;
+        b.half = b.half + grow;
+        const platform::Aabb bb{o.bounds.min - grow, o.bounds.max + grow};
+        const bool f = bb.overlaps(fb) && platform::boxesOverlap(front, b);
+        const bool sd = !f && bb.overlaps(sb) && platform::boxesOverlap(sides, b);
+        if (f || sd) {
+            if (hit) *hit = static_cast<int>(i);
+            return f ? Outcome::FrontHit : Outcome::SideHit;
+        }
+    }
+    return Outcome::Fine;
+}
+
+void RunForecast::inputStep(RunnerState& s, BotKey key) const {
+    // As the controller's input step: the queue, the slide's end, then the key.
+    if (s.queuedJump && !s.inAir) {
+        s.jumpFlag = true;
+        s.queuedJump = false;
+    }
+    if (s.inDuck && s.slideFrames <= 0) {
+        s.inDuck = false;
+        s.frontHalved = false;
+        if (s.dive) return;
+    }
+    switch (key) {
+        case BotKey::None: break;
+        case BotKey::Jump:
+            if (!s.inAir)
+                s.jumpFlag = true;
+            else
+                s.queuedJump = true;
+            break;
+        case BotKey::Left:
+        case BotKey::Right: {
+            const int to = key == BotKey::Left ? std::max(-1, s.lane - 1) : std::min(1, s.lane + 1);
+            if (to == s.lane) break;
+            s.lane = to;
+            // The lane-change clip takes over at once: a slide under way ends next frame.
+            if (s.inDuck) s.slideFrames = std::min(s.slideFrames, 1);
+            break;
+        }
+        case BotKey::Slide:
+            if (s.inDuck) break;  // would queue another slide; the bot does not ask for that
+            if (!s.inAir) {
+                s.inDuck = true;
+                s.frontHalved = true;
+                s.slideFrames = slideClipFrames_;
+                s.slideAge = 0;
+            } else {
+                s.dive = true;
+            }
+            break;
+    }
+}
+
+RunForecast::Outcome RunForecast::frame(RunnerState& s, BotKey key, float margin, int* hit) {
+    if (hit) *hit = -1;
+    s.acc += dt_;
+    while (step_ > 0 && s.acc + 1e-7 >= step_) {
+        s.acc -= step_;
+        Outcome o = fixedStep(s, margin, hit);
+        if (o != Outcome::Fine) return o;
+    }
+    if (s.acc < 0) s.acc = 0;
+    inputStep(s, key);
+    // The slide clip moves on after the input step.
+    if (s.inDuck && s.slideFrames > 0) {
+        s.slideFrames -= 1;
+        s.slideAge += 1;
+    }
+    return Outcome::Fine;
+}
+
+}  // namespace game

@@ -1,0 +1,121 @@
+#pragma once
+// A forecast of the runner for the player bot: the controller's own rules of motion (forward
+// speed and its easing, the path and its piece switch, lane changes, jumps, dives, slides, the
+// ground under the runner) run ahead from the state the runner stands in now, frame by frame
+// with the engine's fixed steps, and the two sensors' boxes tested against the obstacles that
+// lie ahead. It reads the scene and never changes it: what the bot learns here it can only act
+// on through the keys.
+//
+// The forecast of a frame follows the engine's order: the frame's fixed steps (each moves the
+// runner, then the sensors are tested), then the input step, where the key pressed in that
+// frame acts. Jumps start at the end of the next fixed step, slides at once and last as long as
+// the runner's slide clip.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/physics/OrientedBox.h"
+
+namespace platform {
+class Engine;
+class Node;
+}  // namespace platform
+
+namespace run {
+class ControllerScript;
+class CheckPointsMain;
+}  // namespace run
+
+namespace game {
+
+// A key the bot can press in a frame (one per frame: the input step acts on the first key).
+enum class BotKey : uint8_t { None, Jump, Slide, Left, Right };
+
+const char* botKeyName(BotKey k);
+
+// The runner's state as the controller keeps it, plus where the forecast stands.
+struct RunnerState {
+    int patch = 0;     // 0: the current piece, 1: the next one; 2: beyond (not forecast)
+    float d = 0;       // distance on that piece's curve
+    float v = 0;       // distance per fixed step
+    float walk = 150;  // walk speed
+    float strafe = 0;  // sideways position in lanes
+    int lane = 0;      // target lane
+    bool inAir = false, inJump = false, jumpFlag = false, dive = false, queuedJump = false;
+    bool inDuck = false, frontHalved = false, jumpAnimFirst = true, executeLand = false;
+    int slideFrames = 0;  // frames until the slide clip ends (while inDuck)
+    int slideAge = 0;     // frames since it began (it fades in over 0.1 s)
+    float up = 0, height = 0, contactY = -10000;
+    float lastGroundY = 0;
+    double acc = 0;  // the engine's fixed-step accumulator
+    platform::Vector3 pos;
+    float yaw = 0;  // the runner's turn about y, degrees
+};
+
+// An obstacle's box, as it stands.
+struct ObstacleBox {
+    platform::OrientedBox box;
+    platform::Aabb bounds;
+    BotKey answer = BotKey::Left;  // the obstacle's own answer: jump, slide or a lane (dodge)
+    platform::Node* node = nullptr;
+};
+
+class RunForecast {
+public:
+    // Reads the runner, its path and the obstacles ahead from the scene at the start of a frame
+    // (before its fixed steps). False when there is no runner to forecast.
+    bool capture(platform::Engine& engine, float reach);
+
+    const RunnerState& now() const { return now_; }
+    const std::vector<ObstacleBox>& obstacles() const { return obstacles_; }
+
+    // Why a forecast frame ended badly.
+    enum class Outcome : uint8_t { Fine, FrontHit, SideHit, Pit, Beyond };
+
+    // Forecasts one frame: its fixed steps, then the input step with `key`. `margin` grows every
+    // obstacle's box by that much in x and z (and half of it in y), for room to spare. Gives the
+    // first bad outcome, and in `hit` the obstacle met (or -1).
+    Outcome frame(RunnerState& s, BotKey key, float margin, int* hit = nullptr);
+
+    // Frame time the forecast assumes for every frame ahead (the present frame's).
+    float frameSeconds() const { return dt_; }
+    float stepSeconds() const { return step_; }
+
+    // Number of ground casts made so far (the ground is cached by place along the track).
+    uint64_t casts() const { return casts_; }
+
+private:
+    // Moves along the path; sets the midpoint and direction there.
+    void advance(RunnerState& s, platform::Vector2& mid, platform::Vector3& dir) const;
+    bool ground(const RunnerState& s, const platform::Vector3& at, const platform::Vector3& forward, float& y);
+    Outcome fixedStep(RunnerState& s, float margin, int* hit);
+    Outcome touches(const RunnerState& s, float margin, int* hit) const;
+    void inputStep(RunnerState& s, BotKey key) const;
+
+    RunnerState now_;
+    std::vector<platform::Vector3> pts_[2];
+    float length_[2] = {3000, 3000};
+    float covered_ = 0;
+    float step_ = 0.02f, dt_ = 1.0f / 60;
+    int slideClipFrames_ = 43;
+    int fadeFrames_ = 6;  // a 0.1-s cross-fade
+    float frontHalf_[3] = {3, 6, 3}, sidesHalf_[3] = {4, 2.5f, 4};
+    platform::Vector3 frontOffset_{7, 5, 0}, sidesOffset_{0, 5, 0};
+    float walkEnd_ = 230, walkRamp_ = 0.5f, laneSpeed_ = 5, jumpPush_ = 185;
+    std::vector<ObstacleBox> obstacles_;  // sorted by the near end of their bounds in x
+
+    // Ground under a spot, by whole units along the track and eighths of a lane.
+    struct GroundCell {
+        int64_t key = INT64_MIN;
+        float y = 0;
+        bool hit = false;
+    };
+    static constexpr int kGroundRing = 2048, kStrafeCells = 17;
+    bool cell(const RunnerState& s, int64_t unit, const platform::Vector3& at, GroundCell*& out);
+    bool castTop(const platform::Vector3& at, float& y);
+    std::vector<GroundCell> groundCache_ = std::vector<GroundCell>(kGroundRing * kStrafeCells);
+    platform::Engine* engine_ = nullptr;
+    uint64_t casts_ = 0;
+};
+
+}  // namespace game
