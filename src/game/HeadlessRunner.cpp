@@ -1,5 +1,6 @@
 #include "game/HeadlessRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "game/AutoPlayer.h"
+#include "game/FrameStats.h"
 #include "game/GameEngine.h"
 #include "game/MenuPilot.h"
 #include "game/QuitSignals.h"
@@ -21,6 +23,8 @@
 namespace game {
 
 int runHeadless(const RunnerOptions& o, std::string& summary) {
+    std::optional<FrameStats> stats;
+    if (o.frameStats) stats.emplace();
     std::optional<platform::ScriptedInput> input;
     if (!o.inputFile.empty()) {
         std::string error;
@@ -70,8 +74,11 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         long long ran = 0;
         bool uiTraced = false;
         QuitSignals signals;
+        if (stats) stats->reserve(static_cast<size_t>(std::clamp(frames, 0LL, 1LL << 24)));
         while (ran < frames && !engine.quitRequested() && !QuitSignals::received()) {
+            if (stats) stats->frameBegins();
             engine.runFrame(o.frameTime);
+            if (stats) stats->frameEnds();
             ++ran;
             // The widgets join the trace once a scene has any, so scenes without keep their lines.
             if (trace && !uiTraced && engine.findSystem<platform::UiSystem>()) {
@@ -83,6 +90,7 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
             if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes, o.traceDrawn) << '\n';
         }
         if (!engine.quitRequested()) engine.sendApplicationQuit();
+        if (stats) std::printf("runaway: frame stats: %s\n", stats->line().c_str());
 
         std::string scenes;
         for (auto& s : loaded) scenes += (scenes.empty() ? "" : ", ") + s;

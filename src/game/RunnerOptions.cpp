@@ -36,8 +36,8 @@ std::vector<std::string> splitList(const std::string& s) {
 const char* runnerUsage() {
     return "usage: runaway [--headless] [--scene NAME] [--seed N] [--frame-time S] [--fixed-step S]\n"
            "               [--duration S | --frames N] [--data-dir DIR] [--screen WxH]\n"
-           "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--autoplay-gives-up S] [--input FILE] "
-           "[--trace FILE] [--trace-keys "
+           "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--autoplay-gives-up S] [--frame-stats] "
+           "[--input FILE] [--trace FILE] [--trace-keys "
            "K1,K2,...] [--trace-nodes "
            "N1,N2,...] [--trace-drawn N1,N2,...]\n";
 }
@@ -65,6 +65,8 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {

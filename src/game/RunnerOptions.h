@@ -31,6 +31,9 @@ struct RunnerOptions {
     // The bot lets go of the keys this many seconds into every run, so that runs end soon (a
     // test of what comes after a run); negative: never.
     double botGivesUp = -1;
+    // Measure every frame of the loop in wall-clock time and print the start-up time and the
+    // frame-time percentiles at exit (a "runaway: frame stats: ..." line on stdout).
+    bool frameStats = false;
     bool help = false;
 };
 

@@ -1,5 +1,6 @@
 #include "game/WindowRunner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "game/AutoPlayer.h"
+#include "game/FrameStats.h"
 #include "game/GameContent.h"
 #include "game/GameEngine.h"
 #include "game/HeadlessRunner.h"
@@ -84,6 +86,8 @@ std::optional<WindowRunnerOptions> takeWindowOptions(std::vector<std::string>& a
 }
 
 int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string& summary) {
+    std::optional<FrameStats> stats;
+    if (o.frameStats) stats.emplace();
     std::optional<platform::ScriptedInput> scripted;
     if (!o.inputFile.empty()) {
         std::string error;
@@ -175,8 +179,16 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         engine.scenes().loadSceneNow(scene);
         // Installed after the window's start-up, so that these handlers, not SDL's, answer.
         QuitSignals signals;
-        while (!QuitSignals::received() && app->step()) {}
+        if (stats && a.frames) stats->reserve(static_cast<size_t>(std::clamp(*a.frames, 0LL, 1LL << 24)));
+        for (bool more = true; more && !QuitSignals::received();) {
+            const long long before = app->framesRun();
+            if (stats) stats->frameBegins();
+            more = app->step();
+            // The last step, which ends the loop, ran a frame too (and the quit's save).
+            if (stats && app->framesRun() > before) stats->frameEnds();
+        }
         if (!engine.quitRequested()) engine.sendApplicationQuit();
+        if (stats) std::printf("runaway: frame stats: %s\n", stats->line().c_str());
         long long ran = app->framesRun();
         engine.setInputSource(&app->input());
 
