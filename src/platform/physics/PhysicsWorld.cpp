@@ -14,6 +14,9 @@ namespace platform {
 
 namespace {
 bool validLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kLayerCount; }
+// The order of sorted_: keys as numbers, with boxes at a position that is not a number last, so
+// that the order stays total.
+bool keyBefore(float a, float b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine&) {
@@ -21,6 +24,8 @@ PhysicsWorld::PhysicsWorld(Engine&) {
     // Room for a busy step up front, so steps do not allocate once a scene runs.
     dirty_.reserve(1024);
     moved_.reserve(1024);
+    resort_.reserve(1024);
+    incoming_.reserve(1024);
     pairs_.reserve(256);
     events_.reserve(64);
 }
@@ -73,11 +78,17 @@ uint32_t PhysicsWorld::add(BoxCollider* collider) {
         proxies_.emplace_back();
     }
     Proxy& p = proxies_[id];
-    // A reused slot may still sit in dirty_ or moved_ from its previous collider.
-    bool queued = p.queued, pendingMove = p.pendingMove;
+    // A reused slot may still sit in dirty_, moved_ or resort_ from its previous collider, and
+    // its old entry in sorted_ until the next sync takes it out.
+    const Proxy old = p;
     p = Proxy{};
-    p.queued = queued;
-    p.pendingMove = pendingMove;
+    p.queued = old.queued;
+    p.pendingMove = old.pendingMove;
+    p.resort = old.resort;
+    p.inSorted = old.inSorted;
+    p.sortedKey = old.sortedKey;
+    p.sortedMaxX = old.sortedMaxX;
+    p.sortedLayerBit = old.sortedLayerBit;
     p.collider = collider;
     p.node = collider->node();
     p.serial = nextSerial_++;
@@ -90,7 +101,7 @@ uint32_t PhysicsWorld::add(BoxCollider* collider) {
 
 void PhysicsWorld::remove(uint32_t id) {
     if (id >= proxies_.size() || !proxies_[id].collider) return;
-    leave(id);
+    leave(id);  // its entry in sorted_ goes at the next sync, with the others that went
     Proxy& p = proxies_[id];
     p.collider = nullptr;
     p.node = nullptr;
@@ -116,6 +127,11 @@ void PhysicsWorld::layerChanged(uint32_t id, int layer) {
 // --- keeping boxes up to date ---
 
 void PhysicsWorld::syncTransforms() {
+    refreshChanged();
+    resortQueued();
+}
+
+void PhysicsWorld::refreshChanged() {
     // Nothing here calls out, so nothing can queue more while the list is worked through.
     for (uint32_t id : dirty_) {
         Proxy& p = proxies_[id];
@@ -133,30 +149,18 @@ void PhysicsWorld::refresh(uint32_t id) {
     Proxy& p = proxies_[id];
     const BoxCollider& c = *p.collider;
     const Node& n = *p.node;
-    float oldKey = p.bounds.min.x;
     p.box = OrientedBox::fromTransform(n.position(), n.rotation(), n.lossyScale(), c.center_, c.size_);
     p.bounds = p.box.bounds();
-    float key = p.bounds.min.x;
     bool wide = p.bounds.max.x - p.bounds.min.x > kWideExtent;
-    if (!p.inWorld) {
-        if (wide)
-            insertWide(id);
-        else
-            insertSorted(id, key);
-    } else if (wide != p.wide) {
-        // Grown past (or shrunk below) the sorted list's limit: change lists, keep its contacts.
-        if (p.wide) {
-            eraseWide(id);
-            insertSorted(id, key);
-        } else {
-            sorted_.erase(sorted_.begin() + static_cast<std::ptrdiff_t>(findSorted(id, oldKey)));
-            insertWide(id);
-        }
-    } else if (!wide && key != oldKey) {
-        moveSorted(id, oldKey, key);
-    }
+    // Grown past (or shrunk below) the sorted list's limit: change lists, keep its contacts.
+    if (wide && (!p.inWorld || !p.wide)) insertWide(id);
+    if (!wide && p.inWorld && p.wide) eraseWide(id);
     p.inWorld = true;
     p.wide = wide;
+    // Its entry in sorted_ is put right later (resortQueued).
+    if (p.inSorted == wide ||
+        (!wide && (p.sortedKey != p.bounds.min.x || p.sortedMaxX != p.bounds.max.x || p.sortedLayerBit != p.layerBit)))
+        noteResort(id);
     if (!p.pendingMove) {
         p.pendingMove = true;
         moved_.push_back(id);
@@ -166,42 +170,110 @@ void PhysicsWorld::refresh(uint32_t id) {
 void PhysicsWorld::leave(uint32_t id) {
     Proxy& p = proxies_[id];
     if (!p.inWorld) return;
-    if (p.wide)
-        eraseWide(id);
-    else
-        sorted_.erase(sorted_.begin() + static_cast<std::ptrdiff_t>(findSorted(id, p.bounds.min.x)));
+    if (p.wide) eraseWide(id);
     p.inWorld = false;
+    if (p.inSorted) noteResort(id);
     dropPairsOf(id);
 }
 
+void PhysicsWorld::noteResort(uint32_t id) {
+    Proxy& p = proxies_[id];
+    resortLayers_ |= p.layerBit;
+    if (p.resort) return;
+    p.resort = true;
+    resort_.push_back(id);
+}
+
+PhysicsWorld::SortEntry PhysicsWorld::entryOf(uint32_t id) const {
+    const Proxy& p = proxies_[id];
+    return SortEntry{p.bounds.min.x, p.bounds.max.x, p.layerBit, id};
+}
+
+void PhysicsWorld::resortQueued() {
+    resortLayers_ = 0;
+    if (resort_.empty()) return;
+    if (resort_.size() <= kSlideLimit)
+        for (uint32_t id : resort_) resortOne(id);
+    else
+        resortInBulk();
+    resort_.clear();
+}
+
+void PhysicsWorld::resortOne(uint32_t id) {
+    // The list is sorted before and after: the box is found by the key it sits under and slid
+    // to its new place, a binary search and a block move.
+    Proxy& p = proxies_[id];
+    p.resort = false;
+    const bool belongs = p.inWorld && !p.wide;
+    const SortEntry e = entryOf(id);
+    auto placeFor = [this](float key) {
+        return std::upper_bound(sorted_.begin(), sorted_.end(), key,
+                                [](float x, const SortEntry& s) { return keyBefore(x, s.minX); });
+    };
+    if (p.inSorted) {
+        auto at = sorted_.begin() + static_cast<std::ptrdiff_t>(findSorted(id, p.sortedKey));
+        if (belongs) {
+            auto target = placeFor(e.minX);
+            *at = e;
+            if (target > at)
+                std::rotate(at, at + 1, target);
+            else
+                std::rotate(target, at, at + 1);
+        } else {
+            sorted_.erase(at);
+        }
+    } else if (belongs) {
+        sorted_.insert(placeFor(e.minX), e);
+    }
+    p.inSorted = belongs;
+    p.sortedKey = e.minX;
+    p.sortedMaxX = e.maxX;
+    p.sortedLayerBit = e.layerBit;
+}
+
+void PhysicsWorld::resortInBulk() {
+    // Many boxes at once (a track piece's pooled elements moved on): sliding each across the
+    // list would move the whole list once per box. Their old entries are marked and dropped in
+    // one pass, the new ones sorted among themselves and merged in.
+    incoming_.clear();
+    for (uint32_t id : resort_) {
+        Proxy& p = proxies_[id];
+        p.resort = false;
+        if (p.inSorted) sorted_[findSorted(id, p.sortedKey)].id = kNone;  // keeps its key: still sorted
+        p.inSorted = p.inWorld && !p.wide;
+        if (!p.inSorted) continue;
+        incoming_.push_back(entryOf(id));
+        p.sortedKey = p.bounds.min.x;
+        p.sortedMaxX = p.bounds.max.x;
+        p.sortedLayerBit = p.layerBit;
+    }
+    std::sort(incoming_.begin(), incoming_.end(), [](const SortEntry& a, const SortEntry& b) {
+        if (keyBefore(a.minX, b.minX)) return true;
+        return !keyBefore(b.minX, a.minX) && a.id < b.id;
+    });
+    // One pass: the entries that stay and the new ones, merged; among equal keys the ones that
+    // stayed come first.
+    merged_.resize(sorted_.size() + incoming_.size());
+    size_t out = 0, j = 0;
+    for (const SortEntry& e : sorted_) {
+        if (e.id == kNone) continue;
+        while (j < incoming_.size() && keyBefore(incoming_[j].minX, e.minX)) merged_[out++] = incoming_[j++];
+        merged_[out++] = e;
+    }
+    while (j < incoming_.size()) merged_[out++] = incoming_[j++];
+    merged_.resize(out);
+    sorted_.swap(merged_);
+}
+
 size_t PhysicsWorld::findSorted(uint32_t id, float key) const {
-    auto it =
-        std::lower_bound(sorted_.begin(), sorted_.end(), key, [](const SortEntry& e, float x) { return e.minX < x; });
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                               [](const SortEntry& e, float x) { return keyBefore(e.minX, x); });
     while (it != sorted_.end() && it->id != id && it->minX == key) ++it;  // among equal keys
     if (it == sorted_.end() || it->id != id)
         // Only a box at a position that is not a number gets here (its key compares with
         // nothing); find it the slow way.
         it = std::find_if(sorted_.begin(), sorted_.end(), [id](const SortEntry& e) { return e.id == id; });
     return static_cast<size_t>(it - sorted_.begin());
-}
-
-void PhysicsWorld::insertSorted(uint32_t id, float key) {
-    auto it =
-        std::upper_bound(sorted_.begin(), sorted_.end(), key, [](float x, const SortEntry& e) { return x < e.minX; });
-    sorted_.insert(it, SortEntry{key, id});
-}
-
-void PhysicsWorld::moveSorted(uint32_t id, float from, float to) {
-    // The list stays sorted after every change, so each box is found by its old key and slid
-    // to its new place: a binary search and a block move.
-    auto at = sorted_.begin() + static_cast<std::ptrdiff_t>(findSorted(id, from));
-    auto target =
-        std::upper_bound(sorted_.begin(), sorted_.end(), to, [](float x, const SortEntry& e) { return x < e.minX; });
-    at->minX = to;
-    if (target > at)
-        std::rotate(at, at + 1, target);
-    else
-        std::rotate(target, at, at + 1);
 }
 
 void PhysicsWorld::insertWide(uint32_t id) {
@@ -218,13 +290,15 @@ void PhysicsWorld::eraseWide(uint32_t id) {
 }
 
 template <class F>
-void PhysicsWorld::forEachCandidate(float minX, float maxX, F&& f) const {
+void PhysicsWorld::forEachCandidate(float minX, float maxX, uint32_t layers, F&& f) const {
     // A box in sorted_ is at most kWideExtent long, so one that reaches minX starts after this.
     float from = minX - kWideExtent;
     auto it =
         std::lower_bound(sorted_.begin(), sorted_.end(), from, [](const SortEntry& e, float x) { return e.minX < x; });
-    for (; it != sorted_.end() && it->minX <= maxX; ++it) f(it->id);
-    for (uint32_t id : wide_) f(id);
+    for (; it != sorted_.end() && it->minX <= maxX; ++it)
+        if ((it->layerBit & layers) && it->maxX >= minX) f(it->id);
+    for (uint32_t id : wide_)
+        if (proxies_[id].layerBit & layers) f(id);
 }
 
 // --- contacts ---
@@ -279,7 +353,7 @@ void PhysicsWorld::findBegins() {
         uint32_t id = moved_[k];
         const Proxy& p = proxies_[id];
         if (!p.collider || !p.inWorld) continue;
-        forEachCandidate(p.bounds.min.x, p.bounds.max.x, [&](uint32_t other) {
+        forEachCandidate(p.bounds.min.x, p.bounds.max.x, layerMask_[p.layer], [&](uint32_t other) {
             if (other == id) return;
             const Proxy& q = proxies_[other];
             // A pair of two moved boxes is looked at from the first of them only.
@@ -346,16 +420,19 @@ bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit
     Vector3 delta = end - start;
     float length = delta.magnitude();
     if (!(length > 1e-6f)) return false;  // no direction, no surface to meet (NaN lands here too)
-    syncTransforms();
+    refreshChanged();
+    // Boxes of other layers may wait for their places in sorted_ (the element generator moves
+    // pooled elements between its ground casts); their out-of-date entries are passed over.
+    if (resortLayers_ & layerMask) resortQueued();
     Aabb seg{{std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)},
              {std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)}};
     float best = INFINITY;
     uint64_t bestSerial = 0;
     uint32_t bestId = kNone;
     Vector3 bestNormal;
-    forEachCandidate(seg.min.x, seg.max.x, [&](uint32_t id) {
+    forEachCandidate(seg.min.x, seg.max.x, layerMask, [&](uint32_t id) {
         const Proxy& p = proxies_[id];
-        if (p.trigger || (p.layerBit & layerMask) == 0 || !p.bounds.overlaps(seg)) return;
+        if (p.resort || p.trigger || (p.layerBit & layerMask) == 0 || !p.bounds.overlaps(seg)) return;
         float t;
         Vector3 n;
         if (!segmentEntersBox(p.box, start, delta, t, n)) return;

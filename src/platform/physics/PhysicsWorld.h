@@ -28,9 +28,13 @@
 // Broad phase. Each box caches its world box and bounds; its collider hears from the node when
 // the transform or the active state changes (Component::onNodeChanged) and queues the box, so
 // a step or a cast only refreshes boxes that changed. Boxes up to kWideExtent long in x sit in
-// an array sorted by their lowest x; longer ones (ground pieces) sit in a short list searched
-// in full. Only boxes that changed since the last step look for new contacts: static boxes
-// cost nothing per step.
+// an array sorted by their lowest x, each entry with its x extent and layer so that a query
+// passes over boxes of other layers without touching them; longer ones (ground pieces) sit in
+// a short list searched in full. The boxes refreshed together are put in their places
+// together: a few are slid one by one, more (a track piece's pooled elements moved on at
+// once) are taken out, sorted among themselves and merged back in one pass. A line cast puts
+// them in place first only when one of them is on its mask. Only boxes that
+// changed since the last step look for new contacts: static boxes cost nothing per step.
 #include <cstdint>
 #include <vector>
 
@@ -87,13 +91,20 @@ private:
         bool trigger = false;
         bool inWorld = false;
         bool wide = false;
-        bool queued = false;       // waiting in dirty_
-        bool pendingMove = false;  // changed since the last step
+        bool queued = false;                  // waiting in dirty_
+        bool pendingMove = false;             // changed since the last step
+        bool inSorted = false;                // has an entry in sorted_, under sortedKey
+        bool resort = false;                  // waiting in resort_: its entry is out of date
+        float sortedKey = 0, sortedMaxX = 0;  // what its entry holds
+        uint32_t sortedLayerBit = 0;
     };
     struct SortEntry {
-        float minX;
-        uint32_t id;
+        float minX, maxX;
+        uint32_t layerBit;
+        uint32_t id;  // kNone: taken out, about to go
     };
+    // Boxes refreshed together up to this many are slid into place one by one.
+    static constexpr size_t kSlideLimit = 8;
     struct Event {
         uint32_t first, second;  // first: the earlier-added collider
         uint64_t firstSerial, secondSerial;
@@ -106,18 +117,24 @@ private:
     void triggerChanged(uint32_t id, bool trigger);
     void layerChanged(uint32_t id, int layer);
 
+    void refreshChanged();
     void refresh(uint32_t id);
     void leave(uint32_t id);
+    void noteResort(uint32_t id);
+    void resortQueued();
+    void resortOne(uint32_t id);
+    void resortInBulk();
+    SortEntry entryOf(uint32_t id) const;
     size_t findSorted(uint32_t id, float key) const;
-    void insertSorted(uint32_t id, float key);
-    void moveSorted(uint32_t id, float from, float to);
     void insertWide(uint32_t id);
     void eraseWide(uint32_t id);
     void dropPairsOf(uint32_t id);
     bool layersCollide(uint32_t a, uint32_t b) const;
     bool touching(uint32_t a, uint32_t b) const;
+    // Every box whose x extent may meet [minX, maxX] and whose layer is in `layers`; boxes of
+    // the wide list are handed over whatever their layer.
     template <class F>
-    void forEachCandidate(float minX, float maxX, F&& f) const;
+    void forEachCandidate(float minX, float maxX, uint32_t layers, F&& f) const;
     void findEnds();
     void findBegins();
     void dispatch();
@@ -127,8 +144,11 @@ private:
 
     std::vector<Proxy> proxies_;
     std::vector<uint32_t> free_;
-    std::vector<uint32_t> dirty_;    // boxes whose node or collider changed since the last sync
-    std::vector<SortEntry> sorted_;  // boxes up to kWideExtent long in x, by lowest x
+    std::vector<uint32_t> dirty_;               // boxes whose node or collider changed since the last sync
+    std::vector<SortEntry> sorted_;             // boxes up to kWideExtent long in x, by lowest x
+    std::vector<uint32_t> resort_;              // boxes whose place in sorted_ changed in this sync
+    std::vector<SortEntry> incoming_, merged_;  // bulk re-sorts, kept for their memory
+    uint32_t resortLayers_ = 0;                 // layers of the boxes in resort_
     std::vector<uint32_t> wide_;
     std::vector<uint32_t> moved_;  // boxes changed since the last step
     std::vector<uint64_t> pairs_;  // boxes in contact, sorted keys

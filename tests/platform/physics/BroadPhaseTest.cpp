@@ -22,24 +22,37 @@ protected:
     struct Item {
         Node* node;
         BoxCollider* box;
+        bool gone = false;  // destroyed: no longer looked at
     };
-    std::vector<Item> items;
+    std::vector<Item> items;  // in the order their colliders were added
+    std::set<std::pair<size_t, size_t>> before;
+    size_t reported = 0;
     std::mt19937 rng{1234};
 
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
-    void place(Item& it) {
+    void place(Item& it, float from = 0, float to = 600) {
         bool ground = pick(10) == 0;
         Vector3 size = ground ? Vector3{uniform(65, 400), 1, uniform(20, 60)}
                               : Vector3{uniform(0.5f, 8), uniform(0.5f, 8), uniform(0.5f, 8)};
         it.box->setSize(size);
-        it.node->setPosition({uniform(0, 600), uniform(-4, 4), uniform(-10, 10)});
+        it.node->setPosition({uniform(from, to), uniform(-4, 4), uniform(-10, 10)});
         it.node->setLocalEulerAngles(pick(3) == 0 ? Vector3{uniform(0, 360), uniform(0, 360), uniform(0, 360)}
                                                   : Vector3{});
     }
 
-    bool live(const Item& it) const { return it.box->enabled() && it.node->activeInHierarchy(); }
+    void addBox(float from = 0, float to = 600) {
+        Node* n = engine.createNode("b" + std::to_string(1000 + items.size()));
+        auto* c = n->addComponent<BoxCollider>();
+        c->setLayer(pick(3));
+        c->setTrigger(pick(8) == 0);
+        n->addComponent<ContactJournal>(&heard);
+        items.push_back({n, c});
+        place(items.back(), from, to);
+    }
+
+    bool live(const Item& it) const { return !it.gone && it.box->enabled() && it.node->activeInHierarchy(); }
 
     bool collide(const Item& a, const Item& b) const {
         return !Physics::getIgnoreLayerCollision(a.box->layer(), b.box->layer()) &&
@@ -53,21 +66,67 @@ protected:
                 if (live(items[i]) && live(items[j]) && collide(items[i], items[j])) out.insert({i, j});
         return out;
     }
+
+    // Steps once and compares the contacts that began, in order, and the pairs in contact.
+    void stepAndCheckContacts(const std::string& where) {
+        step();
+        std::set<std::pair<size_t, size_t>> now = overlapping();
+        std::vector<std::string> want;
+        for (auto& [i, j] : now)
+            if (!before.count({i, j}) && !items[i].box->isTrigger() && !items[j].box->isTrigger()) {
+                want.push_back(items[i].node->name() + "<-" + items[j].node->name());
+                want.push_back(items[j].node->name() + "<-" + items[i].node->name());
+            }
+        std::vector<std::string> got = take();
+        ASSERT_EQ(got, want) << where;
+        ASSERT_EQ(world().contactCount(), now.size()) << where;
+        reported += want.size();
+        before = std::move(now);
+    }
+
+    void checkCast(const Vector3& a, const Vector3& b, uint32_t mask, const std::string& where) {
+        float bestT = INFINITY;
+        Node* bestNode = nullptr;
+        for (const Item& it : items) {
+            if (!live(it) || it.box->isTrigger() || !(mask & (1u << it.box->layer()))) continue;
+            float t;
+            Vector3 n;
+            if (segmentEntersBox(it.box->worldBox(), a, b - a, t, n) && t < bestT) {
+                bestT = t;
+                bestNode = it.node;
+            }
+        }
+        RaycastHit hit;
+        bool met = Physics::lineCast(a, b, hit, mask);
+        ASSERT_EQ(met, bestNode != nullptr) << where;
+        if (met) {
+            // Another box than the model's only on a tie.
+            EXPECT_NEAR(hit.distance, bestT * (b - a).magnitude(), hit.node == bestNode ? 1e-3 : 1e-5) << where;
+        }
+    }
+
+    // Random casts over [from, to] in x, half of them straight down through a box, on all layers
+    // or on one.
+    void checkCasts(int count, float from, float to, const std::string& where) {
+        for (int c = 0; c < count; ++c) {
+            uint32_t mask = pick(2) ? Physics::kAllLayers : (1u << pick(3));
+            const Item& aim = items[pick(static_cast<int>(items.size()))];
+            if (pick(2) && !aim.gone) {
+                Vector3 p = aim.node->position();
+                checkCast({p.x, 20, p.z}, {p.x, -20, p.z}, mask, where);
+                continue;
+            }
+            Vector3 a{uniform(from, to), uniform(-8, 8), uniform(-12, 12)};
+            Vector3 b = pick(2) ? Vector3{a.x, -20, a.z} : Vector3{uniform(from, to), uniform(-8, 8), uniform(-12, 12)};
+            checkCast(a, b, mask, where);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
 };
 
 TEST_F(BroadPhaseTest, AgreesWithTestingEveryPair) {
     Physics::ignoreLayerCollision(1, 2);
-    for (size_t i = 0; i < 250; ++i) {
-        Node* n = engine.createNode("b" + std::to_string(1000 + i));
-        auto* c = n->addComponent<BoxCollider>();
-        c->setLayer(pick(3));
-        c->setTrigger(pick(8) == 0);
-        n->addComponent<ContactJournal>(&heard);
-        items.push_back({n, c});
-        place(items.back());
-    }
-    std::set<std::pair<size_t, size_t>> before;
-    size_t reported = 0;
+    for (int i = 0; i < 250; ++i) addBox();
     for (int round = 0; round < 80; ++round) {
         for (int k = 0; k < 20; ++k) {
             Item& it = items[pick(static_cast<int>(items.size()))];
@@ -81,45 +140,78 @@ TEST_F(BroadPhaseTest, AgreesWithTestingEveryPair) {
             }
         }
         if (round == 40) Physics::ignoreLayerCollision(0, 0);
-        step();
-        std::set<std::pair<size_t, size_t>> now = overlapping();
-        std::vector<std::string> want;
-        for (auto& [i, j] : now)
-            if (!before.count({i, j}) && !items[i].box->isTrigger() && !items[j].box->isTrigger()) {
-                want.push_back(items[i].node->name() + "<-" + items[j].node->name());
-                want.push_back(items[j].node->name() + "<-" + items[i].node->name());
-            }
-        std::vector<std::string> got = take();
-        ASSERT_EQ(got, want) << "round " << round;
-        ASSERT_EQ(world().contactCount(), now.size()) << "round " << round;
-        reported += want.size();
-        before = std::move(now);
-
-        for (int c = 0; c < 20; ++c) {
-            Vector3 a{uniform(-10, 610), uniform(-8, 8), uniform(-12, 12)};
-            Vector3 b = pick(2) ? Vector3{a.x, -20, a.z} : Vector3{uniform(-10, 610), uniform(-8, 8), uniform(-12, 12)};
-            uint32_t mask = pick(2) ? Physics::kAllLayers : (1u << pick(3));
-            float bestT = INFINITY;
-            Node* bestNode = nullptr;
-            for (const Item& it : items) {
-                if (!live(it) || it.box->isTrigger() || !(mask & (1u << it.box->layer()))) continue;
-                float t;
-                Vector3 n;
-                if (segmentEntersBox(it.box->worldBox(), a, b - a, t, n) && t < bestT) {
-                    bestT = t;
-                    bestNode = it.node;
-                }
-            }
-            RaycastHit hit;
-            bool met = Physics::lineCast(a, b, hit, mask);
-            ASSERT_EQ(met, bestNode != nullptr) << "round " << round;
-            if (met) {
-                // Another box than the model's only on a tie.
-                EXPECT_NEAR(hit.distance, bestT * (b - a).magnitude(), hit.node == bestNode ? 1e-3 : 1e-5);
-            }
-        }
+        const std::string where = "round " + std::to_string(round);
+        ASSERT_NO_FATAL_FAILURE(stepAndCheckContacts(where));
+        ASSERT_NO_FATAL_FAILURE(checkCasts(20, -10, 610, where));
     }
     EXPECT_GT(reported, 50u);  // the scene really had contacts to report
+}
+
+// Boxes moved together are put in place together (a track piece's pooled elements jump 3000 units
+// on at once); casts made before the next step, while they wait, must see the world as it is.
+TEST_F(BroadPhaseTest, ManyBoxesMovedAtOnceAgreeWithTestingEveryPair) {
+    enum class Move { Nudge, Teleport, JumpOn, JumpBack, Switch, Layer, Destroy, Recreate };
+    struct Case {
+        const char* what;
+        Move move;
+        int boxes;  // 0: every box
+    };
+    const Case cases[] = {
+        {"one box nudged", Move::Nudge, 1},
+        {"a few teleported", Move::Teleport, 5},
+        {"just more than are slid one by one", Move::Teleport, 9},
+        {"a piece's worth jumping 3000 on", Move::JumpOn, 60},
+        {"a piece's worth jumping back", Move::JumpBack, 60},
+        {"every box teleported", Move::Teleport, 0},
+        {"many switched off or on", Move::Switch, 80},
+        {"many changing layer", Move::Layer, 40},
+        {"many destroyed and new ones added in their slots", Move::Recreate, 30},
+        {"a few destroyed and new ones added", Move::Recreate, 3},
+        {"many destroyed", Move::Destroy, 40},
+    };
+    Physics::ignoreLayerCollision(1, 2);
+    for (int i = 0; i < 250; ++i) addBox();
+    ASSERT_NO_FATAL_FAILURE(stepAndCheckContacts("start"));
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(c.what) + ", round " + std::to_string(round);
+            std::vector<size_t> alive;
+            for (size_t i = 0; i < items.size(); ++i)
+                if (!items[i].gone) alive.push_back(i);
+            std::shuffle(alive.begin(), alive.end(), rng);
+            const size_t n = c.boxes == 0 ? alive.size() : std::min(alive.size(), static_cast<size_t>(c.boxes));
+            for (size_t k = 0; k < n; ++k) {
+                Item& it = items[alive[k]];
+                Vector3 p = it.node->position();
+                switch (c.move) {
+                    case Move::Nudge:
+                        it.node->translate({uniform(-3, 3), 0, uniform(-1, 1)}, Node::Space::World);
+                        break;
+                    case Move::Teleport: place(it, 0, 3600); break;
+                    case Move::JumpOn: it.node->setPosition({p.x + 3000, p.y, p.z}); break;
+                    case Move::JumpBack: it.node->setPosition({p.x - 3000, p.y, p.z}); break;
+                    case Move::Switch: it.node->setActive(!it.node->activeSelf()); break;
+                    case Move::Layer: it.box->setLayer(pick(3)); break;
+                    case Move::Destroy:
+                    case Move::Recreate:
+                        Node::destroy(it.node);
+                        it.gone = true;
+                        break;
+                }
+            }
+            if (c.move == Move::Destroy || c.move == Move::Recreate) {
+                // The destroyed colliders leave at the end of this frame; new ones take their
+                // slots and are cast against before they ever took part in a step.
+                ASSERT_NO_FATAL_FAILURE(stepAndCheckContacts(where + ", destroyed"));
+                if (c.move == Move::Recreate)
+                    for (size_t k = 0; k < n; ++k) addBox(0, 3600);
+            }
+            ASSERT_NO_FATAL_FAILURE(checkCasts(30, -3010, 3610, where + ", before the step"));
+            ASSERT_NO_FATAL_FAILURE(stepAndCheckContacts(where));
+            ASSERT_NO_FATAL_FAILURE(checkCasts(30, -3010, 3610, where + ", after the step"));
+        }
+    }
+    EXPECT_GT(reported, 50u);
 }
 
 }  // namespace
