@@ -12,7 +12,10 @@
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Screenshot.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
 #include "run/RunLayers.h"
 
@@ -97,6 +100,38 @@ TEST_P(TrackPieceContentTest, WalkableGroundIsOnLayer9AndNothingElseIs) {
                 << "x " << x << " z " << z;
             EXPECT_NEAR(hit.point.y, 0, 0.05f);
         }
+    }
+}
+
+// The road's top is one textured strip: the texture decoded, UVs on every vertex, and the
+// texture's repeat along the road a whole number of times per piece, so it runs on across joins.
+TEST_P(TrackPieceContentTest, RoadSurfaceIsTexturedAndItsPatternRunsOnAcrossTheJoins) {
+    auto model = game::GameContent::model(GetParam());
+    ASSERT_TRUE(model);
+    const int surface = model->findNode("Surface");
+    ASSERT_GE(surface, 0);
+    const platform::ModelNode& node = model->nodes[surface];
+    ASSERT_GE(node.mesh, 0);
+    ASSERT_EQ(node.materials.size(), 1u);
+    const auto& texture = model->materials[node.materials[0]]->textureImage();
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(texture->valid());
+    const platform::Mesh& mesh = *model->meshes[node.mesh];
+    ASSERT_EQ(mesh.uvs.size(), mesh.positions.size());
+    float uAtStart = 1e9f, uAtEnd = -1e9f;
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        if (mesh.positions[i].x < 1) uAtStart = std::min(uAtStart, mesh.uvs[i].x);
+        if (mesh.positions[i].x > 2999) uAtEnd = std::max(uAtEnd, mesh.uvs[i].x);
+    }
+    EXPECT_FLOAT_EQ(uAtStart, 0);
+    EXPECT_GE(uAtEnd, 1);
+    EXPECT_FLOAT_EQ(uAtEnd, std::round(uAtEnd));
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        // Along x by one scale, so where one span ends and the next begins the texture agrees
+        // (the strip's edges stand square to the centre line, a few units off its x on curves).
+        EXPECT_NEAR(mesh.uvs[i].x * 3000 / uAtEnd, mesh.positions[i].x, 8.0f) << i;
+        EXPECT_GE(mesh.uvs[i].y, 0);
+        EXPECT_LE(mesh.uvs[i].y, 1);
     }
 }
 

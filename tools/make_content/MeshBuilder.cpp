@@ -5,14 +5,25 @@
 namespace content {
 
 void MeshBuilder::triangle(const Vector3& a, const Vector3& b, const Vector3& c, const Color& color) {
-    Vector3 n = Vector3::cross(b - a, c - a).normalized();
+    triangle({a, b, c}, {Vector2{}, Vector2{}, Vector2{}}, color);
+}
+
+void MeshBuilder::triangle(const Vector3 (&p)[3], const Vector2 (&uv)[3], const Color& color) {
+    Vector3 n = Vector3::cross(p[1] - p[0], p[2] - p[0]).normalized();
     auto base = static_cast<uint32_t>(mesh_->positions.size());
-    for (const Vector3* p : {&a, &b, &c}) {
-        mesh_->positions.push_back(*p);
+    for (int i = 0; i < 3; ++i) {
+        mesh_->positions.push_back(p[i]);
         mesh_->normals.push_back(n);
         mesh_->colors.push_back(color);
+        mesh_->uvs.push_back(uv[i]);
     }
     mesh_->indices.insert(mesh_->indices.end(), {base, base + 1, base + 2});
+}
+
+void MeshBuilder::texturedQuad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const Color& color) {
+    textured_ = true;
+    triangle({p[0], p[1], p[2]}, {uv[0], uv[1], uv[2]}, color);
+    triangle({p[0], p[2], p[3]}, {uv[0], uv[2], uv[3]}, color);
 }
 
 void MeshBuilder::quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Color& color) {
@@ -21,13 +32,13 @@ void MeshBuilder::quad(const Vector3& a, const Vector3& b, const Vector3& c, con
     triangle(a, c, d, color);
 }
 
-void MeshBuilder::box(const Vector3& center, const Vector3& size, const Color& color, const Quaternion& r) {
+void MeshBuilder::box(const Vector3& center, const Vector3& size, const Color& color, const Quaternion& r, bool top) {
     Vector3 h = size * 0.5f;
     auto P = [&](float x, float y, float z) { return center + r * Vector3(x * h.x, y * h.y, z * h.z); };
     // Slightly darker sides and bottom give the low-poly look its shape even without a light.
     Color side = color * 0.85f, bottom = color * 0.6f;
     side.a = bottom.a = color.a;
-    quad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), color);       // top
+    if (top) quad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), color);
     quad(P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1), bottom);  // bottom
     quad(P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1), side);        // +x
     quad(P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1), side);    // -x
@@ -77,6 +88,7 @@ void MeshBuilder::disc(const Vector3& center, float radius, int sides, const Col
 }
 
 std::shared_ptr<platform::Mesh> MeshBuilder::finish() {
+    if (!textured_) mesh_->uvs.clear();
     mesh_->ensureSubMesh();
     mesh_->recalculateBounds();
     return mesh_;

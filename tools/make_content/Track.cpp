@@ -1,6 +1,7 @@
 // Track pieces: a road of three lanes along a centre line z(x) with a height profile h(x), gaps
 // for pits, kerbs and walls, and scenery on both sides. Walkable surfaces are boxes on the
-// ground layer; the road's look is one merged mesh per piece.
+// ground layer; the road's look is one merged mesh per piece, its top one textured strip
+// (asphalt and lane lines) that follows the centre line.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -22,7 +23,7 @@ namespace content {
 namespace {
 
 constexpr float kLength = 3000;
-constexpr float kHalfWidth = 26;  // lanes at 0 and ±16 (the runner) / ±15 (the elements)
+constexpr float kHalfWidth = kRoadHalfWidth;  // lanes at 0 and ±16 (the runner) / ±15 (the elements)
 constexpr float kThickness = 6;
 constexpr float kSegment = 40;
 
@@ -66,7 +67,6 @@ std::function<float(float)> sCurve(float amplitude) {
 }
 
 const Color kAsphalt{0.22f, 0.23f, 0.27f};
-const Color kLaneLine{0.95f, 0.92f, 0.75f};
 const Color kKerbRed{0.85f, 0.2f, 0.18f};
 const Color kKerbWhite{0.95f, 0.95f, 0.95f};
 const Color kWall{0.55f, 0.57f, 0.62f};
@@ -153,12 +153,36 @@ void addTerrain(const PieceSpec& s, MeshBuilder& m) {
     }
 }
 
+// The road's top between x0 and x1: a strip across the whole width at both ends, square to the
+// centre line there, so strips of neighbouring spans meet edge to edge also on curves. The
+// texture runs on with x (one image per kRoadTextureLength).
+void addRoadSurface(const PieceSpec& s, float x0, float x1, MeshBuilder& m) {
+    auto edges = [&](float x, Vector3& left, Vector3& right) {
+        const float d = 0.5f;
+        const float dz = (s.z(x + d) - s.z(x - d)) / (2 * d);
+        const Vector3 across = Vector3(-dz, 0, 1).normalized() * kHalfWidth;
+        const Vector3 c(x, s.h(x) + 0.02f, s.z(x));
+        left = c - across;
+        right = c + across;
+    };
+    Vector3 l0, r0, l1, r1;
+    edges(x0, l0, r0);
+    edges(x1, l1, r1);
+    const float u0 = x0 / kRoadTextureLength, u1 = x1 / kRoadTextureLength;
+    // Counter-clockwise seen from above: left edge (v 0) at -z, right edge (v 1) at +z.
+    m.texturedQuad({l0, r0, r1, l1}, {Vector2{u0, 0}, Vector2{u0, 1}, Vector2{u1, 1}, Vector2{u1, 0}});
+}
+
 void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
     platform::GltfWriter w;
     int root = w.addNode(s.name);
     auto white = w.addMaterial(std::make_shared<platform::Material>("VertexColour"));
+    auto asphalt = std::make_shared<platform::Material>("Road");
+    asphalt->setTexture(kRoadTextureFile);
+    auto roadTop = w.addMaterial(asphalt);
 
     MeshBuilder road("Road");
+    MeshBuilder surface("RoadSurface");
     MeshBuilder scenery("Scenery");
     int ground = w.addNode("Ground", root);
     int walls = w.addNode("Walls", root);
@@ -194,16 +218,10 @@ void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
             w.setTransform(seg, mid, r);
             w.addBoxCollider(seg, {{0, 0, 0}, {len, kThickness, kHalfWidth * 2}, false});
             w.setLayer(seg, run::RunLayers::kGround);
-            // Look: asphalt, lane lines, kerbs.
-            road.box(mid, {len, kThickness, kHalfWidth * 2}, kAsphalt, r);
+            // Look: the slab's sides (its top is the textured surface), kerbs, walls.
+            road.box(mid, {len, kThickness, kHalfWidth * 2}, kAsphalt, r, false);
+            addRoadSurface(s, a, b, surface);
             Vector3 top = (pa + pb) * 0.5f + up * 0.05f;
-            for (float lane : {-8.0f, 8.0f}) {
-                for (float dash = -len * 0.5f + 4; dash < len * 0.5f - 4; dash += 20) {
-                    Vector3 c = top + r * Vector3(dash + 5, 0, lane);
-                    road.quad(c + r * Vector3(-5, 0, -0.4f), c + r * Vector3(-5, 0, 0.4f), c + r * Vector3(5, 0, 0.4f),
-                              c + r * Vector3(5, 0, -0.4f), kLaneLine);
-                }
-            }
             int stripe = static_cast<int>(a / kSegment);
             for (float side : {-1.0f, 1.0f}) {
                 Vector3 kerb = top + r * Vector3(0, 0.6f, side * (kHalfWidth - 0.8f));
@@ -322,6 +340,8 @@ void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
 
     int look = w.addNode("Look", root);
     w.setRenderer(look, w.addMesh(road.finish()), {white});
+    int top = w.addNode("Surface", root);
+    w.setRenderer(top, w.addMesh(surface.finish()), {roadTop});
     int view = w.addNode("Scenery", root);
     w.setRenderer(view, w.addMesh(scenery.finish()), {white});
 
@@ -361,6 +381,7 @@ int writeTrackPieces(const std::filesystem::path& dir) {
         {"Patch_Bridge", flat(), plateau(400, 2400, 450, 16), {{1380, 1440}}, 18},
     };
     std::filesystem::create_directories(dir);
+    if (!writeRoadTexture(dir / kRoadTextureFile)) platform::Log::error("make_content: cannot write the road texture");
     int n = 0;
     for (auto& p : pieces) {
         writePiece(p, dir / (p.name + ".glb"));

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 
@@ -22,9 +23,16 @@ namespace {
 constexpr size_t kMaxFileBytes = size_t{512} << 20;
 constexpr size_t kMaxAccessorCount = size_t{1} << 26;
 
+// Images carried inside the file (data URIs, buffer views), decoded as the library meets them.
+struct EmbeddedImages {
+    std::string label;
+    std::vector<std::shared_ptr<const Texture>> byIndex;
+};
+
 class Importer {
 public:
-    Importer(const tinygltf::Model& g, std::string label) : g_(g), label_(std::move(label)) {}
+    Importer(const tinygltf::Model& g, std::string label, std::filesystem::path baseDir, EmbeddedImages& embedded)
+        : g_(g), label_(std::move(label)), baseDir_(std::move(baseDir)), embedded_(embedded) {}
 
     std::shared_ptr<Model> run() {
         auto model = std::make_shared<Model>();
@@ -170,11 +178,29 @@ private:
                 if (src >= 0 && static_cast<size_t>(src) < g_.images.size()) {
                     const tinygltf::Image& img = g_.images[static_cast<size_t>(src)];
                     mat->setTexture(!img.uri.empty() && img.uri.rfind("data:", 0) != 0 ? img.uri : img.name);
+                    mat->setTextureImage(image(static_cast<size_t>(src)));
                 }
             }
             model_->materials.push_back(std::move(mat));
         }
         return true;
+    }
+
+    // The decoded image, once per image of the file: a file beside the model (relative to it), or
+    // one carried inside. One that cannot be read or decoded is logged and leaves the material
+    // untextured.
+    std::shared_ptr<const Texture> image(size_t index) {
+        if (images_.empty()) images_.resize(g_.images.size());
+        auto& slot = images_[index];
+        if (slot.tried) return slot.texture;
+        slot.tried = true;
+        const tinygltf::Image& img = g_.images[index];
+        if (index < embedded_.byIndex.size() && embedded_.byIndex[index]) {
+            slot.texture = embedded_.byIndex[index];
+        } else if (!img.uri.empty() && img.uri.rfind("data:", 0) != 0) {
+            slot.texture = Texture::load(baseDir_ / img.uri);
+        }
+        return slot.texture;
     }
 
     int defaultMaterial() {
@@ -570,6 +596,13 @@ private:
 
     const tinygltf::Model& g_;
     std::string label_;
+    std::filesystem::path baseDir_;
+    EmbeddedImages& embedded_;
+    struct ImageSlot {
+        bool tried = false;
+        std::shared_ptr<const Texture> texture;
+    };
+    std::vector<ImageSlot> images_;
     Model* model_ = nullptr;
     std::string error_;
     std::vector<std::string> warnings_;
@@ -577,9 +610,16 @@ private:
     int defaultMaterial_ = -1;
 };
 
-bool noImageDecoding(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-                     void*) {
-    return true;  // textures are loaded by path when drawn; keep only the reference
+// Called for images inside the file only (external ones are read by the importer from their
+// path). A broken one is logged by the decoder and left out; the model loads regardless.
+bool decodeEmbeddedImage(tinygltf::Image*, const int index, std::string*, std::string*, int, int,
+                         const unsigned char* bytes, int size, void* user) {
+    auto& out = *static_cast<EmbeddedImages*>(user);
+    if (index < 0 || !bytes || size <= 0) return true;
+    if (out.byIndex.size() <= static_cast<size_t>(index)) out.byIndex.resize(static_cast<size_t>(index) + 1);
+    out.byIndex[static_cast<size_t>(index)] =
+        Texture::decode(std::vector<std::uint8_t>(bytes, bytes + size), out.label + ":image " + std::to_string(index));
+    return true;
 }
 
 }  // namespace
@@ -593,7 +633,8 @@ std::shared_ptr<const Model> GltfImporter::loadFromMemory(const std::vector<unsi
     };
     if (bytes.empty()) return failed("empty file");
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(noImageDecoding, nullptr);
+    EmbeddedImages embedded{label, {}};
+    loader.SetImageLoader(decodeEmbeddedImage, &embedded);
     tinygltf::Model g;
     std::string err, warn;
     const std::string base = baseDir.string();
@@ -611,7 +652,7 @@ std::shared_ptr<const Model> GltfImporter::loadFromMemory(const std::vector<unsi
         if (err.size() > 300) err = err.substr(0, 300) + "...";  // messages may quote whole data URIs
         return failed("not valid glTF: " + (err.empty() ? std::string("unknown error") : err));
     }
-    Importer importer(g, label);
+    Importer importer(g, label, baseDir, embedded);
     std::shared_ptr<Model> model = importer.run();
     if (!model) return failed(importer.error());
     model->name = std::filesystem::path(label).stem().string();

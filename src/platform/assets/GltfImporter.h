@@ -7,7 +7,9 @@
 //   key of the node's extras stays in a NodeExtras component;
 // - animation extras "wrapMode": "Once" | "Loop" | "ClampForever" (default "Once");
 // - material alphaMode "BLEND" and "MASK" draw alpha-blended, "OPAQUE" opaque; the base colour
-//   texture is kept as its image's URI (relative to the file), images are not decoded here.
+//   texture is kept as its image's URI (relative to the file) and decoded into the material
+//   (Material::textureImage), once per image of the file; a missing or broken image is logged
+//   and leaves the material untextured.
 // Accessors are bounds-checked against their buffers; sparse accessors, morph targets, skins,
 // cameras and lights in the file are not imported (a warning says so).
 #include <filesystem>

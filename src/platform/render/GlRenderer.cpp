@@ -19,6 +19,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 
@@ -39,6 +40,15 @@ struct GpuMesh {
     std::vector<SubMesh> subMeshes;
     bool valid = false;
 };
+
+struct GpuTexture {
+    GLuint name = 0;
+    uint64_t id = 0;  // of the Texture it was made from
+    unsigned long long lastFrame = 0;
+};
+
+// Textures not drawn for this many frames give their GPU copy back.
+constexpr unsigned long long kTextureKeepFrames = 600;
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -68,15 +78,18 @@ std::vector<Vector3> computeNormals(const Mesh& m) {
 struct GlRenderer::Impl {
     GlShader mesh, sky;
     GLint uViewProjection = -1, uLightDirection = -1, uLightColor = -1, uSkyAmbient = -1, uGroundAmbient = -1,
-          uCameraPosition = -1, uFogMode = -1, uFogParams = -1, uFogColor = -1, uTextured = -1, uTexture = -1;
+          uCameraPosition = -1, uFogMode = -1, uFogParams = -1, uFogColor = -1, uTexture = -1;
     GLint uInverseViewProjection = -1, uTop = -1, uHorizon = -1, uGround = -1;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
     GLuint emptyVao = 0;
+    GLuint white = 0;  // what untextured materials sample, so one shader serves both
+    GLuint boundTexture = 0;
     bool ready = false;
     GlOverlay overlay;
     RenderStats stats;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
     unsigned long long frame = 0;
 
     // Kept between frames so that a steady scene allocates nothing.
@@ -89,6 +102,8 @@ struct GlRenderer::Impl {
 
     ~Impl() {
         for (auto& [k, g] : meshes) release(g);
+        for (auto& [k, t] : textures) glDeleteTextures(1, &t.name);
+        if (white) glDeleteTextures(1, &white);
         if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     }
@@ -180,6 +195,47 @@ struct GlRenderer::Impl {
         g.valid = true;
     }
 
+    // The GPU copy of a texture, made on first sight (again when a new texture took the address
+    // of a freed one): mipmapped, repeating, filtered trilinearly. Not anisotropically: on a
+    // software renderer that costs a third of the frame; content that is seen at a grazing angle
+    // (the road) is drawn with fewer texels along the view than across it instead.
+    GLuint gpuTexture(const Texture* t) {
+        if (!t) return white;
+        GpuTexture& g = textures[t];
+        g.lastFrame = frame;
+        if (g.name && g.id == t->id()) return g.name;
+        if (!g.name) glGenTextures(1, &g.name);
+        g.id = t->id();
+        glBindTexture(GL_TEXTURE_2D, g.name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        boundTexture = g.name;
+        return g.name;
+    }
+
+    void bindTexture(const Texture* t) {
+        const GLuint name = gpuTexture(t);
+        if (name == boundTexture) return;
+        glBindTexture(GL_TEXTURE_2D, name);
+        boundTexture = name;
+    }
+
+    void sweepTextures() {
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (frame - it->second.lastFrame > kTextureKeepFrames) {
+                glDeleteTextures(1, &it->second.name);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     void sweepMeshes() {
         for (auto it = meshes.begin(); it != meshes.end();) {
             if (it->second.source.expired()) {
@@ -195,6 +251,7 @@ struct GlRenderer::Impl {
     void drawInstances(const DrawRun& run) {
         const GpuMesh& g = meshes.find(run.mesh)->second;
         const SubMesh& s = g.subMeshes[run.subMesh];
+        bindTexture(run.texture);
         glBindVertexArray(g.vao);
         const size_t base = size_t{run.first} * sizeof(DrawInstance);
         for (GLuint c = 0; c < 4; ++c)
@@ -219,6 +276,7 @@ bool GlRenderer::ready() const { return impl_->ready; }
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 GlOverlay& GlRenderer::overlay() { return impl_->overlay; }
 size_t GlRenderer::cachedMeshCount() const { return impl_->meshes.size(); }
+size_t GlRenderer::cachedTextureCount() const { return impl_->textures.size(); }
 
 bool GlRenderer::init(std::string& error) {
     Impl& r = *impl_;
@@ -236,7 +294,6 @@ bool GlRenderer::init(std::string& error) {
     r.uFogMode = r.mesh.uniform("uFogMode");
     r.uFogParams = r.mesh.uniform("uFogParams");
     r.uFogColor = r.mesh.uniform("uFogColor");
-    r.uTextured = r.mesh.uniform("uTextured");
     r.uTexture = r.mesh.uniform("uTexture");
     r.uInverseViewProjection = r.sky.uniform("uInverseViewProjection");
     r.uTop = r.sky.uniform("uTop");
@@ -244,6 +301,13 @@ bool GlRenderer::init(std::string& error) {
     r.uGround = r.sky.uniform("uGround");
     glGenBuffers(1, &r.instanceBuffer);
     glGenVertexArrays(1, &r.emptyVao);
+    glGenTextures(1, &r.white);
+    glBindTexture(GL_TEXTURE_2D, r.white);
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         error = "OpenGL error " + std::to_string(err) + " while setting up the renderer";
@@ -332,8 +396,10 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
     glUniform1i(uFogMode, fogMode);
     glUniform3f(uFogParams, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity);
     glUniform3fv(uFogColor, 1, glm::value_ptr(rgb(rs.fogColor)));
-    glUniform1f(uTextured, 0.0f);
     glUniform1i(uTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    // Other passes (the overlay) bind textures of their own in between.
+    boundTexture = 0;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -378,7 +444,10 @@ void GlRenderer::render(RenderWorld& world, int width, int height) {
     Impl& r = *impl_;
     r.stats = {};
     if (!r.ready || width <= 0 || height <= 0) return;
-    if (++r.frame % 120 == 0) r.sweepMeshes();
+    if (++r.frame % 120 == 0) {
+        r.sweepMeshes();
+        r.sweepTextures();
+    }
 
     glViewport(0, 0, width, height);
     r.cameras.clear();

@@ -9,8 +9,9 @@
 // Renderers whose world bounds lie outside the view are skipped. After the cameras, the overlay
 // (screen pixels, origin bottom left, y up) is drawn on top.
 //
-// Lighting: vertex colour × material colour × (hemisphere ambient + the first active directional
-// light). Needs a current OpenGL context for init, render and destruction.
+// Lighting: texture × vertex colour × material colour × (hemisphere ambient + the first active
+// directional light). Untextured materials sample a white texel, so one shader draws both. Needs a current OpenGL
+// context for init, render and destruction.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ public:
 
     // GPU copies of meshes that are gone are dropped at the next frame; this many are held.
     size_t cachedMeshCount() const;
+    // GPU copies of textures; one not drawn for a while is dropped.
+    size_t cachedTextureCount() const;
 
 private:
     struct Impl;

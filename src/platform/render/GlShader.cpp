@@ -6,8 +6,9 @@ namespace platform {
 
 namespace {
 
-// Lit meshes: vertex colour × material colour (per instance), a directional light over a
-// hemisphere ambient, distance fog toward the fog colour.
+// Lit meshes: texture × vertex colour × material colour (per instance), a directional light
+// over a hemisphere ambient, distance fog toward the fog colour. Untextured draws sample a white
+// texel.
 const char* kMeshVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;
@@ -58,11 +59,9 @@ uniform int uFogMode;           // 0 none, 1 linear, 2 exponential, 3 exponentia
 uniform vec3 uFogParams;        // start, end, density
 uniform vec3 uFogColor;
 uniform sampler2D uTexture;
-uniform float uTextured;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 base = vColor;
-    if (uTextured > 0.5) base *= texture(uTexture, vUv);
+    vec4 base = vColor * texture(uTexture, vUv);
     vec3 c = base.rgb * vLight;
     if (uFogMode != 0) {
         float d = length(vWorld - uCameraPosition);

@@ -15,7 +15,7 @@ std::shared_ptr<Material> Material::clone() const {
 }
 
 bool Material::sameLook(const Material& o) const {
-    return name_ == o.name_ && color_ == o.color_ && texture_ == o.texture_ && blend_ == o.blend_;
+    return name_ == o.name_ && color_ == o.color_ && texture_ == o.texture_ && image_ == o.image_ && blend_ == o.blend_;
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/Node.h"
 
 namespace platform {
@@ -113,7 +114,8 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
             const Material* mat = s < mats.size() ? mats[s].get() : nullptr;
             if (!mat) continue;
             const Color& col = mat->color();
-            const Key key{&mesh, s};
+            const Texture* texture = mat->textureImage().get();
+            const Key key{&mesh, s, texture && texture->valid() ? texture : nullptr};
             if (mat->blendMode() == BlendMode::Alpha) {
                 if (col.a <= 0.0f) continue;
                 Blended& t = blended_.emplace_back(Blended{key, glm::dot(c - camPos, camForward), inst});
@@ -148,7 +150,7 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
     transparent_.clear();
     for (size_t i = 0; i < batchCount_; ++i) {
         const Batch& bt = batches_[i];
-        opaque_.push_back({bt.key.mesh, bt.key.subMesh, static_cast<uint32_t>(instances_.size()),
+        opaque_.push_back({bt.key.mesh, bt.key.subMesh, bt.key.texture, static_cast<uint32_t>(instances_.size()),
                            static_cast<uint32_t>(bt.instances.size())});
         instances_.insert(instances_.end(), bt.instances.begin(), bt.instances.end());
     }
@@ -156,10 +158,10 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
         const uint32_t at = static_cast<uint32_t>(instances_.size());
         instances_.push_back(t.instance);
         if (!transparent_.empty() && transparent_.back().mesh == t.key.mesh &&
-            transparent_.back().subMesh == t.key.subMesh)
+            transparent_.back().subMesh == t.key.subMesh && transparent_.back().texture == t.key.texture)
             transparent_.back().count++;
         else
-            transparent_.push_back({t.key.mesh, t.key.subMesh, at, 1});
+            transparent_.push_back({t.key.mesh, t.key.subMesh, t.key.texture, at, 1});
     }
 }
 

@@ -4,12 +4,13 @@
 //
 // build() looks at every active and enabled MeshRenderer of the world:
 // - renderers whose mesh bounds, moved into the world, lie outside the camera's view are culled;
-// - opaque sub-meshes are batched by mesh and sub-mesh (one instanced draw each), batches in
+// - opaque sub-meshes are batched by mesh, sub-mesh and their material's texture (one instanced
+//   draw each; the colour goes with each instance, so materials that differ only in it share), batches in
 //   the order their first instance was met, instances in a batch nearest first along the
 //   camera's forward, so the depth test spares what lies behind;
 // - alpha-blended sub-meshes with some alpha are sorted back to front by the view distance of
 //   their bounds' centre (ties keep the order of the renderers), and neighbours in that order
-//   that share a mesh and sub-mesh form one run.
+//   that share a mesh, sub-mesh and texture form one run.
 // All instances sit in one array, opaque batches first, then the see-through runs, so the
 // renderer uploads them at once. A queue kept between frames allocates nothing in a steady scene.
 // The arrays hold until the next build().
@@ -26,6 +27,7 @@ namespace platform {
 class Camera;
 class Mesh;
 class RenderWorld;
+class Texture;
 
 // One instance as the GPU reads it: a column-major model matrix and the material colour.
 struct DrawInstance {
@@ -33,10 +35,12 @@ struct DrawInstance {
     float color[4];
 };
 
-// Instances [first, first + count) of one mesh's sub-mesh.
+// Instances [first, first + count) of one mesh's sub-mesh, with the texture of their material
+// (null: untextured). The texture lives at least as long as a material that holds it.
 struct DrawRun {
     const Mesh* mesh = nullptr;
     uint32_t subMesh = 0;
+    const Texture* texture = nullptr;
     uint32_t first = 0;
     uint32_t count = 0;
 };
@@ -71,10 +75,13 @@ private:
     struct Key {
         const Mesh* mesh;
         uint32_t subMesh;
+        const Texture* texture;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key& k) const { return std::hash<const void*>()(k.mesh) * 31u + k.subMesh; }
+        size_t operator()(const Key& k) const {
+            return (std::hash<const void*>()(k.mesh) * 31u + k.subMesh) * 31u + std::hash<const void*>()(k.texture);
+        }
     };
     struct Batch {
         Key key;

@@ -1,5 +1,6 @@
 #include "platform/render/Texture.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -9,6 +10,29 @@
 #include "platform/core/Log.h"
 
 namespace platform {
+
+namespace {
+std::uint64_t nextTextureId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+Texture::Texture() : id_(nextTextureId()) {}
+
+Texture::Texture(const Texture& o)
+    : name(o.name), width(o.width), height(o.height), pixels(o.pixels), id_(nextTextureId()) {}
+
+Texture& Texture::operator=(const Texture& o) {
+    if (this != &o) {
+        name = o.name;
+        width = o.width;
+        height = o.height;
+        pixels = o.pixels;
+        id_ = nextTextureId();
+    }
+    return *this;
+}
 
 std::shared_ptr<Texture> Texture::decode(const std::vector<std::uint8_t>& bytes, const std::string& label) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/assets/GltfImporter.h"
 #include "platform/assets/GltfWriter.h"
@@ -11,6 +13,8 @@
 #include "platform/core/Log.h"
 #include "platform/crypto/Base64.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
 
 using namespace platform;
@@ -81,6 +85,54 @@ TEST(GltfImporter, ReadsForeignGlTfConventions) {
     EXPECT_TRUE(m.normals.empty());
     ASSERT_EQ(r->sharedMaterials().size(), 1u);
     EXPECT_EQ(r->sharedMaterial()->name(), "Default");
+}
+
+TEST(GltfImporter, BaseColourTexturesAreDecodedOncePerImageBesideTheFileOrInsideIt) {
+    // A 2 × 1 image: red, then blue.
+    Image png;
+    png.width = 2;
+    png.height = 1;
+    png.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+    const auto dir = writeText("unused.txt", "").parent_path();
+    ASSERT_TRUE(Screenshot::writePng((dir / "red_blue.png").string(), png));
+    std::ifstream in(dir / "red_blue.png", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = replaced(triangle(), R"("scenes":)",
+                                      R"("materials":[
+   {"name":"Beside","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}},
+   {"name":"AlsoBeside","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}},
+   {"name":"Missing","pbrMetallicRoughness":{"baseColorTexture":{"index":1}}},
+   {"name":"Inside","pbrMetallicRoughness":{"baseColorTexture":{"index":2}}},
+   {"name":"Broken","pbrMetallicRoughness":{"baseColorTexture":{"index":3}}},
+   {"name":"Plain"}],
+ "textures":[{"source":0},{"source":1},{"source":2},{"source":3}],
+ "images":[{"uri":"red_blue.png"},{"uri":"no_such.png"},
+           {"uri":"data:image/png;base64,)" +
+                                          Base64::encode(bytes) + R"("},
+           {"uri":"data:image/png;base64,)" +
+                                          Base64::encode(std::vector<uint8_t>(40, 7)) + R"("}],
+ "scenes":)");
+    CaptureLogSink log;
+    auto model = Model::load(writeText("textured.gltf", text));
+    ASSERT_TRUE(model);
+    ASSERT_GE(model->materials.size(), 6u);
+    const auto& beside = model->materials[0]->textureImage();
+    ASSERT_TRUE(beside);
+    EXPECT_EQ(beside->width, 2);
+    EXPECT_EQ(beside->height, 1);
+    EXPECT_EQ(beside->pixels, png.rgba);
+    EXPECT_EQ(model->materials[1]->textureImage(), beside);  // one image, decoded once
+    EXPECT_EQ(model->materials[0]->texture(), "red_blue.png");
+    // A missing or broken image: logged, the material untextured, the model loaded.
+    EXPECT_FALSE(model->materials[2]->textureImage());
+    EXPECT_TRUE(log.contains("no_such.png"));
+    const auto& inside = model->materials[3]->textureImage();
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->pixels, png.rgba);
+    EXPECT_NE(inside->id(), beside->id());
+    EXPECT_FALSE(model->materials[4]->textureImage());
+    EXPECT_TRUE(log.contains("cannot be decoded"));
+    EXPECT_FALSE(model->materials[5]->textureImage());
 }
 
 TEST(GltfImporter, MalformedFilesGiveNullAndAnErrorNamingTheFile) {

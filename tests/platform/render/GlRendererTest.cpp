@@ -14,6 +14,7 @@
 #include "platform/render/GlTestScene.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
 
 using namespace platform;
@@ -34,6 +35,8 @@ Rgb at(const Image& img, float fx, float fy) {
 }
 
 bool reddish(Rgb c) { return c.r > 120 && c.g < 70 && c.b < 70; }
+bool bluish(Rgb c) { return c.b > 120 && c.r < 70 && c.g < 70; }
+bool greenish(Rgb c) { return c.g > 120 && c.r < 70 && c.b < 70; }
 
 class GlRendererTest : public ::testing::Test {
 protected:
@@ -219,4 +222,59 @@ TEST_F(GlRendererTest, OpaqueBackFacesAreCulled) {
     front->node()->setActive(false);
     gltest::addBox(engine, "Back", {0, 1, 0}, {1, 1, 1}, red, quad(false));
     EXPECT_FALSE(reddish(at(frame(), 0.5f, 0.5f)));
+}
+
+// A texture on a material shows on screen the way round its UVs say, multiplied by the colour;
+// a texture that replaces it is uploaded again; an untextured material beside it is drawn in its
+// colour with the same shader.
+TEST_F(GlRendererTest, MaterialTexturesShowTheirPatternAndUntexturedMaterialsTheirColour) {
+    gltest::addCameraAndSun(engine);
+    // A quad facing the camera, u left to right on the screen, v from the top down.
+    auto quad = std::make_shared<Mesh>();
+    quad->positions = {{-3, -2, 0}, {-3, 4, 0}, {3, -2, 0}, {3, 4, 0}};
+    quad->uvs = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+    quad->normals.assign(4, Vector3{0, 0, -1});
+    quad->indices = {0, 1, 2, 2, 1, 3};
+    quad->ensureSubMesh();
+    quad->recalculateBounds();
+    // Left half red, right half blue.
+    auto halves = [](Color left, Color right) {
+        auto t = std::make_shared<Texture>();
+        t->width = t->height = 64;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const Color& c = x < 32 ? left : right;
+                t->pixels.insert(t->pixels.end(), {static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255),
+                                                   static_cast<uint8_t>(c.b * 255), 255});
+            }
+        return t;
+    };
+    auto mat = std::make_shared<Material>("Painted");
+    mat->setTexture("halves.png");
+    mat->setTextureImage(halves({1, 0, 0, 1}, {0, 0, 1, 1}));
+    MeshRenderer* painted = gltest::addBox(engine, "Painted", {0, 1, 0}, {0.5f, 0.5f, 1}, mat, quad);
+    // The same quad to the left, untextured and green.
+    gltest::addBox(engine, "Plain", {-2.5f, 1, 0}, {0.3f, 0.3f, 1},
+                   std::make_shared<Material>("Green", Color{0, 1, 0, 1}), quad);
+    Image img = frame();
+    EXPECT_TRUE(reddish(at(img, 0.4f, 0.5f)));
+    EXPECT_TRUE(bluish(at(img, 0.6f, 0.5f)));
+    EXPECT_TRUE(greenish(at(img, 0.12f, 0.5f)));
+    EXPECT_EQ(app->renderer().cachedTextureCount(), 1u);
+
+    // Tinted by the material's colour: the red half under a black-red tint stays red, the blue
+    // half goes dark.
+    mat->setColor({1, 0, 0, 1});
+    img = frame();
+    EXPECT_TRUE(reddish(at(img, 0.4f, 0.5f)));
+    Rgb dark = at(img, 0.6f, 0.5f);
+    EXPECT_LT(dark.r + dark.g + dark.b, 40);
+
+    // Another image in its place (the old one freed) is uploaded as what it is.
+    mat->setColor(Color::white());
+    mat->setTextureImage(halves({0, 1, 0, 1}, {1, 0, 0, 1}));
+    img = frame();
+    EXPECT_TRUE(greenish(at(img, 0.4f, 0.5f)));
+    EXPECT_TRUE(reddish(at(img, 0.6f, 0.5f)));
+    EXPECT_EQ(painted->sharedMaterial()->textureImage()->width, 64);
 }

@@ -11,6 +11,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 
@@ -30,6 +31,22 @@ struct RenderQueueTest : ::testing::Test {
 
 std::shared_ptr<Material> colour(const char* name, Color c, BlendMode mode = BlendMode::Opaque) {
     return std::make_shared<Material>(name, c, mode);
+}
+
+std::shared_ptr<Material> textured(const char* name, Color c, std::shared_ptr<const Texture> t,
+                                   BlendMode mode = BlendMode::Opaque) {
+    auto m = colour(name, c, mode);
+    m->setTexture(std::string(name) + ".png");
+    m->setTextureImage(std::move(t));
+    return m;
+}
+
+std::shared_ptr<Texture> image(int w, int h) {
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
+    return t;
 }
 
 }  // namespace
@@ -113,6 +130,44 @@ TEST_F(RenderQueueTest, SeeThroughSubMeshesGoBackToFrontAfterTheOpaqueOnesAndNei
     EXPECT_FLOAT_EQ(z(3), 10);
     EXPECT_FLOAT_EQ(z(4), 0);
     EXPECT_FLOAT_EQ(queue.instances()[4].color[3], 0.5f);
+}
+
+TEST_F(RenderQueueTest, EveryRunCarriesItsMaterialsTextureAndTexturesBatchApart) {
+    auto mesh = gltest::boxMesh();
+    auto road = image(4, 4), grass = image(2, 2), broken = image(0, 0);
+    // Materials that differ only in colour share a batch, with or without a texture; another
+    // texture is another batch; an image without pixels draws as untextured.
+    gltest::addBox(engine, "Red", {0, 1, 2}, {1, 1, 1}, colour("Red", {1, 0, 0, 1}), mesh);
+    gltest::addBox(engine, "Road", {0, 1, 3}, {1, 1, 1}, textured("Road", {1, 1, 1, 1}, road), mesh);
+    gltest::addBox(engine, "Grass", {0, 1, 4}, {1, 1, 1}, textured("Grass", {1, 1, 1, 1}, grass), mesh);
+    gltest::addBox(engine, "DarkRoad", {0, 1, 5}, {1, 1, 1}, textured("DarkRoad", {0.5f, 0.5f, 0.5f, 1}, road), mesh);
+    gltest::addBox(engine, "Broken", {0, 1, 6}, {1, 1, 1}, textured("Broken", {0, 0, 1, 1}, broken), mesh);
+    // See-through neighbours in depth order split where the texture changes.
+    gltest::addBox(engine, "GlassFar", {0, 1, 30}, {1, 1, 1},
+                   textured("Glass", {1, 1, 1, 0.5f}, road, BlendMode::Alpha), mesh);
+    gltest::addBox(engine, "GlassMid", {0, 1, 20}, {1, 1, 1},
+                   textured("Glass", {1, 1, 1, 0.5f}, road, BlendMode::Alpha), mesh);
+    gltest::addBox(engine, "Clear", {0, 1, 10}, {1, 1, 1}, colour("Clear", {1, 1, 1, 0.5f}, BlendMode::Alpha), mesh);
+    build();
+
+    const auto& runs = queue.opaque();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].texture, nullptr);
+    EXPECT_EQ(runs[0].count, 2u);  // Red and Broken
+    EXPECT_EQ(runs[1].texture, road.get());
+    EXPECT_EQ(runs[1].count, 2u);
+    EXPECT_FLOAT_EQ(queue.instances()[runs[1].first + 1].color[0], 0.5f);  // each keeps its colour
+    EXPECT_EQ(runs[2].texture, grass.get());
+    EXPECT_EQ(runs[2].count, 1u);
+    const auto& see = queue.transparent();
+    ASSERT_EQ(see.size(), 2u);
+    EXPECT_EQ(see[0].texture, road.get());
+    EXPECT_EQ(see[0].count, 2u);
+    EXPECT_EQ(see[1].texture, nullptr);
+    // A copy of a texture is another texture.
+    const Texture copy = *road;
+    EXPECT_NE(copy.id(), road->id());
+    EXPECT_EQ(copy.pixels, road->pixels);
 }
 
 TEST_F(RenderQueueTest, AFilterDecidesWhichMeshesAreDrawnAndTheNextBuildStartsAfresh) {
