@@ -51,13 +51,24 @@ void halfOf(const platform::BoxCollider* box, const Vector3& scale, float out[3]
 
 }  // namespace
 
+void RunForecast::lookUp(platform::Engine& engine) {
+    held_ = true;
+    sceneLoads_ = engine.scenes().loadCount();
+    player_ = platform::NodeHandle(engine.find("Player"));
+    front_ = platform::NodeHandle(engine.find("PlayerFrontCollider"));
+    sides_ = platform::NodeHandle(engine.find("PlayerSidesCollider"));
+    pool_ = platform::NodeHandle(engine.find("PFHandlesGroup"));
+}
+
 bool RunForecast::capture(platform::Engine& engine, float reach) {
     if (engine_ != &engine) {
         // Another engine (or the first one): the ground of an earlier scene does not hold.
         std::fill(groundCache_.begin(), groundCache_.end(), GroundCell{});
         engine_ = &engine;
+        held_ = false;
     }
-    platform::Node* player = engine.find("Player");
+    if (!held_ || engine.scenes().loadCount() != sceneLoads_) lookUp(engine);
+    platform::Node* player = player_.get();
     auto* c = player ? player->getComponent<run::ControllerScript>() : nullptr;
     auto* path = player ? player->getComponent<run::CheckPointsMain>() : nullptr;
     if (!c || !path || path->CPPositions.size() < 4 || path->NextCPPositions.size() < 4) return false;
@@ -85,8 +96,8 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     slideClipFrames_ = std::max(1, static_cast<int>(std::ceil(slideLength / (1.4f * dt_) - 1e-4f)));
     fadeFrames_ = std::max(1, static_cast<int>(std::ceil(0.1f / dt_ - 1e-3f)));
 
-    platform::Node* front = engine.find("PlayerFrontCollider");
-    platform::Node* sides = engine.find("PlayerSidesCollider");
+    platform::Node* front = front_.get();
+    platform::Node* sides = sides_.get();
     if (front) halfOf(front->getComponent<platform::BoxCollider>(), c->v3BNCDefaultScale, frontHalf_);
     if (sides) halfOf(sides->getComponent<platform::BoxCollider>(), c->v3BFCDefaultScale, sidesHalf_);
 
@@ -124,7 +135,7 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     // The obstacles within reach, nearest first.
     obstacles_.clear();
     const float fromX = s.pos.x - 30, toX = s.pos.x + reach;
-    if (platform::Node* pool = engine.find("PFHandlesGroup")) {
+    if (platform::Node* pool = pool_.get()) {
         for (size_t i = 0; i < pool->childCount(); ++i) {
             platform::Node* n = pool->child(i);
             if (!n->activeInHierarchy()) continue;

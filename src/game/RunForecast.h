@@ -15,6 +15,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/OrientedBox.h"
+#include "platform/scene/NodeHandle.h"
 
 namespace platform {
 class Engine;
@@ -116,6 +117,14 @@ private:
     std::vector<GroundCell> groundCache_ = std::vector<GroundCell>(kGroundRing * kStrafeCells);
     platform::Engine* engine_ = nullptr;
     uint64_t casts_ = 0;
+
+    // The runner, its sensors and the obstacle pool, held between captures (every frame the bot
+    // plans) and looked up again only when a scene has loaded: a search of the game scene by
+    // name costs more than the rest of a capture.
+    void lookUp(platform::Engine& engine);
+    uint64_t sceneLoads_ = 0;
+    bool held_ = false;
+    platform::NodeHandle player_, front_, sides_, pool_;
 };
 
 }  // namespace game
