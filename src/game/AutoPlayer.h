@@ -1,11 +1,13 @@
 #pragma once
 // A player bot for soak tests, content checks and the demo. It plans a short horizon (about 1.7
 // s) over the three lanes: with a forecast of the runner under the controller's own rules
-// (RunForecast), it looks for the plan with the fewest key presses that meets no obstacle and
-// no gap, first with room to spare around every obstacle, then without, and presses the keys
-// of that plan in their frames, through the same input state a person uses. It replans a few
-// times a second, and whenever the runner is not where the forecast said. It reads the scene
-// but never changes game state.
+// (RunForecast), it runs on without a key until the forecast meets an obstacle or a gap, then
+// tries the obstacle's own answer (jump, slide, a lane) and the other keys in the second before
+// it, latest first, and follows up only keys that get the runner past that fault, up to four
+// presses. It looks with room to spare around every obstacle first, then without, keeps the
+// plan it follows while that still holds, and presses the plan's keys in their frames through
+// the same input state a person uses. It replans every fifth of a second, and whenever the
+// runner is not where the forecast said. It reads the scene but never changes game state.
 #include <array>
 #include <cstdint>
 #include <string>

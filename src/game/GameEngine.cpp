@@ -36,6 +36,13 @@ uint64_t entropySeed() {
     return (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
+uint64_t seedSession(platform::Engine& engine, const RunnerOptions& o) {
+    const uint64_t seed = o.seedGiven ? static_cast<uint64_t>(o.seed) : entropySeed();
+    engine.random().setSeed(seed);
+    if (!o.seedGiven) platform::Log::info("session seed " + std::to_string(seed) + " (replay it with --seed)");
+    return seed;
+}
+
 std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::string& dataDir) {
     dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     std::error_code ec;

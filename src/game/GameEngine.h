@@ -17,10 +17,15 @@ namespace game {
 // that cannot start is logged and the desktop one takes its place.
 void installPlugin(const std::string& choice, platform::Engine& engine);
 
-// `dataDir` receives the data directory in use.
 // A seed from the system's entropy source, for a session that was given none.
 uint64_t entropySeed();
 
+// Seeds a person's session before any scene draws from the engine's generator: the seed the
+// options give (a replay), else one from the system's entropy, logged so it can be replayed
+// with --seed. Returns the seed.
+uint64_t seedSession(platform::Engine& engine, const RunnerOptions& options);
+
+// `dataDir` receives the data directory in use.
 std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& options, std::string& dataDir);
 
 }  // namespace game

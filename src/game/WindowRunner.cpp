@@ -111,11 +111,7 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         std::string dataDir;
         auto owned = makeGameEngine(o, dataDir);
         platform::Engine& engine = *owned;
-        if (!o.seedGiven) {
-            const uint64_t seed = entropySeed();
-            engine.random().setSeed(seed);
-            platform::Log::info("session seed " + std::to_string(seed) + " (replay it with --seed)");
-        }
+        seedSession(engine, o);
         std::vector<std::string> loaded;
         engine.scenes().addSceneLoadedListener([&](const std::string& name) { loaded.push_back(name); });
         std::string scene = o.scene.empty() ? kStartScene : o.scene;
