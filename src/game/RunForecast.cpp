@@ -58,6 +58,25 @@ void RunForecast::lookUp(platform::Engine& engine) {
     front_ = platform::NodeHandle(engine.find("PlayerFrontCollider"));
     sides_ = platform::NodeHandle(engine.find("PlayerSidesCollider"));
     pool_ = platform::NodeHandle(engine.find("PFHandlesGroup"));
+    listed_ = false;
+}
+
+void RunForecast::listObstacles(platform::Node* pool) {
+    listed_ = true;
+    poolCount_ = pool->childCount();
+    poolObstacles_.clear();
+    for (size_t i = 0; i < pool->childCount(); ++i) {
+        platform::Node* n = pool->child(i);
+        auto* box = n->getComponent<platform::BoxCollider>();
+        if (!box || box->layer() != run::RunLayers::kObstacle) continue;
+        BotKey answer = BotKey::Left;
+        if (auto* extras = n->getComponent<platform::NodeExtras>()) {
+            const std::string& avoid = extras->data["avoid"].asString();
+            answer = avoid == "jump" ? BotKey::Jump : (avoid == "slide" ? BotKey::Slide : BotKey::Left);
+        }
+        poolObstacles_.push_back({n, box, answer});
+    }
+    obstacles_.reserve(poolObstacles_.size());
 }
 
 bool RunForecast::capture(platform::Engine& engine, float reach) {
@@ -136,20 +155,13 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     obstacles_.clear();
     const float fromX = s.pos.x - 30, toX = s.pos.x + reach;
     if (platform::Node* pool = pool_.get()) {
-        for (size_t i = 0; i < pool->childCount(); ++i) {
-            platform::Node* n = pool->child(i);
-            if (!n->activeInHierarchy()) continue;
-            auto* box = n->getComponent<platform::BoxCollider>();
-            if (!box || box->isTrigger() || !box->enabled() || box->layer() != run::RunLayers::kObstacle) continue;
-            platform::OrientedBox ob = box->worldBox();
+        if (!listed_ || pool->childCount() != poolCount_) listObstacles(pool);
+        for (const PoolObstacle& o : poolObstacles_) {
+            if (!o.node->activeInHierarchy() || o.box->isTrigger() || !o.box->enabled()) continue;
+            platform::OrientedBox ob = o.box->worldBox();
             platform::Aabb b = ob.bounds();
             if (b.max.x < fromX || b.min.x > toX) continue;
-            BotKey answer = BotKey::Left;
-            if (auto* extras = n->getComponent<platform::NodeExtras>()) {
-                const std::string& avoid = extras->data["avoid"].asString();
-                answer = avoid == "jump" ? BotKey::Jump : (avoid == "slide" ? BotKey::Slide : BotKey::Left);
-            }
-            obstacles_.push_back({ob, b, answer, n});
+            obstacles_.push_back({ob, b, o.answer, o.node});
         }
     }
     std::sort(obstacles_.begin(), obstacles_.end(),

@@ -18,6 +18,7 @@
 #include "platform/scene/NodeHandle.h"
 
 namespace platform {
+class BoxCollider;
 class Engine;
 class Node;
 }  // namespace platform
@@ -125,6 +126,17 @@ private:
     uint64_t sceneLoads_ = 0;
     bool held_ = false;
     platform::NodeHandle player_, front_, sides_, pool_;
+    // The pool's obstacles with their boxes and answers, which do not change during a run (the
+    // pool is filled once the generator starts, after the scene loads; its count tells).
+    struct PoolObstacle {
+        platform::Node* node;
+        platform::BoxCollider* box;
+        BotKey answer;
+    };
+    void listObstacles(platform::Node* pool);
+    std::vector<PoolObstacle> poolObstacles_;
+    size_t poolCount_ = 0;
+    bool listed_ = false;
 };
 
 }  // namespace game
