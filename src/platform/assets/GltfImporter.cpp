@@ -1,12 +1,11 @@
 #include "platform/assets/GltfImporter.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/assets/GltfDocument.h"
 #include "platform/assets/Model.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -672,9 +671,8 @@ std::shared_ptr<const Model> GltfImporter::load(const std::filesystem::path& fil
         Log::error("GltfImporter: [" + label + "] file too large");
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::vector<unsigned char> bytes;
+    if (!readFileBytes(file, bytes)) {
         Log::error("GltfImporter: [" + label + "] read failed");
         return nullptr;
     }

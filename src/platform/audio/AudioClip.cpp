@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 
@@ -43,14 +43,9 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::error("AudioClip: [" + file.string() + "] cannot open file");
-        return nullptr;
-    }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Log::error("AudioClip: [" + file.string() + "] read failed");
+    std::vector<unsigned char> bytes;
+    if (!readFileBytes(file, bytes)) {
+        Log::error("AudioClip: [" + file.string() + "] " + (bytes.empty() ? "cannot open file" : "read failed"));
         return nullptr;
     }
     return decodeWav(bytes, file.string(), file.stem().string());

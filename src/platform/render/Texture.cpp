@@ -1,12 +1,11 @@
 #include "platform/render/Texture.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include <stb/stb_image.h>  // compiled in StbImage.cpp
 
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -56,12 +55,11 @@ std::shared_ptr<Texture> Texture::decode(const std::vector<std::uint8_t>& bytes,
 }
 
 std::shared_ptr<Texture> Texture::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFileBytes(file, bytes)) {
         Log::error("Texture: [" + file.string() + "] cannot be read");
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return decode(bytes, file.string());
 }
 
