@@ -147,6 +147,10 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     RunnerState t = s;
     int fault = -1, faultObstacle = -1;
     const size_t base = current.keys.size();
+    // The earlier plan's keys this run pressed: a key tried in a frame keeps those before it.
+    constexpr int kMaxApplied = 8;
+    std::pair<int, BotKey> appliedKeys[kMaxApplied];
+    int applied = 0;
     size_t next = 0;
     while (followPrevious && next < previous_.size() && previous_[next].first < f) ++next;
     RunForecast::Outcome outcome = RunForecast::Outcome::Fine;
@@ -157,6 +161,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
         if (followPrevious && next < previous_.size() && previous_[next].first == g) {
             key = previous_[next++].second;
             current.keys.emplace_back(g, key);
+            if (applied < kMaxApplied) appliedKeys[applied++] = {g, key};
         }
         int hit = -1;
         outcome = forecast_.frame(t, key, margin, &hit);
@@ -167,6 +172,9 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             break;
         }
     }
+    if (debugging() && f == 0)
+        std::fprintf(stderr, "  rollout from 0 (follow %d, margin %.1f, %zu old keys): fault %d on %d, outcome %d\n",
+                     followPrevious, margin, previous_.size(), fault, faultObstacle, static_cast<int>(outcome));
     if (fault < 0) {
         current.survives = kHorizonFrames;
         return true;
@@ -203,10 +211,10 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             const Move move = moves[pass];
             if (move.key == BotKey::Jump && at.inAir && at.queuedJump) continue;
             if (move.key == BotKey::Slide && (at.inDuck || at.dive)) continue;
-            // Keep the earlier plan's keys before this frame only.
-            size_t keep = base;
-            while (keep < current.keys.size() && current.keys[keep].first < g) ++keep;
-            current.keys.resize(keep);
+            // Keep the earlier plan's keys before this frame only (the states were run with them).
+            current.keys.resize(base);
+            for (int i = 0; i < applied && appliedKeys[i].first < g; ++i) current.keys.push_back(appliedKeys[i]);
+            const size_t keep = current.keys.size();
             RunnerState u = at;
             int h = g;
             RunForecast::Outcome o = RunForecast::Outcome::Fine;
