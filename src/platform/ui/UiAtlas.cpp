@@ -3,6 +3,8 @@
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -18,10 +20,15 @@ struct UiAtlas::Page {
     std::vector<stbrp_node> nodes;
     Page() {
         texture.width = texture.height = kPageSize;
-        texture.rgba.assign(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
         // Transparent white, so bilinear filtering at a glyph's edge fades its colour, not to black.
-        for (size_t i = 0; i < texture.rgba.size(); i += 4)
-            texture.rgba[i] = texture.rgba[i + 1] = texture.rgba[i + 2] = 255;
+        // Four megabytes a page: filled by doubling copies rather than a byte at a time.
+        texture.rgba.resize(static_cast<size_t>(kPageSize) * kPageSize * 4);
+        uint8_t* px = texture.rgba.data();
+        const size_t total = texture.rgba.size();
+        px[0] = px[1] = px[2] = 255;
+        px[3] = 0;
+        for (size_t filled = 4; filled < total; filled *= 2)
+            std::memcpy(px + filled, px, std::min(filled, total - filled));
         nodes.resize(kPageSize);
         stbrp_init_target(&packer, kPageSize, kPageSize, nodes.data(), static_cast<int>(nodes.size()));
     }
@@ -83,10 +90,12 @@ bool UiAtlas::allocate(int w, int h, const OverlayTexture*& page, int& x, int& y
 bool UiAtlas::loadSprites(const std::filesystem::path& png, const std::filesystem::path& json) {
     sprites_.clear();
     missingLogged_.clear();
-    pages_.clear();
-    addPage();
     ++generation_;
-    auto fail = [](const std::filesystem::path& f, const std::string& why) {
+    // Whatever happens, the pages of before go (glyphs included); a failed load leaves one blank
+    // page, a good one the page of its sprites.
+    auto fail = [this](const std::filesystem::path& f, const std::string& why) {
+        pages_.clear();
+        addPage();
         Log::error("UiAtlas: [" + f.string() + "] " + why);
         return false;
     };
@@ -105,11 +114,8 @@ bool UiAtlas::loadSprites(const std::filesystem::path& png, const std::filesyste
     Page& p = *pages_.back();
     int ox = 0, oy = 0;
     if (image->width + 1 > kPageSize || image->height + 8 > kPageSize ||
-        !p.pack(image->width + 1, image->height + 1, ox, oy)) {
-        pages_.clear();
-        addPage();
+        !p.pack(image->width + 1, image->height + 1, ox, oy))
         return fail(png, "is larger than a UI page");
-    }
     for (int row = 0; row < image->height; ++row)
         std::copy_n(&image->pixels[static_cast<size_t>(row) * image->width * 4], static_cast<size_t>(image->width) * 4,
                     &p.texture.rgba[(static_cast<size_t>(oy + row) * kPageSize + ox) * 4]);

@@ -178,5 +178,15 @@ TEST(UiAtlas, SpritesByNameUnknownOnesLogOnceAndBrokenFilesLeaveNoSprites) {
     const OverlayTexture* page = nullptr;
     int x = 0, y = 0;
     EXPECT_TRUE(broken.allocate(10, 10, page, x, y)) << "glyphs still have a page";
+    // A fresh page is transparent white to its last pixel, so filtered glyph edges fade, not darken.
+    const std::vector<uint8_t>& rgba = broken.whitePage()->rgba;
+    ASSERT_EQ(rgba.size(), size_t{UiAtlas::kPageSize} * UiAtlas::kPageSize * 4);
+    for (size_t at : {size_t{4} * 1000, rgba.size() / 2 + 4, rgba.size() - 4}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(rgba[at], 255);
+        EXPECT_EQ(rgba[at + 1], 255);
+        EXPECT_EQ(rgba[at + 2], 255);
+        EXPECT_EQ(rgba[at + 3], 0);
+    }
     std::filesystem::remove_all(dir);
 }
