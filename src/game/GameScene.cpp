@@ -269,7 +269,10 @@ void buildGameScene(platform::Engine& engine) {
             for (const char* loop : {"idle4Legs", "run"})
                 if (auto* st = clips->state(loop)) st->wrapMode = platform::WrapMode::Loop;
         }
-        if (Node* siren = bear->findDescendant("Siren")) siren->addComponent<run::SirenRotate>();
+        if (Node* siren = bear->findDescendant("Siren")) {
+            siren->addComponent<run::SirenRotate>();
+            siren->setInterpolated(true);  // it turns in fixed steps
+        }
     }
     enemy->addComponent<run::EnemyController>();
 

@@ -74,6 +74,43 @@ TEST_F(GameMotionSceneTest, JumpPeaksAbout23AboveTheGroundAndLandsOnThe37thStep)
     EXPECT_FALSE(over());
 }
 
+// The siren on the bear turns a few degrees every fixed step; drawn between the steps, at 144
+// frames a second it turns in every frame, by an even amount, while its real turn stands still
+// in two frames of three.
+TEST_F(GameMotionSceneTest, TheSirenIsDrawnTurningEvenlyInEveryFrame) {
+    platform::Node* siren = engine.find("Siren");
+    ASSERT_NE(siren, nullptr);
+    ASSERT_TRUE(siren->interpolated());
+    runFor(4.0);  // its spin has eased up to nearly full speed
+    // The turn about its own axis, as drawn or as it is, since the frame before (degrees).
+    auto spin = [](const platform::Quaternion& parent, const platform::Quaternion& own) {
+        return parent.inverse() * own;
+    };
+    auto degreesBetween = [](const platform::Quaternion& a, const platform::Quaternion& b) {
+        const float d = std::min(1.0f, std::abs(platform::Quaternion::dot(a, b)));
+        return 2 * std::acos(d) * 180 / platform::kPi;
+    };
+    platform::Quaternion drawn = spin(siren->parent()->drawnPose().rotation, siren->drawnPose().rotation);
+    platform::Quaternion real = spin(siren->parent()->rotation(), siren->rotation());
+    std::vector<float> steps;
+    int stillReal = 0;
+    for (int i = 0; i < 288; ++i) {
+        engine.runFrame(1.0 / 144);
+        const platform::Quaternion d = spin(siren->parent()->drawnPose().rotation, siren->drawnPose().rotation);
+        const platform::Quaternion r = spin(siren->parent()->rotation(), siren->rotation());
+        steps.push_back(degreesBetween(drawn, d));
+        if (degreesBetween(real, r) < 1e-3f) ++stillReal;
+        drawn = d;
+        real = r;
+    }
+    EXPECT_GT(stillReal, 150);
+    float mean = 0;
+    for (float v : steps) mean += v;
+    mean /= static_cast<float>(steps.size());
+    EXPECT_GT(mean, 1.5f);  // about 8 degrees a step, a step is 2.88 frames
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_NEAR(steps[i], mean, 0.15f * mean) << "frame " << i;
+}
+
 TEST_F(GameMotionSceneTest, PassingTheEndOfAPieceMovesTheStreamOn) {
     platform::Node* first = stream->getCurrentPatch();
     platform::Node* second = stream->getNextPatch();

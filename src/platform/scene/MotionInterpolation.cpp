@@ -26,6 +26,7 @@ void MotionInterpolation::fixedStepBegin() {
         }
         n->motion_->fromPosition = n->localPosition_;
         n->motion_->fromRotation = n->localRotation_;
+        n->motion_->fromScale = n->localScale_;
     }
     if (gone) nodes_.erase(std::remove(nodes_.begin(), nodes_.end(), NodeHandle()), nodes_.end());
 }
@@ -35,6 +36,7 @@ void MotionInterpolation::fixedStep(float /*dt*/) {
         if (Node* n = h.get()) {
             n->motion_->toPosition = n->localPosition_;
             n->motion_->toRotation = n->localRotation_;
+            n->motion_->toScale = n->localScale_;
         }
 }
 
@@ -44,7 +46,8 @@ void Node::setInterpolated(bool on) {
     if (on == interpolated()) return;
     auto& system = engine_->system<MotionInterpolation>();
     if (on) {
-        motion_ = std::make_unique<Motion>(Motion{localPosition_, localPosition_, localRotation_, localRotation_});
+        motion_ = std::make_unique<Motion>(
+            Motion{localPosition_, localPosition_, localRotation_, localRotation_, localScale_, localScale_});
         system.add(this);
     } else {
         system.remove(this);
@@ -67,6 +70,7 @@ Node::Pose Node::drawnPose() const {
         local.position = localPosition_ + (m.fromPosition - m.toPosition) * (1.0f - a);
         const Quaternion between = Quaternion::slerp(m.fromRotation, m.toRotation, a);
         local.rotation = (between * m.toRotation.inverse() * localRotation_).normalized();
+        local.scale = localScale_ + (m.fromScale - m.toScale) * (1.0f - a);
     }
     if (!parent_ || parent_->isRoot_) return local;
     const Pose p = parent_->drawnPose();

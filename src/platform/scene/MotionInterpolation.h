@@ -4,7 +4,8 @@
 // some frames and leap in others. A node marked with Node::setInterpolated is instead drawn
 // between its local poses before and after the last fixed step, at the fraction of a step the
 // clock stands past it (Engine::fixedStepFraction), so it is drawn up to one step behind where
-// it is, and moves in every frame.
+// it is, and moves in every frame. Position and scale go along a line, rotation along the
+// shorter arc (a node that turns more than half a turn in one step would be drawn turning back).
 //
 // Only what is drawn changes: scripts, physics, line casts and traces read the real transform.
 // A change made outside fixed steps (in update, by a teleport between steps) shows at once: the

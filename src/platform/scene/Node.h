@@ -96,8 +96,8 @@ public:
 
     // --- drawing what moves in fixed steps (MotionInterpolation.h) ---
     // An interpolated node is drawn between its poses before and after the last fixed step, by
-    // the fraction of a step the clock stands past it; scripts, physics and traces go on seeing
-    // its transform as it is.
+    // the fraction of a step the clock stands past it (position and scale along a line, rotation
+    // along the shorter arc); scripts, physics and traces go on seeing its transform as it is.
     void setInterpolated(bool on);
     bool interpolated() const { return motion_ != nullptr; }
     struct Pose {
@@ -150,6 +150,7 @@ private:
     struct Motion {
         Vector3 fromPosition, toPosition;
         Quaternion fromRotation, toRotation;
+        Vector3 fromScale, toScale;
     };
     struct World {
         Vector3 position;

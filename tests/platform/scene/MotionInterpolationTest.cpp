@@ -13,15 +13,17 @@ using namespace platform;
 
 namespace {
 
-// One unit along x and 10 degrees of yaw per fixed step.
+// One unit along x and 10 degrees of yaw per fixed step, and, when asked, `grow` more scale.
 class Mover : public Script {
 public:
     float yaw = 0;
+    float grow = 0;
     void fixedUpdate() override {
         Vector3 p = node()->localPosition();
         node()->setLocalPosition({p.x + 1, p.y, p.z});
         yaw += 10;
         node()->setLocalEulerAngles({0, yaw, 0});
+        if (grow != 0) node()->setLocalScale(node()->localScale() + Vector3{grow, grow, grow});
     }
 };
 
@@ -83,6 +85,25 @@ TEST(MotionInterpolation, ChildrenAndRotationAreDrawnWithTheNodeScriptsSeeTheRea
     EXPECT_NEAR(c.position.x, 0.5f + 2 * std::sin(yaw), 1e-4f);
     EXPECT_NEAR(c.position.z, 2 * std::cos(yaw), 1e-4f);
     EXPECT_NE(w.child->position().x, c.position.x);
+}
+
+TEST(MotionInterpolation, ScaleIsDrawnBetweenStepsAndTheChildrenWithIt) {
+    World w;
+    w.node->getComponent<Mover>()->grow = 1;
+    w.engine.runFrame(0.02);  // one step: scale 2
+    w.engine.runFrame(0.01);  // half way to the next
+    EXPECT_FLOAT_EQ(w.node->localScale().x, 2.0f);
+    const Node::Pose drawn = w.node->drawnPose();
+    EXPECT_NEAR(drawn.scale.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(drawn.scale.z, 1.5f, 1e-5f);
+    // The child two units along z is drawn 1.5 × 2 out, turned by the drawn 5 degrees.
+    const Node::Pose c = w.child->drawnPose();
+    const float yaw = 5.0f * kPi / 180.0f;
+    EXPECT_NEAR(c.position.z, 3 * std::cos(yaw), 1e-4f);
+    EXPECT_NEAR(c.scale.y, 1.5f, 1e-5f);
+    // A scale set outside the step shows at once.
+    w.node->setLocalScale({5, 5, 5});
+    EXPECT_NEAR(w.node->drawnPose().scale.x, 4.5f, 1e-5f);
 }
 
 TEST(MotionInterpolation, MovesOutsideTheStepShowAtOnceAndPlainNodesAreDrawnWhereTheyAre) {
