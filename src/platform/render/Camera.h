@@ -28,7 +28,8 @@ public:
     // Cameras draw in ascending depth (UI cameras on top).
     float depth() const { return depth_; }
     void setDepth(float d) { depth_ = d; }
-    // Layers this camera draws (bit per physics/render layer).
+    // The node layers this camera draws: renderers on a node whose layer's bit (1 << layer) is
+    // clear are left out. Every layer unless set.
     unsigned cullingMask() const { return cullingMask_; }
     void setCullingMask(unsigned mask) { cullingMask_ = mask; }
 

@@ -6,7 +6,8 @@
 // it), then opaque sub-meshes, batched by mesh and sub-mesh and drawn instanced with a
 // model matrix and the material colour per instance, then alpha-blended ones back to front (each
 // with a depth pass first, so only its nearest surface blends).
-// Renderers whose world bounds lie outside the view are skipped. After the cameras, the overlay
+// Renderers whose world bounds lie outside the view, or whose node's layer is not in the
+// camera's culling mask, are skipped. After the cameras, the overlay
 // (screen pixels, origin bottom left, y up) is drawn on top.
 //
 // Lighting: texture × vertex colour × material colour × (hemisphere ambient + the first active

@@ -58,6 +58,7 @@ CameraView RenderQueue::view(const Camera& cam, float aspect) {
     std::memcpy(v.inverseViewProjection, glm::value_ptr(inverse), sizeof v.inverseViewProjection);
     v.position = pose.position;
     v.forward = q * Vector3::forward();
+    v.cullingMask = cam.cullingMask();
     return v;
 }
 
@@ -86,6 +87,7 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
     culled_ = 0;
     for (MeshRenderer* mr : world.renderers()) {
         if (!mr->isActiveAndEnabled() || !mr->mesh()) continue;
+        if (!(view.cullingMask >> mr->node()->layer() & 1u)) continue;
         const auto& mats = mr->sharedMaterials();
         if (mats.empty()) continue;
         const Mesh& mesh = *mr->mesh();

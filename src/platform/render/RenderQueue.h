@@ -2,7 +2,8 @@
 // What one camera draws this frame, worked out without OpenGL: the renderer submits it, the
 // tests and the render benchmark build it headless.
 //
-// build() looks at every active and enabled MeshRenderer of the world:
+// build() looks at every active and enabled MeshRenderer of the world on a layer of the camera's
+// culling mask:
 // - renderers whose mesh bounds, moved into the world, lie outside the camera's view are culled;
 // - opaque sub-meshes are batched by mesh, sub-mesh and their material's texture (one instanced
 //   draw each; the colour goes with each instance, so materials that differ only in it share), batches in
@@ -53,6 +54,7 @@ struct CameraView {
     float inverseViewProjection[16];
     Vector3 position;
     Vector3 forward;
+    unsigned cullingMask = ~0u;  // the node layers drawn (Camera::cullingMask)
 };
 
 class RenderQueue {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 
 namespace platform {
@@ -121,6 +122,14 @@ Node* Node::findDescendant(std::string_view name) const {
 std::string Node::path() const {
     if (!parent()) return name_;
     return parent()->path() + "/" + name_;
+}
+
+void Node::setLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::error("Node: layer " + std::to_string(layer) + " of \"" + name_ + "\" is outside 0..31");
+        return;
+    }
+    layer_ = static_cast<uint8_t>(layer);
 }
 
 void Node::setActive(bool active) {

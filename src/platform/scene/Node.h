@@ -52,6 +52,11 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
+    // The layer (0..31) cameras choose what they draw by (Camera::cullingMask); 0 unless set. A
+    // layer outside 0..31 is logged and ignored. Children do not inherit it.
+    int layer() const { return layer_; }
+    void setLayer(int layer);
+
     // Keeps this node (and its subtree) alive across scene loads.
     void dontDestroyOnLoad();
     bool persistent() const;
@@ -186,6 +191,7 @@ private:
     std::shared_ptr<Node*> handleCell_;  // made for the first handle, cleared when the node goes
     std::unique_ptr<Motion> motion_;     // the last fixed step's local poses, when interpolated
 
+    uint8_t layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;

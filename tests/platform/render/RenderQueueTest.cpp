@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlTestScene.h"
 #include "platform/render/Material.h"
@@ -67,6 +68,43 @@ TEST_F(RenderQueueTest, RenderersOutOfViewAreCulledAndInactiveOnesAreNotLookedAt
     ASSERT_EQ(queue.opaque().size(), 1u);
     EXPECT_EQ(queue.opaque()[0].count, 2u);
     EXPECT_TRUE(queue.transparent().empty());
+}
+
+TEST_F(RenderQueueTest, ACameraDrawsOnlyTheLayersOfItsCullingMask) {
+    auto red = colour("Red", {1, 0, 0, 1});
+    auto mesh = gltest::boxMesh();
+    struct Placed {
+        const char* name;
+        int layer;
+        float z;
+    } placed[] = {{"Default", 0, 2}, {"Three", 3, 3}, {"Top", 31, 4}};
+    for (const Placed& p : placed)
+        gltest::addBox(engine, p.name, {0, 1, p.z}, {1, 1, 1}, red, mesh)->node()->setLayer(p.layer);
+    // The layer of its own node counts, not its parent's.
+    Node* parent = engine.createNode("Parent");
+    parent->setLayer(3);
+    gltest::addBox(engine, "Child", {0, 1, 5}, {1, 1, 1}, red, mesh)->node()->setParent(parent);
+    struct Case {
+        unsigned mask;
+        std::vector<float> drawn;  // z of what is drawn, nearest first
+    } cases[] = {
+        {~0u, {2, 3, 4, 5}}, {~(1u << 3), {2, 4, 5}}, {1u << 3, {3}}, {1u << 31 | 1u, {2, 4, 5}}, {0u, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        camera->setCullingMask(c.mask);
+        build();
+        std::vector<float> drawn;
+        for (uint32_t i = 0; i < queue.instances().size(); ++i) drawn.push_back(z(i));
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_EQ(queue.culled(), 0);  // left out, not outside the view
+    }
+    // A layer that does not exist is refused.
+    CaptureLogSink log;
+    parent->setLayer(32);
+    parent->setLayer(-1);
+    EXPECT_EQ(parent->layer(), 3);
+    EXPECT_EQ(log.count(LogLevel::Error), 2u);
 }
 
 TEST_F(RenderQueueTest, OpaqueSubMeshesBatchByMeshAndSubMeshNearestFirstWithTheirOwnColour) {
