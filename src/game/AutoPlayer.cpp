@@ -253,15 +253,23 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     if (!forecast_.capture(engine, speed * kHorizonFrames / 60.0f + 60)) return;
     ++plans;
     planFrame_ = frame;
-    Plan found, longest;
+    // Kept between plans, so that planning allocates nothing once their lists have grown.
+    Plan& found = found_;
+    Plan& longest = longest_;
+    longest.keys.clear();
     longest.survives = -1;
+    longest.failKind = 0;
+    longest.failObstacle = -1;
     bool ok = false;
     // The plan being followed is tried first, then a fresh one.
     for (float margin : {kMargin, 0.0f}) {
         for (bool keep : {true, false}) {
             if (!keep && previous_.empty()) continue;
             expansions_ = 0;
-            found = Plan{};
+            found.keys.clear();
+            found.survives = 0;
+            found.failKind = 0;
+            found.failObstacle = -1;
             if (solve(0, forecast_.now(), kBudget, margin, keep, -1, found, longest)) {
                 ok = true;
                 status_ = margin > 0 ? PlanStatus::WithMargin : PlanStatus::WithoutMargin;

@@ -100,8 +100,9 @@ private:
     // The plan being followed, in absolute frames, and where the runner should be meanwhile.
     uint64_t planFrame_ = 0;
     std::vector<std::pair<uint64_t, BotKey>> schedule_;
-    std::vector<std::pair<int, BotKey>> previous_;  // its keys still to come, from the new plan's start
-    std::vector<platform::Vector3> expected_;       // runner position at the start of each frame
+    std::vector<std::pair<int, BotKey>> previous_;
+    Plan found_, longest_;                     // its keys still to come, from the new plan's start
+    std::vector<platform::Vector3> expected_;  // runner position at the start of each frame
     std::vector<int> expectedLane_;
 
     std::array<Decision, 12> decisions_{};
