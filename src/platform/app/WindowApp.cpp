@@ -71,13 +71,21 @@ bool WindowApp::step() {
         dt = start - lastFrameStart_;
     lastFrameStart_ = start;
 
+    const uint64_t loads = engine_.scenes().loadCount();
     engine_.runFrame(dt);
     ++frames_;
+    // A scene load takes effect at the very end of the frame, after the widgets were laid out
+    // from the scene that was: drawn now, the new scene's world would show through the old
+    // scene's overlay (the run behind the loading screen). Such a frame is not shown; the screen
+    // keeps the last one of the old scene until the new scene has had its first frame.
+    const bool sceneSwitched = engine_.scenes().loadCount() != loads;
 
     int w = 0, h = 0;
     window_->drawableSize(w, h);
     bool minimised = (SDL_GetWindowFlags(window_->sdlWindow()) & SDL_WINDOW_MINIMIZED) != 0;
-    if (!minimised && w > 0 && h > 0) {
+    if (sceneSwitched) {
+        ++framesNotShown_;
+    } else if (!minimised && w > 0 && h > 0) {
         if (RenderWorld* world = engine_.findSystem<RenderWorld>()) renderer_.render(*world, w, h);
         takeScreenshots(w, h);
         window_->swap();

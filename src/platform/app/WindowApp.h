@@ -10,6 +10,9 @@
 //   does not wait, so a slow software renderer still plays the game at its nominal speed.
 // - Screenshots are taken at the first frame at or after their time (engine time since start,
 //   unscaled) and written as PNG.
+// - A frame at whose end a scene load took effect is not drawn: its widgets were laid out from
+//   the old scene, its world is the new one. The window keeps showing the old scene's last
+//   frame until the new scene has run its first frame.
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +63,8 @@ public:
     const RenderStats& lastStats() const { return renderer_.stats(); }
     const std::vector<std::string>& screenshotsWritten() const { return written_; }
     long long framesRun() const { return frames_; }
+    // Frames run but not drawn because a scene load took effect at their end.
+    long long framesNotShown() const { return framesNotShown_; }
 
 private:
     WindowApp(Engine& engine, const WindowAppOptions& options);
@@ -75,6 +80,7 @@ private:
     std::vector<bool> taken_;
     std::vector<std::string> written_;
     long long frames_ = 0;
+    long long framesNotShown_ = 0;
     double lastFrameStart_ = -1;
     bool finished_ = false;
     void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two frames

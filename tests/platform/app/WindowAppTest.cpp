@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +15,9 @@
 #include "platform/render/GlTestScene.h"
 #include "platform/render/Screenshot.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiRect.h"
 
 using namespace platform;
 
@@ -255,5 +260,68 @@ TEST_F(WindowAppTest, IconFromAPngAndAWarningForAFileThatIsNone) {
     EXPECT_FALSE(app->window().setIcon((dir / "absent.png").string()));
     EXPECT_EQ(log.count(LogLevel::Warning), 2u);
     EXPECT_TRUE(app->step());
+    std::filesystem::remove_all(dir);
+}
+
+// A loading screen (widgets over a plain sky) loads the next scene in the background; the new
+// scene's world must not be shown under the loading screen's widgets in the frame the switch
+// takes effect: every frame shown is all one scene or all the other.
+TEST(WindowAppSceneSwitch, NoFrameShowsTheNextScenesWorldUnderTheLoadingScreen) {
+    struct StartLoad : Script {
+        void start() override { node()->engine()->scenes().loadSceneAsync("Game"); }
+    };
+    Engine engine;
+    const auto dir = std::filesystem::temp_directory_path() / ("runaway-switch-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    WindowAppOptions o = gltest::offscreenOptions(270, 480);
+    constexpr int kFrames = 10;
+    for (int k = 1; k <= kFrames; ++k)
+        o.screenshots.push_back({k / 60.0, (dir / ("frame" + std::to_string(k) + ".png")).string()});
+    o.frames = kFrames;
+    std::string error;
+    auto app = WindowApp::create(engine, o, error);
+    if (!app) GTEST_SKIP() << "no OpenGL context: " << error;
+    engine.scenes().registerScene("Loading", [](Engine& e) {
+        e.createNode(Camera::kMainCameraName)->addComponent<Camera>()->setBackgroundColor({0.2f, 0.3f, 0.9f, 1});
+        Node* canvas = e.createNode("Canvas");
+        canvas->addComponent<UiCanvas>();
+        Node* bar = canvas->createChild("Bar");  // a white band across the bottom
+        bar->addComponent<UiRect>()->place({0.5f, 0.1f}, {1080, 300});
+        bar->addComponent<Sprite>("white");
+        canvas->addComponent<StartLoad>();
+    });
+    const std::vector<SceneManager::Step> preload(3, [] {});
+    engine.scenes().registerScene(
+        "Game",
+        [](Engine& e) {
+            gltest::addCameraAndSun(e);
+            // A red wall filling the view.
+            gltest::addBox(e, "Wall", {0, 1, 5}, {40, 40, 1},
+                           std::make_shared<Material>("Red", Color{0.9f, 0.05f, 0.05f, 1}));
+        },
+        preload);
+    ASSERT_TRUE(engine.scenes().loadSceneNow("Loading"));
+    EXPECT_EQ(app->run(), kFrames);
+    EXPECT_EQ(engine.scenes().activeSceneName(), "Game");
+    EXPECT_EQ(app->framesNotShown(), 1);
+
+    int loading = 0, game = 0;
+    for (int k = 1; k <= kFrames; ++k) {
+        SCOPED_TRACE(k);
+        Image img = Screenshot::readPng((dir / ("frame" + std::to_string(k) + ".png")).string());
+        ASSERT_EQ(img.width, 270);
+        const uint8_t* band = img.pixel(135, 480 - 48);  // rows top first
+        const uint8_t* middle = img.pixel(135, 200);
+        const bool white = band[0] > 230 && band[1] > 230 && band[2] > 230;
+        const bool red = middle[0] > 120 && middle[1] < 70 && middle[2] < 70;
+        const bool redUnderBand = band[0] > 120 && band[1] < 70 && band[2] < 70;
+        EXPECT_FALSE(white && red) << "the loading screen over the next scene";
+        if (white && !red) ++loading;
+        if (red && redUnderBand) ++game;
+    }
+    // The frames of the three preload steps show the loading screen; the switch frame's picture
+    // is taken at the next frame shown, the new scene's first.
+    EXPECT_EQ(loading, 3);
+    EXPECT_EQ(game, kFrames - 3);
     std::filesystem::remove_all(dir);
 }
