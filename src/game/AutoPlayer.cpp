@@ -142,8 +142,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     // Run on (with the keys of the plan before this one, the first time, so that a plan that
     // still holds is kept; else without a key) until something goes wrong or the horizon ends;
     // keep the states, so that a key can be tried in any of those frames.
-    constexpr int kMaxFrames = kHorizonFrames + 1;
-    RunnerState states[kMaxFrames];
+    std::vector<RunnerState>& states = states_[std::clamp(kBudget - budget, 0, kBudget)];
     RunnerState t = s;
     int fault = -1, faultObstacle = -1;
     const size_t base = current.keys.size();
@@ -154,7 +153,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     size_t next = 0;
     while (followPrevious && next < previous_.size() && previous_[next].first < f) ++next;
     RunForecast::Outcome outcome = RunForecast::Outcome::Fine;
-    for (int g = f; g < kHorizonFrames; ++g) {
+    for (int g = f; g < horizon_; ++g) {
         states[g] = t;
         ++expansions_;
         BotKey key = BotKey::None;
@@ -176,7 +175,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
         std::fprintf(stderr, "  rollout from 0 (follow %d, margin %.1f, %zu old keys): fault %d on %d, outcome %d\n",
                      followPrevious, margin, previous_.size(), fault, faultObstacle, static_cast<int>(outcome));
     if (fault < 0) {
-        current.survives = kHorizonFrames;
+        current.survives = horizon_;
         return true;
     }
     // A key that does not get the runner past the fault it was meant for is not followed up.
@@ -200,11 +199,11 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     if (faultObstacle >= 0) own = forecast_.obstacles()[static_cast<size_t>(faultObstacle)].answer;
     // A key pressed up to a second before the fault, latest first (a late jump lands early, a
     // late slide still lasts past the bar), every other frame.
-    const int earliest = std::max(f, fault - 60);
+    const int earliest = std::max(f, fault - window_);
     Move moves[6];
     for (int pass = 0; pass < 6; ++pass) {
-        for (int g = fault; g >= earliest; g -= 2) {
-            if (g + 1 >= kHorizonFrames) continue;
+        for (int g = fault; g >= earliest; g -= stride_) {
+            if (g + 1 >= horizon_) continue;
             const RunnerState& at = states[g];
             const int n = movesFor(own, at, moves);
             if (pass >= n) continue;
@@ -224,7 +223,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
                 current.keys.emplace_back(h, move.key);
             }
             if (o == RunForecast::Outcome::Beyond) {
-                current.survives = kHorizonFrames;
+                current.survives = horizon_;
                 return true;
             }
             if (o == RunForecast::Outcome::Fine && solve(h, u, budget - 1, margin, false, fault, current, longest))
@@ -244,13 +243,20 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     // The keys still to come of the plan being followed, for the search to keep if they hold.
     previous_.clear();
     for (auto& [at, key] : schedule_)
-        if (at >= frame && at - frame < static_cast<uint64_t>(kHorizonFrames))
+        if (at >= frame && at - frame < static_cast<uint64_t>(horizon_))
             previous_.emplace_back(static_cast<int>(at - frame), key);
     schedule_.clear();
     expected_.clear();
     expectedLane_.clear();
     const float speed = 300.0f;  // above the fastest a jump carries the runner
-    if (!forecast_.capture(engine, speed * kHorizonFrames / 60.0f + 60)) return;
+    if (!forecast_.capture(engine, speed * kHorizonSeconds + 60)) return;
+    // Frames of the horizon and of the search at this frame rate.
+    const float dt = forecast_.frameSeconds();
+    horizon_ = std::clamp(static_cast<int>(std::lround(kHorizonSeconds / dt)), 30, 600);
+    window_ = std::max(1, static_cast<int>(std::lround(1.0f / dt)));
+    stride_ = std::max(1, static_cast<int>(std::lround((2.0f / 60) / dt)));
+    for (auto& buffer : states_)
+        if (buffer.size() < static_cast<size_t>(horizon_) + 1) buffer.resize(static_cast<size_t>(horizon_) + 1);
     ++plans;
     planFrame_ = frame;
     // Kept between plans, so that planning allocates nothing once their lists have grown.
@@ -319,7 +325,7 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     // Where the plan takes the runner, to see whether it goes as forecast.
     RunnerState s = forecast_.now();
     size_t next = 0;
-    for (int g = 0; g < kHorizonFrames; ++g) {
+    for (int g = 0; g < horizon_; ++g) {
         expected_.push_back(s.pos);
         expectedLane_.push_back(s.lane * 2 + (s.inDuck ? 1 : 0));
         BotKey key = BotKey::None;
@@ -353,7 +359,9 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     running_ += engine.time().deltaTime;
     if (givesUpAfter >= 0 && running_ > givesUpAfter) return;
     const uint64_t frame = engine.time().frameCount;
-    const bool due = schedule_.empty() ? frame - planFrame_ >= kReplanFrames / 2 : frame - planFrame_ >= kReplanFrames;
+    const float dt = engine.time().deltaTime > 0 ? engine.time().deltaTime : 1.0f / 60;
+    const uint64_t every = static_cast<uint64_t>(std::max(2L, std::lround(kReplanSeconds / dt)));
+    const bool due = schedule_.empty() ? frame - planFrame_ >= every / 2 : frame - planFrame_ >= every;
     bool replan = expected_.empty() || due;
     if (!replan && !onCourse(player->position(), c->iLanePosition * 2 + (c->bInDuck ? 1 : 0), frame)) {
         replan = true;

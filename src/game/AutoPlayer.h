@@ -65,8 +65,8 @@ public:
     std::string lastNoAnswer;
 
     // Settings of the search.
-    static constexpr int kHorizonFrames = 100;  // at 60 Hz
-    static constexpr int kReplanFrames = 12;
+    static constexpr float kHorizonSeconds = 100.0f / 60;
+    static constexpr float kReplanSeconds = 0.2f;
     static constexpr float kMargin = 2.0f;
     static constexpr int kBudget = 4;             // key presses per plan
     static constexpr int kMaxExpansions = 20000;  // forecast frames per plan
@@ -101,8 +101,12 @@ private:
     uint64_t planFrame_ = 0;
     std::vector<std::pair<uint64_t, BotKey>> schedule_;
     std::vector<std::pair<int, BotKey>> previous_;
-    Plan found_, longest_;                     // its keys still to come, from the new plan's start
-    std::vector<platform::Vector3> expected_;  // runner position at the start of each frame
+    Plan found_, longest_;
+    // The search in frames at the present frame rate: the horizon, how far before a fault keys
+    // are tried and how many frames apart; the forecast states of each search depth.
+    int horizon_ = 100, window_ = 60, stride_ = 2;
+    std::vector<RunnerState> states_[kBudget + 1];  // its keys still to come, from the new plan's start
+    std::vector<platform::Vector3> expected_;       // runner position at the start of each frame
     std::vector<int> expectedLane_;
 
     std::array<Decision, 12> decisions_{};

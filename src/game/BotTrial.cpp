@@ -34,7 +34,7 @@ std::string touching(platform::Engine& engine, const char* name) {
 
 }  // namespace
 
-BotTrial runBotTrial(uint64_t seed, double capSeconds) {
+BotTrial runBotTrial(uint64_t seed, double capSeconds, double frameSeconds) {
     BotTrial t;
     t.seed = seed;
     platform::Engine engine;
@@ -47,7 +47,7 @@ BotTrial runBotTrial(uint64_t seed, double capSeconds) {
     auto* session = player->getComponent<run::InGameScript>();
     double launched = -1;
     while (engine.time().time < capSeconds + 4) {
-        engine.runFrame(1.0 / 60);
+        engine.runFrame(frameSeconds);
         if (launched < 0 && !session->isGamePaused()) launched = engine.time().time;
         if (launched >= 0 && engine.time().time - launched >= capSeconds) break;
         if (session->isEnergyZero()) {

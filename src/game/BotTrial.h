@@ -28,8 +28,8 @@ struct BotTrial {
     std::string lastNoAnswer;
 };
 
-// Plays `seed` at 60 frames a second for up to `capSeconds` of running.
-BotTrial runBotTrial(uint64_t seed, double capSeconds);
+// Plays `seed` at a frame every `frameSeconds` for up to `capSeconds` of running.
+BotTrial runBotTrial(uint64_t seed, double capSeconds, double frameSeconds = 1.0 / 60);
 
 // A few lines for a person: the end, what the bot saw, its last keys.
 std::string describeTrial(const BotTrial& trial);

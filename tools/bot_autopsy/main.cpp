@@ -2,7 +2,7 @@
 // or a cap and prints, per seed, the time, what ended the run (the obstacle met, the sensor, a
 // gap), the lane and speed, what lay around the runner, the bot's last keys and its last plan
 // that found no way through.
-//   bot_autopsy [--cap SECONDS] SEED|FIRST-LAST ...
+//   bot_autopsy [--cap SECONDS] [--frame-time SECONDS] SEED|FIRST-LAST ...
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,11 +13,16 @@
 
 int main(int argc, char** argv) {
     double cap = 600;
+    double frame = 1.0 / 60;
     std::vector<unsigned long long> seeds;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--cap" && i + 1 < argc) {
             cap = std::atof(argv[++i]);
+            continue;
+        }
+        if (a == "--frame-time" && i + 1 < argc) {
+            frame = std::atof(argv[++i]);
             continue;
         }
         size_t dash = a.find('-');
@@ -26,12 +31,12 @@ int main(int argc, char** argv) {
         for (unsigned long long s = from; s <= to; ++s) seeds.push_back(s);
     }
     if (seeds.empty()) {
-        std::fprintf(stderr, "usage: bot_autopsy [--cap SECONDS] SEED|FIRST-LAST ...\n");
+        std::fprintf(stderr, "usage: bot_autopsy [--cap SECONDS] [--frame-time SECONDS] SEED|FIRST-LAST ...\n");
         return 2;
     }
     platform::Log::setConsoleEnabled(false);
     for (unsigned long long s : seeds) {
-        game::BotTrial t = game::runBotTrial(s, cap);
+        game::BotTrial t = game::runBotTrial(s, cap, frame > 0 ? frame : 1.0 / 60);
         std::fputs(game::describeTrial(t).c_str(), stdout);
         std::fflush(stdout);
     }
