@@ -8,8 +8,8 @@
 //   StartUp/headless   start-up to the first frame and out again (one frame), headless
 //   StartUp/window     the same with a window on SDL's offscreen driver (software OpenGL)
 //   WindowFiveMinutes  a window (offscreen driver, dummy audio) with the bot for 300 s of game
-//                      time: its peak resident memory and frame times. Slow under a software
-//                      renderer (several minutes); select it with --benchmark_filter.
+//                      time: its peak resident memory and frame times. Several minutes under a
+//                      software renderer; --benchmark_filter=TenMinutes|StartUp leaves it out.
 // The executable is the one built beside this program, or $RUNAWAY_EXE.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
