@@ -158,6 +158,15 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
         if (!listed_ || pool->childCount() != poolCount_) listObstacles(pool);
         for (const PoolObstacle& o : poolObstacles_) {
             if (!o.node->activeInHierarchy() || o.box->isTrigger() || !o.box->enabled()) continue;
+            // Most of the pool lies far off. Every point of a box is within |centre| + |half size|
+            // (scaled) of its node whatever the turn, so those are passed over before their box
+            // is worked out; the small allowance keeps rounding from dropping one at the edge.
+            const Vector3 at = o.node->position(), scale = o.node->lossyScale();
+            const Vector3 c = o.box->center(), size = o.box->size();
+            const float reachOf = Vector3(c.x * scale.x, c.y * scale.y, c.z * scale.z).magnitude() +
+                                  0.5f * Vector3(size.x * scale.x, size.y * scale.y, size.z * scale.z).magnitude();
+            const float slack = reachOf * 1e-3f + 0.01f;
+            if (at.x + reachOf + slack < fromX || at.x - reachOf - slack > toX) continue;
             platform::OrientedBox ob = o.box->worldBox();
             platform::Aabb b = ob.bounds();
             if (b.max.x < fromX || b.min.x > toX) continue;
