@@ -103,15 +103,16 @@ BENCHMARK(BM_TenMinutesOfPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
 // the bot. A run is over when the revive is offered (about 3 s after the fatal hit); the scene is
 // then loaded afresh, as starting a new run from the menu does. The first run warms up; every
 // frame of the later runs is timed and its allocations counted, except the first frame of each
-// scene, which starts the scripts and builds the pools (shown apart as start_*). Save frames hand
-// the changed keys to the store's writer; piece-switch frames move a track piece on, populate
-// the next one or hand the one behind back.
+// scene, which starts the scripts and builds the pools (shown apart as start_*). A first run
+// that lasts more than 3 minutes is cut short there. Save frames hand
+// the changed keys to the store's writer; piece-switch frames place the next track piece (and
+// populate it, in the same frame), or hand the one behind back.
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr long long kMeasuredFrames = 10 * 60 * 60;  // ten minutes of play at 60 Hz
-constexpr long long kMaxWarmUpFrames = 20 * 60 * 60;
+constexpr long long kMaxWarmUpFrames = 3 * 60 * 60;
 constexpr unsigned long long kSessionSeed = 7;
 
 struct DataFolder {
@@ -213,14 +214,17 @@ void BM_GameFrameAsPlayed(benchmark::State& state) {
             pilot.frame();
             ++warmUp;
         }
+        if (pilot.runsOver == 0) pilot.newRun();  // a first run that lasts: the measured runs start afresh
+        const int warmRuns = pilot.runsOver;
         for (long long f = 0; f < kMeasuredFrames; ++f) pilot.frame();
         keys = std::move(recorder.events);
-        pilotRuns = pilot.runsOver;
+        pilotRuns = pilot.runsOver - warmRuns;
     }
     platform::ScriptedInput replay;
     for (const auto& e : keys) replay.add(e);
     Session s("replay", &replay);
     for (long long f = 0; f < warmUp; ++f) s.frame();
+    if (s.runsOver == 0) s.newRun();
 
     std::vector<double> all, saves, switches;
     all.reserve(kMeasuredFrames);
@@ -235,7 +239,7 @@ void BM_GameFrameAsPlayed(benchmark::State& state) {
                 run::PatchesRandomizer* stream = s.stream;
                 run::ElementsGenerator* gen = s.generator;
                 const int piece = stream ? stream->iCurrentPNum : 0;
-                const platform::Node* behind = stream ? stream->goPreviousPatch : nullptr;
+                const platform::Node* ahead = stream ? stream->goNextPatch : nullptr;
                 const bool populates = gen && gen->bGenerateElements;
                 const uint64_t handOvers = s.engine->store().handOvers();
                 const long long mainBefore = bench::threadAllocations, allBefore = bench::allocations.load();
@@ -255,7 +259,7 @@ void BM_GameFrameAsPlayed(benchmark::State& state) {
                 allAllocs += allGrew;
                 if (mainGrew > 0) ++allocFrames;
                 if (s.engine->store().handOvers() != handOvers) saves.push_back(us);
-                if (stream && (populates || stream->iCurrentPNum != piece || stream->goPreviousPatch != behind))
+                if (stream && (populates || stream->iCurrentPNum != piece || stream->goNextPatch != ahead))
                     switches.push_back(us);
             },
             [&](bool pause) {
@@ -278,7 +282,7 @@ void BM_GameFrameAsPlayed(benchmark::State& state) {
     state.counters["allocs/frame_all_threads"] = frames > 0 ? static_cast<double>(allAllocs) / frames : 0;
     state.counters["runs"] = static_cast<double>(s.runsOver - runsBefore);
     // The replay ran the pilot's runs when both ended as many.
-    state.counters["pilot_runs"] = static_cast<double>(pilotRuns - 1);
+    state.counters["pilot_runs"] = static_cast<double>(pilotRuns);
     state.counters["start_max_us"] = startMax;
     state.counters["start_allocs"] = startFrames > 0 ? static_cast<double>(startAllocs) / startFrames : 0;
 }

@@ -83,10 +83,11 @@ void ElementsGenerator::start() {
     bGenerateElements = true;
     bPowerupPlaced = true;  // the start patch gets no power-up
     if (bSeedFromClock) rng().setSeed(clockSeed());
+    Node* player = node()->engine()->find("Player");
+    player_ = player;
     setPrefabHandlers();
 
     hPowerupsMainController = node()->getComponent<PowerupsMainController>();
-    Node* player = node()->engine()->find("Player");
     hCheckPointsMain = player ? player->getComponent<CheckPointsMain>() : nullptr;
     if (!hCheckPointsMain) platform::Log::error("ElementsGenerator: no CheckPointsMain on \"Player\"");
     if (!hPowerupsMainController)
@@ -422,6 +423,8 @@ void ElementsGenerator::fillPool(Element& element, const ElementTemplate& prefab
         if (instance->parent() != tPrefabHandlesParent) instance->setParent(tPrefabHandlesParent);
         instance->setPosition(Vector3(-100.0f, 0.0f, 0.0f));
         instance->setRotation(platform::Quaternion::identity());
+        // Hundreds of pooled items would each search the scene for the runner when they start.
+        if (auto* pu = instance->getComponent<PowerupScript>(); pu && !pu->tPlayer) pu->tPlayer = player_;
         element.tPrefabHandle.push_back(instance);
     }
 }

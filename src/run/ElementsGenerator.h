@@ -155,6 +155,7 @@ private:
     bool nearGap(const platform::Vector3& at);
 
     platform::Random* random_ = &platform::Random::global();
+    platform::Node* player_ = nullptr;  // "Player", handed to the pooled items
     std::vector<Footprint> occupied_;
     // Dry run: placements are counted, not made.
     bool bCounting_ = false;

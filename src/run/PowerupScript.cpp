@@ -23,7 +23,8 @@ constexpr float kFarSqr = 90000;   // beyond 300 units: passed and left behind
 }  // namespace
 
 void PowerupScript::start() {
-    tPlayer = node()->engine()->find("Player");
+    // The element generator hands its pooled items the runner; anything else looks it up.
+    if (!tPlayer) tPlayer = node()->engine()->find("Player");
     if (!tPlayer) {
         platform::Log::error("PowerupScript: no \"Player\" node");
         return;

@@ -32,7 +32,11 @@ void AnimationSystem::frameUpdate(float dt) {
     // Players added during the pass wait for the next frame.
     for (size_t i = 0, n = players_.size(); i < n; ++i) {
         ClipPlayer* p = players_[i];
-        if (p && p->isActiveAndEnabled()) p->update(dt);
+        if (!p) continue;
+        if (p->isActiveAndEnabled())
+            p->update(dt);
+        else
+            p->prepare();  // so that its first frame of play allocates nothing
     }
     updating_ = false;
     if (removed_) {

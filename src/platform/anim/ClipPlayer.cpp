@@ -17,7 +17,7 @@ float AnimationState::normalizedTime() const {
 AnimationState::AnimationState(std::string name, std::shared_ptr<const AnimationClip> clip)
     : wrapMode(clip->wrapMode), name_(std::move(name)), clip_(std::move(clip)) {}
 
-ClipPlayer::ClipPlayer() = default;
+ClipPlayer::ClipPlayer() { queue_.reserve(kQueueRoom); }
 
 ClipPlayer::~ClipPlayer() {
     if (system_) system_->remove(this);
@@ -56,6 +56,7 @@ AnimationState* ClipPlayer::addClip(std::shared_ptr<const AnimationClip> clip, s
         return nullptr;
     }
     bound_ = false;
+    prepared_ = false;
     if (AnimationState* s = state(name)) {
         stopState(*s);
         s->clip_ = std::move(clip);
@@ -74,6 +75,7 @@ bool ClipPlayer::removeClip(std::string_view name) {
                  queue_.end());
     states_.erase(it);
     bound_ = false;
+    prepared_ = false;
     return true;
 }
 
@@ -369,6 +371,30 @@ void ClipPlayer::blend() {
 }
 
 // --- binding ---
+
+void ClipPlayer::prepare() {
+    if (bound_ || prepared_ || !node()) return;
+    prepared_ = true;
+    size_t tracks = 0;
+    auto touch = [this](const std::string& path) {
+        // A node's handle is made once, on first request; make it now. Missing nodes are
+        // reported by the binding itself.
+        if (Node* n = path.empty() ? node() : node()->find(path)) n->handle();
+    };
+    for (auto& sp : states_) {
+        AnimationState& s = *sp;
+        const AnimationClip& clip = *s.clip_;
+        s.translationChannel_.reserve(clip.translations.size());
+        s.rotationChannel_.reserve(clip.rotations.size());
+        s.scaleChannel_.reserve(clip.scales.size());
+        tracks += clip.translations.size() + clip.rotations.size() + clip.scales.size();
+        for (const auto& t : clip.translations) touch(t.path);
+        for (const auto& t : clip.rotations) touch(t.path);
+        for (const auto& t : clip.scales) touch(t.path);
+    }
+    channels_.reserve(tracks);
+    previousChannels_.reserve(tracks);
+}
 
 void ClipPlayer::bind() {
     bound_ = true;

@@ -23,7 +23,11 @@
 // advance and nothing is sampled; play/stop/... still change its state for when it resumes.
 //
 // Track paths are resolved to nodes when first needed and cached; they are resolved again when
-// clips are added or removed, or when a bound node is destroyed. Sampling allocates nothing.
+// clips are added or removed, or when a bound node is destroyed. Sampling allocates nothing, and
+// neither does the first frame a player plays after waiting frozen: AnimationSystem prepares a
+// frozen player (the room its binding takes, the handles of the nodes it will animate) without
+// binding it, so the rest poses are still taken when it first plays. Up to kQueueRoom queued
+// requests take no allocation either.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,6 +92,9 @@ public:
     // Resolves the track paths again before the next sample (after building nodes that were
     // missing when the player first bound).
     void rebind() { bound_ = false; }
+    // Makes the room the next binding needs, without binding (see the header comment).
+    void prepare();
+    static constexpr size_t kQueueRoom = 4;
     // Number of node properties the player writes (after binding).
     size_t boundChannelCount() const { return channels_.size(); }
 
@@ -134,6 +141,7 @@ private:
     std::unique_ptr<AnimationState> scratch_;
     AnimationSystem* system_ = nullptr;
     bool bound_ = false;
+    bool prepared_ = false;
 };
 
 }  // namespace platform

@@ -55,6 +55,11 @@ public:
         vertices_.clear();
         batches_.clear();
     }
+    // Room for this many quads and batches before the list first grows.
+    void reserve(size_t quads, size_t batches) {
+        vertices_.reserve(4 * quads);
+        batches_.reserve(batches);
+    }
     // A quad from (x0, y0) to (x1, y1) with texture coordinates (u0, v0) at (x0, y0) and
     // (u1, v1) at (x1, y1). Colour multiplies the texel; 8-bit, not premultiplied.
     void addQuad(const OverlayTexture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,

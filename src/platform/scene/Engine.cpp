@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
@@ -88,23 +89,34 @@ void Engine::registerScript(Script* script) {
     newScripts_.push_back(script);
 }
 
+bool Engine::runsBefore(const Script* a, const Script* b) {
+    return a->executionOrder != b->executionOrder ? a->executionOrder < b->executionOrder : a->sequence_ < b->sequence_;
+}
+
+void Engine::mergeInOrder(std::vector<Script*>& into, const std::vector<Script*>& added) {
+    // `added` and `into` are both sorted (nulls dropped): one pass.
+    mergeScratch_.clear();
+    mergeScratch_.reserve(into.size() + added.size());
+    std::merge(into.begin(), into.end(), added.begin(), added.end(), std::back_inserter(mergeScratch_), runsBefore);
+    into.assign(mergeScratch_.begin(), mergeScratch_.end());  // each list keeps its own memory
+}
+
 void Engine::mergeNewScripts() {
     if (newScripts_.empty()) return;
     compact();
-    for (Script* s : newScripts_) {
-        auto pos = std::upper_bound(scripts_.begin(), scripts_.end(), s, [](Script* a, Script* b) {
-            return a->executionOrder != b->executionOrder ? a->executionOrder < b->executionOrder
-                                                          : a->sequence_ < b->sequence_;
-        });
-        scripts_.insert(pos, s);
-    }
+    // A scene's pools add hundreds at once: sorted among themselves, then merged.
+    std::sort(newScripts_.begin(), newScripts_.end(), runsBefore);
+    mergeInOrder(scripts_, newScripts_);
+    std::erase(waiting_, nullptr);
+    mergeInOrder(waiting_, newScripts_);
     newScripts_.clear();
 }
 
 void Engine::awakeNewScripts() {
     mergeNewScripts();
-    for (size_t i = 0; i < scripts_.size(); ++i) {
-        Script* s = scripts_[i];
+    // Only scripts not yet started are looked at: waiting_ holds them in execution order.
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        Script* s = waiting_[i];
         if (s && !s->awoken_ && s->node()->activeInHierarchy()) {
             s->awoken_ = true;
             s->awake();
@@ -114,13 +126,16 @@ void Engine::awakeNewScripts() {
 
 void Engine::startDueScripts() {
     awakeNewScripts();
-    for (size_t i = 0; i < scripts_.size(); ++i) {
-        Script* s = scripts_[i];
+    bool started = false;
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        Script* s = waiting_[i];
         if (s && s->awoken_ && !s->started_ && s->isActiveAndEnabled()) {
             s->started_ = true;
+            started = true;
             s->start();
         }
     }
+    if (started) std::erase_if(waiting_, [](Script* s) { return !s || s->started_; });
 }
 
 void Engine::compact() {
@@ -289,6 +304,7 @@ void Engine::destroyNow(Node* node) {
             *pos = nullptr;
             scriptsRemoved_ = true;
         }
+        if (!s->started_) std::replace(waiting_.begin(), waiting_.end(), s, static_cast<Script*>(nullptr));
         newScripts_.erase(std::remove(newScripts_.begin(), newScripts_.end(), s), newScripts_.end());
     }
     std::vector<Node*> stack{node};

@@ -113,6 +113,8 @@ private:
         return id;
     }
     void addSystem(size_t id, std::unique_ptr<EngineSystem> system);
+    static bool runsBefore(const Script* a, const Script* b);
+    void mergeInOrder(std::vector<Script*>& into, const std::vector<Script*>& added);
     void mergeNewScripts();
     void startDueScripts();
     void resumeRoutines(bool endOfFrame);
@@ -131,6 +133,8 @@ private:
 
     std::vector<Script*> scripts_;     // in execution order; null where a script went
     std::vector<Script*> newScripts_;  // added since the last merge
+    std::vector<Script*> waiting_;     // not started yet, in execution order; null where one went
+    std::vector<Script*> mergeScratch_;
     uint64_t scriptSequence_ = 0;
     bool scriptsRemoved_ = false;
 

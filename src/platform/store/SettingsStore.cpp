@@ -60,14 +60,21 @@ std::string fileUri(const std::string& path) {
 // --- the writer: connection, queue and thread ---
 
 struct SettingsStore::Writer {
-    // Changed keys on their way to the file; the slots keep their memory from save to save.
+    // Changed keys on their way to the file; the slots keep their memory from save to save, and
+    // start with room for the keys a game writes, so that a key saved for the first time in a
+    // session takes no allocation in the saving frame.
     struct Batch {
         struct Item {
             std::string key;
             Value value;
         };
+        static constexpr size_t kRoom = 64, kKeyRoom = 48;
         std::vector<Item> items;
         size_t count = 0;
+
+        Batch() : items(kRoom) {
+            for (Item& item : items) item.key.reserve(kKeyRoom);
+        }
 
         void put(std::string_view key, const Value& value) {
             for (size_t i = 0; i < count; ++i) {
@@ -473,6 +480,8 @@ bool SettingsStore::Writer::writeBatch(Batch& batch) {
 // --- the store ---
 
 SettingsStore::SettingsStore(std::string databasePath, int busyTimeoutMs) : path_(std::move(databasePath)) {
+    // Buckets for the keys a game keeps, so that new keys do not rehash the table during play.
+    values_.reserve(128);
     dirty_.reserve(64);
     if (path_.empty()) return;
     auto writer = std::make_unique<Writer>(path_, busyTimeoutMs);

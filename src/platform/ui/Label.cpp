@@ -11,6 +11,9 @@
 namespace platform {
 namespace {
 
+// Glyphs a label has room for from its first shaping.
+constexpr size_t kGlyphRoom = 32;
+
 // The next code point of UTF-8 text; an ill-formed sequence gives one U+FFFD.
 uint32_t nextCodepoint(const std::string& s, size_t& i) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -141,6 +144,8 @@ void UiDraw::label(Label& l, const ScreenRect& r, float scale, float alpha) {
         if (l.vAlign_ == VerticalAlign::Bottom) top = height - blockH;
 
         l.glyphs_.clear();
+        // A counter that gains digits during play reshapes without growing.
+        l.glyphs_.reserve(std::max(items.size(), kGlyphRoom));
         for (size_t li = 0; li < lines.size(); ++li) {
             float x0 = 0;
             if (l.hAlign_ == HorizontalAlign::Center) x0 = (width - lineWidths[li]) * 0.5f;

@@ -23,6 +23,9 @@
 namespace platform {
 namespace {
 
+// Widgets drawn in a frame before the lists first grow (a screen holds a few dozen).
+constexpr size_t kDrawRoom = 256;
+
 template <class T>
 void erase(std::vector<T*>& v, T* x) {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
@@ -48,6 +51,11 @@ UiSystem::UiSystem(Engine& engine)
       atlas_(std::make_unique<UiAtlas>()),
       fonts_(std::make_unique<UiFonts>(*atlas_)),
       localization_(engine) {
+    // Room for a busy screen up front, so that a dialog or banner shown for the first time in a
+    // session does not grow the lists in the middle of play.
+    drawn_.reserve(kDrawRoom);
+    list_.reserve(4 * kDrawRoom, 64);
+    sorted_.reserve(16);
     // The toolkit's own sprites and texts, ready before the first widget asks for them.
     loadDefaultAtlas();
     localization_.loadFolder(Resources::assetsRoot() / "ui" / "lang");

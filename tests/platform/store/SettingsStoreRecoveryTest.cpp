@@ -12,6 +12,7 @@
 
 #include "common/TmpfsMount.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 
 using namespace platform;
@@ -148,6 +149,26 @@ TEST_F(SettingsStoreRecoveryTest, SavesGoOffTheCallingThreadAndQuitWaitsForThem)
     EXPECT_TRUE(s.save());  // waits for the write
     EXPECT_EQ(other.count("SELECT value FROM settings WHERE key = 'bestScore'"), 4300);
     EXPECT_EQ(log.count(LogLevel::Error), 0u);
+}
+
+TEST_F(SettingsStoreRecoveryTest, AnAutosavingFrameReturnsWhileTheFileIsStillBusy) {
+    seed(path);
+    CaptureLogSink log;
+    Engine engine(std::make_unique<SettingsStore>(path, 5000));
+    Connection other(path);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);  // held for as long as the test likes
+    engine.store().setInt("bestScore", 4400);
+    const uint64_t before = engine.store().handOvers();
+    for (int f = 0; f < 6 * 60 && engine.store().handOvers() == before; ++f) engine.runFrame(1.0 / 60);
+    // The autosave frame handed the change over and came back with the file still held: a frame
+    // that waited for the write would have run into the busy time-out and a failed save.
+    EXPECT_EQ(engine.store().handOvers(), before + 1);
+    EXPECT_FALSE(engine.store().dirty());
+    EXPECT_EQ(other.count("SELECT value FROM settings WHERE key = 'bestScore'"), 4200);
+    EXPECT_EQ(log.count(LogLevel::Error), 0u);
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    EXPECT_TRUE(engine.store().save());
+    EXPECT_EQ(other.count("SELECT value FROM settings WHERE key = 'bestScore'"), 4400);
 }
 
 TEST_F(SettingsStoreRecoveryTest, AFullDiskAtStartUpKeepsTheFileAndItsValues) {
