@@ -263,6 +263,8 @@ void PhysicsWorld::resortInBulk() {
     while (j < incoming_.size()) merged_[out++] = incoming_[j++];
     merged_.resize(out);
     sorted_.swap(merged_);
+    // The spare list takes the room of the first merge once, not of a later one in mid-play.
+    if (merged_.capacity() < sorted_.capacity()) merged_.reserve(sorted_.capacity());
 }
 
 size_t PhysicsWorld::findSorted(uint32_t id, float key) const {
