@@ -82,13 +82,19 @@ void PowerupScript::update() {
 
     const float e = now() - StartTime;
     const bool magnet = magnetActive();
+    // A collected item stays in this state until it is placed again, following the runner at its
+    // final scale: a scale that no longer changes is not written again (that would only mark the
+    // item and its children as moved, every frame, for a hundred diamonds or more).
+    auto shrinkTo = [this](const Vector3& scale) {
+        if (scale != node()->localScale()) node()->setLocalScale(scale);
+    };
     if (magnet) {
         v3CurrencyLerpPosition = runner + Vector3{2, 5, 0};
         node()->setPosition(Lerp(node()->position(), v3CurrencyLerpPosition, e / 0.8f));
-        node()->setLocalScale(Lerp(node()->localScale(), {0.1f, 0.1f, 0.1f}, e / 0.8f));
+        shrinkTo(Lerp(node()->localScale(), {0.1f, 0.1f, 0.1f}, e / 0.8f));
     } else {
         node()->setPosition(Lerp(node()->position(), runner, e / 0.2f));
-        node()->setLocalScale(Lerp(node()->localScale(), {0.01f, 0.01f, 0.01f}, e / 0.002f));
+        shrinkTo(Lerp(node()->localScale(), {0.01f, 0.01f, 0.01f}, e / 0.002f));
     }
     if (e > 0.2f) {
         if (powerupType == PowerUps::Currency || magnet)
