@@ -264,13 +264,8 @@ void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3P
     }
     Element& e = elements[elementNumber];
     if (e.tPrefabHandle.empty()) return;
-    // An obstacle keeps off the stretch around a gap in the ground: over the gap it would float,
-    // and just before it (or just beyond) it leaves no room to answer both it and the gap.
-    if (elementNumber < iObstacleCount && nearGap(v3Position)) {
-        iNearGapLeftOut += 1;
-        return;
-    }
-    // A spot another element already takes is left empty.
+    // A spot another element already takes is left empty. (Looked at first: it is cheap, and a
+    // placement left out here needs no look at the ground.)
     Footprint f = footprintOf(e, v3Position, CurrentAngle);
     f.obstacle = elementNumber < iObstacleCount;
     for (const Footprint& o : occupied_) {
@@ -279,6 +274,12 @@ void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3P
             iOverlapsLeftOut += 1;
             return;
         }
+    }
+    // An obstacle keeps off the stretch around a gap in the ground: over the gap it would float,
+    // and just before it (or just beyond) it leaves no room to answer both it and the gap.
+    if (elementNumber < iObstacleCount && nearGap(v3Position)) {
+        iNearGapLeftOut += 1;
+        return;
     }
     occupied_.push_back(f);
     if (e.iPrefabHandleIndex < 0 || e.iPrefabHandleIndex >= static_cast<int>(e.tPrefabHandle.size()))
