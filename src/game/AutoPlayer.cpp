@@ -336,18 +336,15 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
 
 void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     if (inner_) inner_->poll(engine, state);
-    if (!listening_) {
-        engine.scenes().addSceneLoadedListener([this](const std::string&) { stale_ = true; });
-        listening_ = true;
-    }
-    if (stale_) {
-        player_ = engine.find("Player");
-        stale_ = false;
+    if (!held_ || engine.scenes().loadCount() != sceneLoads_) {
+        held_ = true;
+        sceneLoads_ = engine.scenes().loadCount();
+        player_ = platform::NodeHandle(engine.find("Player"));
         running_ = 0;
         schedule_.clear();
         expected_.clear();
     }
-    Node* player = player_;
+    Node* player = player_.get();
     if (!player) return;
     auto* c = player->getComponent<run::ControllerScript>();
     auto* s = player->getComponent<run::InGameScript>();

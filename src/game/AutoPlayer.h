@@ -92,8 +92,11 @@ private:
     platform::InputSource* inner_;
     RunForecast forecast_;
     int expansions_ = 0;  // forecast frames in the present search
-    bool listening_ = false, stale_ = true;
-    platform::Node* player_ = nullptr;
+    // The runner, looked up again when a scene has loaded (a handle, so a runner that goes
+    // reads empty rather than dangling; no listener that would outlive the bot).
+    bool held_ = false;
+    uint64_t sceneLoads_ = 0;
+    platform::NodeHandle player_;
     double running_ = 0;  // seconds of running since the scene loaded
     PlanStatus status_ = PlanStatus::WithMargin;
 

@@ -3,8 +3,12 @@
 // the gate, or met a police car head on. A death prints the bot's own account of it.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "game/AutoPlayer.h"
 #include "game/BotTrial.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace {
 
@@ -16,6 +20,26 @@ TEST(AutoPlayerTest, LastsFourMinutesOnSeedsThatOnceEndedSooner) {
         EXPECT_GT(t.plans, 0);
     }
     platform::Log::setConsoleEnabled(true);
+}
+
+}  // namespace
+
+namespace {
+
+// A bot that goes before its engine leaves nothing behind that a later scene load would call
+// (it once left a listener that wrote into the freed bot; the sanitizer build shows it).
+TEST(AutoPlayerTest, ABotGoneBeforeItsEngineLeavesNothingBehind) {
+    platform::Engine engine;
+    engine.scenes().registerScene("Bare", [](platform::Engine& e) { e.createNode("Player"); });
+    auto bot = std::make_unique<game::AutoPlayer>();
+    engine.setInputSource(bot.get());
+    engine.scenes().loadSceneNow("Bare");
+    engine.runFrame(1.0 / 60);
+    engine.setInputSource(nullptr);
+    bot.reset();
+    engine.scenes().loadSceneNow("Bare");
+    engine.runFrame(1.0 / 60);
+    EXPECT_NE(engine.find("Player"), nullptr);
 }
 
 }  // namespace
