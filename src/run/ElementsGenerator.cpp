@@ -13,6 +13,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/CheckPointsMain.h"
+#include "run/ControllerScript.h"
+#include "run/InGameScript.h"
 #include "run/ObstacleScript.h"
 #include "run/PowerupScript.h"
 #include "run/PowerupsMainController.h"
@@ -85,6 +87,11 @@ void ElementsGenerator::start() {
     if (bSeedFromClock) rng().setSeed(clockSeed());
     Node* player = node()->engine()->find("Player");
     player_ = player;
+    if (player) {
+        playerSession_ = player->getComponent<InGameScript>();
+        playerPowerups_ = player->getComponent<PowerupsMainController>();
+        playerController_ = player->getComponent<ControllerScript>();
+    }
     setPrefabHandlers();
 
     hPowerupsMainController = node()->getComponent<PowerupsMainController>();
@@ -425,7 +432,12 @@ void ElementsGenerator::fillPool(Element& element, const ElementTemplate& prefab
         instance->setPosition(Vector3(-100.0f, 0.0f, 0.0f));
         instance->setRotation(platform::Quaternion::identity());
         // Hundreds of pooled items would each search the scene for the runner when they start.
-        if (auto* pu = instance->getComponent<PowerupScript>(); pu && !pu->tPlayer) pu->tPlayer = player_;
+        if (auto* pu = instance->getComponent<PowerupScript>(); pu && !pu->tPlayer) {
+            pu->tPlayer = player_;
+            pu->hInGameScript = playerSession_;
+            pu->hPowerupsMainController = playerPowerups_;
+            pu->hControllerScript = playerController_;
+        }
         element.tPrefabHandle.push_back(instance);
     }
 }

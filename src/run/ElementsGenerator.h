@@ -46,6 +46,8 @@ namespace run {
 
 class PowerupsMainController;
 class CheckPointsMain;
+class InGameScript;
+class ControllerScript;
 
 // A template set in the scene: builds one more instance of an element kind under `parent` and
 // returns it. The instance carries the kind's ObstacleScript (obstacles) or PowerupScript
@@ -155,7 +157,11 @@ private:
     bool nearGap(const platform::Vector3& at);
 
     platform::Random* random_ = &platform::Random::global();
-    platform::Node* player_ = nullptr;  // "Player", handed to the pooled items
+    // "Player" and its scripts, handed to the pooled items.
+    platform::Node* player_ = nullptr;
+    InGameScript* playerSession_ = nullptr;
+    PowerupsMainController* playerPowerups_ = nullptr;
+    ControllerScript* playerController_ = nullptr;
     std::vector<Footprint> occupied_;
     // Dry run: placements are counted, not made.
     bool bCounting_ = false;

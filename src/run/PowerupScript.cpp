@@ -23,15 +23,16 @@ constexpr float kFarSqr = 90000;   // beyond 300 units: passed and left behind
 }  // namespace
 
 void PowerupScript::start() {
-    // The element generator hands its pooled items the runner; anything else looks it up.
+    // The element generator hands its pooled items the runner and its scripts (hundreds of items
+    // would each search the scene and the runner's components); anything else looks them up.
     if (!tPlayer) tPlayer = node()->engine()->find("Player");
     if (!tPlayer) {
         platform::Log::error("PowerupScript: no \"Player\" node");
         return;
     }
-    hInGameScript = tPlayer->getComponent<InGameScript>();
-    hPowerupsMainController = tPlayer->getComponent<PowerupsMainController>();
-    hControllerScript = tPlayer->getComponent<ControllerScript>();
+    if (!hInGameScript) hInGameScript = tPlayer->getComponent<InGameScript>();
+    if (!hPowerupsMainController) hPowerupsMainController = tPlayer->getComponent<PowerupsMainController>();
+    if (!hControllerScript) hControllerScript = tPlayer->getComponent<ControllerScript>();
     if (!hPowerupsMainController) platform::Log::error("PowerupScript: no PowerupsMainController on \"Player\"");
 }
 
