@@ -174,7 +174,7 @@ void Engine::runFrame(double frameSeconds) {
         for (EngineSystem* sys : systems_) sys->fixedStepBegin();
         for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
             Script* s = scripts_[i];
-            if (s && s->started_ && s->isActiveAndEnabled()) s->fixedUpdate();
+            if (s && (s->handlers_ & Script::kFixedUpdate) && s->started_ && s->isActiveAndEnabled()) s->fixedUpdate();
         }
         for (EngineSystem* sys : systems_) sys->fixedStep(t.fixedDeltaTime);
         t.inFixedStep = false;
@@ -188,14 +188,14 @@ void Engine::runFrame(double frameSeconds) {
 
     for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
         Script* s = scripts_[i];
-        if (s && s->started_ && s->isActiveAndEnabled()) s->update();
+        if (s && (s->handlers_ & Script::kUpdate) && s->started_ && s->isActiveAndEnabled()) s->update();
     }
     for (EngineSystem* sys : systems_) sys->frameUpdate(t.deltaTime);
     resumeRoutines(false);
 
     for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
         Script* s = scripts_[i];
-        if (s && s->started_ && s->isActiveAndEnabled()) s->lateUpdate();
+        if (s && (s->handlers_ & Script::kLateUpdate) && s->started_ && s->isActiveAndEnabled()) s->lateUpdate();
     }
     resumeRoutines(true);
 

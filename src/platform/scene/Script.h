@@ -24,9 +24,11 @@ class Script : public Component {
 public:
     virtual void awake() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // A script that does not override one of these three is called once and then passed over:
+    // the empty handler marks it so. An override therefore never calls the base handler.
+    virtual void fixedUpdate() { handlers_ &= ~kFixedUpdate; }
+    virtual void update() { handlers_ &= ~kUpdate; }
+    virtual void lateUpdate() { handlers_ &= ~kLateUpdate; }
     virtual void onCollisionEnter(const Collision&) {}
     // True when the application goes to the background, false when it comes back.
     virtual void onApplicationPause(bool) {}
@@ -58,6 +60,8 @@ private:
     Node* findNode(std::string_view nameOrPath) const;
 
     friend class Engine;
+    enum : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+    uint8_t handlers_ = kFixedUpdate | kUpdate | kLateUpdate;  // the per-frame handlers it may have
     uint64_t sequence_ = 0;
     bool awoken_ = false;
     bool started_ = false;
