@@ -75,7 +75,13 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         bool uiTraced = false;
         QuitSignals signals;
         if (stats) stats->reserve(static_cast<size_t>(std::clamp(frames, 0LL, 1LL << 24)));
+        bool uiQuiet = false;
         while (ran < frames && !engine.quitRequested() && !QuitSignals::received()) {
+            // Nothing draws here: the widgets are laid out (clicks, traces) but not drawn.
+            if (auto* ui = uiQuiet ? nullptr : engine.findSystem<platform::UiSystem>()) {
+                ui->setDrawing(false);
+                uiQuiet = true;
+            }
             if (stats) stats->frameBegins();
             engine.runFrame(o.frameTime);
             if (stats) stats->frameEnds();

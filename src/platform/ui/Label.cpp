@@ -172,7 +172,7 @@ void UiDraw::label(Label& l, const ScreenRect& r, float scale, float alpha) {
         l.dirty_ = false;
         ++l.shapeCount_;
     }
-    if (l.glyphs_.empty() || alpha <= 0) return;
+    if (!emit_ || l.glyphs_.empty() || alpha <= 0) return;
     const float ox = std::round(r.x), oy = std::round(r.yMax());
     auto emit = [&](const Color& c, float dx, float dy) {
         auto byte = [](float v) { return static_cast<uint8_t>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };

@@ -13,6 +13,7 @@ uint8_t byte(float v) { return static_cast<uint8_t>(v <= 0 ? 0 : v >= 1 ? 255 : 
 }  // namespace
 
 void UiDraw::rect(const ScreenRect& r, const Color& c) {
+    if (!emit_) return;
     const uint8_t rgba[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
     if (rgba[3] == 0 || r.width <= 0 || r.height <= 0) return;
     const float u = atlas_.whiteU(), v = atlas_.whiteV();
@@ -21,6 +22,7 @@ void UiDraw::rect(const ScreenRect& r, const Color& c) {
 
 void UiDraw::sprite(std::string_view name, const ScreenRect& rIn, const Color& c, float scale, Sprite::Type type,
                     float fill, bool preserveAspect) {
+    if (!emit_) return;
     const uint8_t rgba[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
     if (rgba[3] == 0 || rIn.width <= 0 || rIn.height <= 0) return;
     const AtlasSprite* s = atlas_.sprite(name);

@@ -16,7 +16,9 @@ class Label;
 
 class UiDraw {
 public:
-    UiDraw(OverlayList& list, UiAtlas& atlas, UiFonts& fonts) : list_(list), atlas_(atlas), fonts_(fonts) {}
+    // With `emit` false nothing is added to the list; labels are still shaped (their size is read).
+    UiDraw(OverlayList& list, UiAtlas& atlas, UiFonts& fonts, bool emit = true)
+        : list_(list), atlas_(atlas), fonts_(fonts), emit_(emit) {}
 
     // `scale`: pixels per reference unit (nine-slice borders are in reference units).
     void sprite(std::string_view name, const ScreenRect& rect, const Color& color, float scale,
@@ -30,6 +32,7 @@ private:
     OverlayList& list_;
     UiAtlas& atlas_;
     UiFonts& fonts_;
+    bool emit_;
 };
 
 }  // namespace platform

@@ -178,7 +178,7 @@ void UiSystem::layoutNode(Node* node, const ScreenRect& parent, float parentAlph
         r->scale_ = scale;
         r->canvas_ = canvas;
         r->visible_ = true;
-        UiDraw draw(list_, *atlas_, *fonts_);
+        UiDraw draw(list_, *atlas_, *fonts_, drawing_);
         for (Widget* wd : r->widgets_) {
             if (!wd->enabled()) continue;
             if (Label* l = wd->asLabel()) {

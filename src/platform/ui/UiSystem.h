@@ -66,6 +66,10 @@ public:
     // Lays out and draws now (the end of every frame does it too).
     void layoutNow();
     const OverlayList& drawList() const { return list_; }
+    // Off, the layout still places, shows, shapes and hit-tests every widget but adds nothing to
+    // the draw list: for runs that nothing draws (headless).
+    void setDrawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
     const UiStats& stats() const { return stats_; }
 
     // The top widget at a screen point that would take a press there, or null.
@@ -119,6 +123,7 @@ private:
     Widget* pressed_ = nullptr;
     Widget* focused_ = nullptr;
     bool atlasTried_ = false;
+    bool drawing_ = true;
 };
 
 }  // namespace platform

@@ -6,11 +6,13 @@
 #include "platform/scene/Script.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiCamera.h"
+#include "platform/ui/UiFonts.h"
 
 using namespace platform;
 using uitest::UiFixture;
@@ -308,4 +310,38 @@ TEST(UiLayout, ACanvasInsideAnotherIsDrawnOnceOverItAndWidgetsOfAGoneNodeAreNot)
     f.frame();
     f.frame();
     EXPECT_EQ(f.ui().stats().widgetsDrawn, 2);
+}
+
+// With drawing off (a headless run) the widgets are still laid out, shaped and pressed; only the
+// draw list stays empty.
+TEST(UiLayout, WithDrawingOffWidgetsAreLaidOutAndPressedButNothingIsDrawn) {
+    UiFixture f;
+    Node* b = f.node("Button", {0.5f, 0.5f}, {300, 120});
+    auto* button = b->addComponent<Button>();
+    b->addComponent<Sprite>("button_blue");
+    int clicks = 0;
+    button->onClick.add([&] { ++clicks; });
+    auto* label = f.node("Label", {0.5f, 0.2f}, {600, 100})->addComponent<Label>("Hello", 40);
+    f.frame();
+    const int drawnQuads = f.ui().stats().quads;
+    EXPECT_GT(drawnQuads, 0);
+
+    f.ui().setDrawing(false);
+    label->setText("Hello, world");
+    f.frame();
+    EXPECT_EQ(f.ui().stats().quads, 0);
+    EXPECT_EQ(f.ui().drawList().quadCount(), 0u);
+    EXPECT_EQ(f.ui().stats().widgetsDrawn, 3);
+    EXPECT_TRUE(b->getComponent<UiRect>()->visible());
+    if (f.ui().fonts().faceCount() > 0) {
+        EXPECT_GT(label->textWidth(), 100.0f) << "still shaped";
+    }
+    f.press({540, 960});
+    f.release({540, 960});
+    EXPECT_EQ(clicks, 1);
+
+    f.ui().setDrawing(true);
+    label->setText("Hello");
+    f.frame();
+    EXPECT_EQ(f.ui().stats().quads, drawnQuads);
 }
