@@ -29,9 +29,10 @@ struct RunLayers {
     static constexpr const char* kPitFloorGroup = "PitFloor";
     static constexpr uint32_t kObstacleMask = 1u << kObstacle;
 
-    // Sets the matrix on the world: sensors touch obstacles only; pickups and the enemy touch
-    // nothing; obstacles do not report against the ground or each other (nobody listens, and
-    // the contact search stays small). Every other pair keeps the engine's default.
+    // Sets the matrix on the world: sensors touch obstacles and no other pair of layers touches
+    // (pickups are collected by distance, the enemy is only a picture, and contacts among the
+    // ground, the scenery and the obstacles have no listener: kept out, a piece switch does not
+    // search and record hundreds of them).
     static void applyCollisionMatrix(platform::PhysicsWorld& world);
     // Whether two layers touch under that matrix (what applyCollisionMatrix sets).
     static bool layersTouch(int a, int b);

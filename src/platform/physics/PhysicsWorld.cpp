@@ -354,7 +354,7 @@ void PhysicsWorld::findBegins() {
     for (uint32_t k = 0; k < moved_.size(); ++k) {
         uint32_t id = moved_[k];
         const Proxy& p = proxies_[id];
-        if (!p.collider || !p.inWorld) continue;
+        if (!p.collider || !p.inWorld || layerMask_[p.layer] == 0) continue;  // a layer that touches none
         forEachCandidate(p.bounds.min.x, p.bounds.max.x, layerMask_[p.layer], [&](uint32_t other) {
             if (other == id) return;
             const Proxy& q = proxies_[other];
