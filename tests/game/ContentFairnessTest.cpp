@@ -5,7 +5,6 @@
 #include "GameSceneFixture.h"
 #include "game/GameContent.h"
 #include "platform/assets/Model.h"
-#include "platform/assets/NodeExtras.h"
 
 namespace gametest {
 namespace {
@@ -95,11 +94,6 @@ INSTANTIATE_TEST_SUITE_P(Templates, ObstacleFairnessTest, ::testing::ValuesIn(ga
                              return n.substr(0, n.find('.'));
                          });
 
-// Gaps in a piece's walkable ground along its centre line, in world x.
-struct Gap {
-    float from, to;
-};
-
 class PitFairnessTest : public GameSceneFixture, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
@@ -107,23 +101,7 @@ protected:
         startOn(GetParam());
         firstFrame();
         clearTrack();
-        platform::Node* piece = stream->getCurrentPatch();
-        std::vector<platform::Vector3> pts;
-        piece->find("CheckPoints")
-            ->getComponent<platform::NodeExtras>()
-            ->data["Parameterized_CPPositions"]
-            .asVector3List(pts);
-        ASSERT_EQ(pts.size(), 53u);
-        bool inGap = false;
-        for (size_t i = 1; i + 2 < pts.size(); ++i) {
-            for (float t = 0; t < 1; t += 0.01f) {
-                const platform::Vector3 c = pts[i] + (pts[i + 1] - pts[i]) * t;
-                const bool ground = !std::isnan(groundAt(c.x, c.z));
-                if (!ground && !inGap) gaps.push_back({c.x, c.x});
-                if (!ground) gaps.back().to = c.x;
-                inGap = !ground;
-            }
-        }
+        gaps = gapsOfCurrentPiece();
         ASSERT_FALSE(gaps.empty()) << GetParam() << " has no gap";
         launch();
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/Scenes.h"
+#include "platform/assets/NodeExtras.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -52,6 +53,12 @@ protected:
         engine.random().setSeed(seed_);
         engine.setInputSource(&keys);
         game::registerScenes(engine);
+        ASSERT_NO_FATAL_FAILURE(loadGameScene());
+    }
+    void TearDown() override { platform::Log::setConsoleEnabled(true); }
+
+    // Builds "GameScene" now and finds the scripts the tests use.
+    void loadGameScene() {
         ASSERT_TRUE(engine.scenes().loadSceneNow("GameScene"));
         // These tests play the HUD's side of the key protocol themselves.
         if (platform::Node* hud = engine.find("HUD")) hud->setActive(false);
@@ -70,7 +77,6 @@ protected:
         sound = soundNode ? soundNode->getComponent<run::SoundManager>() : nullptr;
         ASSERT_TRUE(session && runner && stream && checkpoints && generator && pits && powerups && enemy && sound);
     }
-    void TearDown() override { platform::Log::setConsoleEnabled(true); }
 
     void frame(int n = 1) {
         for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
@@ -146,6 +152,35 @@ protected:
     void fullSpeed() {
         runner->fCurrentWalkSpeed = runner->fEndingWalkSpeed;
         runFor(2.0);
+    }
+
+    // A gap in the walkable ground along the current piece's centre line, in world x, with the
+    // road's height at its near lip.
+    struct Gap {
+        float from, to, road;
+    };
+    std::vector<Gap> gapsOfCurrentPiece() const {
+        std::vector<platform::Vector3> pts;
+        stream->getCurrentPatch()
+            ->find("CheckPoints")
+            ->getComponent<platform::NodeExtras>()
+            ->data["Parameterized_CPPositions"]
+            .asVector3List(pts);
+        EXPECT_EQ(pts.size(), 53u);
+        std::vector<Gap> gaps;
+        bool inGap = false;
+        float lastRoad = 0;
+        for (size_t i = 1; i + 2 < pts.size(); ++i) {
+            for (float t = 0; t < 1; t += 0.01f) {
+                const platform::Vector3 c = pts[i] + (pts[i + 1] - pts[i]) * t;
+                const float ground = groundAt(c.x, c.z);
+                if (std::isnan(ground) && !inGap) gaps.push_back({c.x, c.x, lastRoad});
+                if (std::isnan(ground)) gaps.back().to = c.x;
+                if (!std::isnan(ground)) lastRoad = ground;
+                inGap = std::isnan(ground);
+            }
+        }
+        return gaps;
     }
 
     // Height of the track's walkable ground under (x, z), or NaN where there is none (a pit's

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/TestDir.h"
 #include "game/RunnerOptions.h"
 #include "platform/core/Log.h"
 
@@ -21,10 +22,7 @@ namespace {
 class HeadlessRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("runaway-runner-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_support::freshTestDir("runaway-runner");
         platform::Log::setConsoleEnabled(false);
     }
     void TearDown() override {

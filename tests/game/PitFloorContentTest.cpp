@@ -3,16 +3,11 @@
 // scene plays, the revive is offered) or, coming down at the far lip, lands on the track; it
 // never falls on forever. A paid revive afterwards stands on the track beyond the gap.
 #include "GameSceneFixture.h"
-#include "platform/assets/NodeExtras.h"
 #include "platform/store/Store.h"
 #include "run/RunLayers.h"
 
 namespace gametest {
 namespace {
-
-struct Gap {
-    float from, to, road;
-};
 
 class PitFloorContentTest : public GameSceneFixture, public ::testing::WithParamInterface<std::string> {
 protected:
@@ -21,41 +16,13 @@ protected:
         startOn(GetParam());
         firstFrame();
         clearTrack();
-        // The gaps along the centre line of the piece, with the road's height at their lips.
-        std::vector<platform::Vector3> pts;
-        stream->getCurrentPatch()
-            ->find("CheckPoints")
-            ->getComponent<platform::NodeExtras>()
-            ->data["Parameterized_CPPositions"]
-            .asVector3List(pts);
-        ASSERT_EQ(pts.size(), 53u);
-        bool inGap = false;
-        float lastRoad = 0;
-        for (size_t i = 1; i + 2 < pts.size(); ++i) {
-            for (float t = 0; t < 1; t += 0.01f) {
-                const platform::Vector3 c = pts[i] + (pts[i + 1] - pts[i]) * t;
-                const float ground = groundAt(c.x, c.z);
-                if (std::isnan(ground) && !inGap) gaps.push_back({c.x, c.x, lastRoad});
-                if (std::isnan(ground)) gaps.back().to = c.x;
-                if (!std::isnan(ground)) lastRoad = ground;
-                inGap = std::isnan(ground);
-            }
-        }
+        gaps = gapsOfCurrentPiece();
         ASSERT_FALSE(gaps.empty());
     }
     // The game scene built again, on the same piece.
     void reload() {
         engine.random().setSeed(7);
-        ASSERT_TRUE(engine.scenes().loadSceneNow("GameScene"));
-        playerNode = engine.find("Player");
-        session = playerNode->getComponent<run::InGameScript>();
-        runner = playerNode->getComponent<run::ControllerScript>();
-        stream = playerNode->getComponent<run::PatchesRandomizer>();
-        checkpoints = playerNode->getComponent<run::CheckPointsMain>();
-        generator = playerNode->getComponent<run::ElementsGenerator>();
-        pits = playerNode->getComponent<run::PitsMainController>();
-        powerups = playerNode->getComponent<run::PowerupsMainController>();
-        enemy = engine.find("Enemy")->getComponent<run::EnemyController>();
+        ASSERT_NO_FATAL_FAILURE(loadGameScene());
         startOn(GetParam());
         ASSERT_NO_FATAL_FAILURE(firstFrame());
         clearTrack();

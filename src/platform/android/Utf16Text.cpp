@@ -7,12 +7,7 @@ namespace platform::jni {
 std::u16string utf16FromUtf8(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        char32_t cp;
-        bool valid;
-        p += decodeUtf8(p, end, cp, valid);
+    forEachCodePoint(s, [&out](char32_t cp) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -20,7 +15,7 @@ std::u16string utf16FromUtf8(std::string_view s) {
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-    }
+    });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8, decoded and encoded the one way the whole program does it (text files, JSON, fonts).
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -50,6 +51,19 @@ inline int decodeUtf8(const unsigned char* p, const unsigned char* end, char32_t
         hi = 0xBF;
     }
     return used;
+}
+
+// Calls f(cp) for each code point of `text`, U+FFFD for each ill-formed sequence.
+template <class F>
+void forEachCodePoint(std::string_view text, F&& f) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        char32_t cp;
+        bool valid;
+        p += decodeUtf8(p, end, cp, valid);
+        f(cp);
+    }
 }
 
 inline void appendUtf8(std::string& out, char32_t cp) {

@@ -27,14 +27,7 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 std::wstring codePoints(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        char32_t cp;
-        bool valid;
-        p += platform::decodeUtf8(p, end, cp, valid);
-        out.push_back(static_cast<wchar_t>(cp));
-    }
+    platform::forEachCodePoint(text, [&out](char32_t cp) { out.push_back(static_cast<wchar_t>(cp)); });
     return out;
 }
 

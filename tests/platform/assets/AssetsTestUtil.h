@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/TestDir.h"
+
 namespace assets_test {
 
 inline void writeFile(const std::filesystem::path& path, std::string_view content) {
@@ -20,13 +22,7 @@ inline void writeFile(const std::filesystem::path& path, std::string_view conten
 // A fresh folder named after the running test, removed afterwards.
 class TempRoot {
 public:
-    explicit TempRoot(std::string_view tag) {
-        path_ =
-            std::filesystem::temp_directory_path() / (std::string(tag) + "_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
+    explicit TempRoot(std::string_view tag) { path_ = test_support::freshTestDir(tag); }
     ~TempRoot() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
 

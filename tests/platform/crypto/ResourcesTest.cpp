@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "CryptoTestUtil.h"
+#include "common/TestDir.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 
@@ -22,9 +23,7 @@ void write(const fs::path& path, std::string_view content) {
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("runaway_resources_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = test_support::freshTestDir("runaway_resources");
         write(root / "assets/Resources/Texts/hello.txt", "hello\n");
         write(root / "assets/Resources/data.bytes", std::string("\x00\x01\xff", 3));
         write(root / "assets/Resources/AESKey.bytes", "# dev\nkey=dev-key\niv=dev-iv\n");

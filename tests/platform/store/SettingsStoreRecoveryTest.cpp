@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "common/TestDir.h"
 #include "common/TmpfsMount.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -23,10 +24,7 @@ namespace {
 class SettingsStoreRecoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("runaway-recovery-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_support::freshTestDir("runaway-recovery");
         path = (dir / "settings.db").string();
         Log::setConsoleEnabled(false);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "common/TestDir.h"
 #include "platform/core/Log.h"
 
 using namespace platform;
@@ -21,10 +22,7 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("runaway-store-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_support::freshTestDir("runaway-store");
         path = (dir / "settings.db").string();
         Log::setConsoleEnabled(false);
     }

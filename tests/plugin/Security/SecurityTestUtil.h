@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/ScopedEnv.h"
+#include "common/TestDir.h"
 #include "platform/crypto/TextEncoding.h"
 
 namespace security_test {
@@ -39,13 +40,7 @@ inline std::string readFile(const std::filesystem::path& path) {
 // Runs with the repository's development keys (no key folder) and a private scratch folder.
 class SecurityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        scratch =
-            std::filesystem::temp_directory_path() / ("runaway_security_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(scratch);
-        std::filesystem::create_directories(scratch);
-    }
+    void SetUp() override { scratch = test_support::freshTestDir("runaway_security"); }
     void TearDown() override { std::filesystem::remove_all(scratch); }
 
     ScopedEnv noKeyDir{"RUNAWAY_KEY_DIR", std::nullopt};
