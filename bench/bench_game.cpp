@@ -105,8 +105,8 @@ BENCHMARK(BM_TenMinutesOfPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
 // frame of the later runs is timed and its allocations counted, except the first frame of each
 // scene, which starts the scripts and builds the pools (shown apart as start_*). A first run
 // that lasts more than 3 minutes is cut short there. Save frames hand
-// the changed keys to the store's writer; piece-switch frames place the next track piece (and
-// populate it, in the same frame), or hand the one behind back.
+// the changed keys to the store's writer; piece-switch frames place the next track piece,
+// populate it (the frame after), or hand the one behind back.
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -226,10 +226,9 @@ void BM_GameFrameAsPlayed(benchmark::State& state) {
     for (long long f = 0; f < warmUp; ++f) s.frame();
     if (s.runsOver == 0) s.newRun();
 
-    std::vector<double> all, saves, switches;
+    std::vector<double> all, saves, switches, places, populations, releases;
     all.reserve(kMeasuredFrames);
-    saves.reserve(1024);
-    switches.reserve(1024);
+    for (auto* v : {&saves, &switches, &places, &populations, &releases}) v->reserve(1024);
     double startMax = 0;
     long long mainAllocs = 0, allAllocs = 0, startAllocs = 0, startFrames = 0, allocFrames = 0;
     const int runsBefore = s.runsOver;
@@ -259,8 +258,12 @@ void BM_GameFrameAsPlayed(benchmark::State& state) {
                 allAllocs += allGrew;
                 if (mainGrew > 0) ++allocFrames;
                 if (s.engine->store().handOvers() != handOvers) saves.push_back(us);
-                if (stream && (populates || stream->iCurrentPNum != piece || stream->goNextPatch != ahead))
-                    switches.push_back(us);
+                if (!stream) return;
+                const bool placed = stream->goNextPatch != ahead, released = stream->iCurrentPNum != piece;
+                if (placed) places.push_back(us);
+                if (populates) populations.push_back(us);
+                if (released) releases.push_back(us);
+                if (placed || populates || released) switches.push_back(us);
             },
             [&](bool pause) {
                 if (pause)
@@ -277,6 +280,10 @@ void BM_GameFrameAsPlayed(benchmark::State& state) {
     state.counters["save_frames"] = static_cast<double>(saves.size());
     state.counters["switch_max_us"] = percentile(switches, 1.0);
     state.counters["switch_frames"] = static_cast<double>(switches.size());
+    // The kinds of switch frame: the next piece placed, populated, and the one behind handed back.
+    state.counters["place_max_us"] = percentile(places, 1.0);
+    state.counters["populate_max_us"] = percentile(populations, 1.0);
+    state.counters["release_max_us"] = percentile(releases, 1.0);
     state.counters["allocs/frame"] = frames > 0 ? static_cast<double>(mainAllocs) / frames : 0;
     state.counters["alloc_frames"] = static_cast<double>(allocFrames);
     state.counters["allocs/frame_all_threads"] = frames > 0 ? static_cast<double>(allAllocs) / frames : 0;

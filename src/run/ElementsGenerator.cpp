@@ -106,6 +106,9 @@ void ElementsGenerator::start() {
 void ElementsGenerator::update() {
     // Runs whether or not the run is frozen: a patch placed just before a pause still fills.
     if (!bGenerateElements) return;
+    // Not in the frame that placed the piece: that one already turns the whole piece on and
+    // brings its boxes into the physics world, and the two together made the longest frames.
+    if (node()->engine()->time().frameCount == requestFrame_) return;
     populateNext();
 }
 
@@ -117,7 +120,10 @@ void ElementsGenerator::populateNext() {
     populate(0.0f, false);
 }
 
-void ElementsGenerator::generateElements() { bGenerateElements = true; }
+void ElementsGenerator::generateElements() {
+    bGenerateElements = true;
+    requestFrame_ = node()->engine()->time().frameCount;
+}
 
 void ElementsGenerator::populate(float fStart, bool bStartPatch) {
     if (!bCounting_) {

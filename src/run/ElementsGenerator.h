@@ -167,6 +167,7 @@ private:
     bool bCounting_ = false;
     std::vector<int> counted_;
     std::vector<bool> warnedTakenBack_;
+    unsigned long long requestFrame_ = ~0ull;  // the frame that asked for the next population
 };
 
 }  // namespace run

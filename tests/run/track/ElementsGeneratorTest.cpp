@@ -109,6 +109,12 @@ struct ElementWorld : track_test::TrackWorld {
     }
     int magnet() const { return gen->iObstacleCount; }
     int diamond() const { return gen->iTotalCount - 1; }
+    // As the patch stream asks for the next piece in one frame and the generator fills it in the next.
+    void populateNextPiece() {
+        gen->generateElements();
+        ++engine.time().frameCount;
+        gen->update();
+    }
 };
 
 TEST(ElementsGenerator, PoolsHoldWhatThreePiecesInARowUse) {
@@ -129,8 +135,7 @@ TEST(ElementsGenerator, PoolsHoldWhatThreePiecesInARowUse) {
         for (int piece = 0; piece < 120; ++piece) {
             for (auto& e : w.gen->elements)
                 for (Node* n : e.tPrefabHandle) n->setPosition(kParked);
-            w.gen->generateElements();
-            w.gen->update();
+            w.populateNextPiece();
             std::vector<int> now = w.gen->placedByKind, used(3);
             for (size_t k = 0; k < 3; ++k) used[k] = now[k] - before[k];
             perPiece.push_back(used);
@@ -185,6 +190,39 @@ TEST(ElementsGenerator, StartPatchBeginsAtPointTwoWithoutPowerupsLaterPatchesAtZ
     EXPECT_NEAR(minX, 3000.0f, 0.01f);
     // Nothing placed on the first patch was taken for the second.
     for (Node* n : firstPatch) EXPECT_EQ(n->position(), kParked);
+}
+
+TEST(ElementsGenerator, APieceAskedForInAFrameIsFilledInTheNext) {
+    ElementWorld w;
+    useLargePools(w);
+    w.startByHand();
+    w.gen->update();  // the second piece, asked for at start-up
+    auto parkAll = [&] {
+        for (auto& e : w.gen->elements)
+            for (Node* n : e.tPrefabHandle) n->setPosition(kParked);
+    };
+    auto placedCount = [&] {
+        size_t n = 0;
+        for (int k = 0; k < w.gen->iTotalCount; ++k) n += w.placed(k).size();
+        return n;
+    };
+    parkAll();
+    // The frame that places the next piece (and so asks for it) leaves it empty...
+    ++w.engine.time().frameCount;
+    w.gen->generateElements();
+    w.gen->update();
+    EXPECT_TRUE(w.gen->bGenerateElements);
+    EXPECT_EQ(placedCount(), 0u);
+    // ...and the next one fills it, once.
+    ++w.engine.time().frameCount;
+    w.gen->update();
+    EXPECT_FALSE(w.gen->bGenerateElements);
+    const size_t filled = placedCount();
+    EXPECT_GT(filled, 0u);
+    parkAll();
+    ++w.engine.time().frameCount;
+    w.gen->update();
+    EXPECT_EQ(placedCount(), 0u);
 }
 
 TEST(ElementsGenerator, EngineStartsPathStreamAndGeneratorInThatOrder) {
@@ -353,8 +391,7 @@ TEST(ElementsGenerator, ForcedPowerupFillsADroughtOfThreePiecesUnlessOneIsActive
         std::vector<int> counters;
         for (int patch = 1; patch <= 7; ++patch) {
             for (Node* n : w.gen->elements[w.magnet()].tPrefabHandle) n->setPosition(kParked);
-            w.gen->generateElements();
-            w.gen->update();
+            w.populateNextPiece();
             counters.push_back(w.gen->iLastPowerupGenerated);
             // A power-up chosen reaches the track; an active one keeps them all away.
             EXPECT_EQ(w.placed(w.magnet()).empty(), counters.back() != 0) << patch;
@@ -414,8 +451,7 @@ TEST(ElementsGenerator, PopulationEndsWhateverKindsTheDrawHandsOut) {
         w.gen->fDefaultIncrement = c.increment;
         w.startByHand();
         for (int patch = 0; patch < 5; ++patch) {
-            w.gen->generateElements();
-            w.gen->update();
+            w.populateNextPiece();
         }
         SUCCEED() << c.what;  // reaching here is the point: every loop ended
     }
