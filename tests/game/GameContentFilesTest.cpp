@@ -1,5 +1,5 @@
 // The generated content files themselves: the track pieces' prepared curves join at every
-// boundary and their walkable ground is on the ground layer; the sound clips are audible,
+// boundary and their only boxes are walkable ground, on the ground layer; the sound clips are audible,
 // unclipped, and the loops join without a click.
 #include <gtest/gtest.h>
 
@@ -72,21 +72,18 @@ TEST_P(TrackPieceContentTest, CurveRunsFromZeroTo3000StraightAlongXAtBothEnds) {
     EXPECT_NEAR(length, chords, 0.002f * length);
 }
 
-TEST_P(TrackPieceContentTest, WalkableGroundIsOnLayer9AndNothingElseIs) {
+TEST_P(TrackPieceContentTest, EveryBoxIsWalkableGroundOnLayer9) {
     auto model = game::GameContent::model(GetParam());
     ASSERT_TRUE(model);
     std::vector<std::pair<std::string, const platform::ModelNode*>> boxes;
     colliderNodes(*model, model->roots.front(), "", boxes);
-    int ground = 0;
+    // A box that nothing walks on, casts for or touches (the runner keeps to its lanes) would
+    // only cost: each one is brought into the physics world and out again at every piece switch.
     for (const auto& [group, node] : boxes) {
-        if (group == "Ground" || group == run::RunLayers::kPitFloorGroup) {
-            ++ground;
-            EXPECT_EQ(node->layer, run::RunLayers::kGround) << node->name;
-        } else {
-            EXPECT_NE(node->layer, run::RunLayers::kGround) << group << "/" << node->name;
-        }
+        EXPECT_TRUE(group == "Ground" || group == run::RunLayers::kPitFloorGroup) << group << "/" << node->name;
+        EXPECT_EQ(node->layer, run::RunLayers::kGround) << group << "/" << node->name;
     }
-    EXPECT_GT(ground, 50);
+    EXPECT_GT(boxes.size(), 50u);
 
     // Placed in a scene, the ground answers the runner's downward casts along the whole lane
     // width, and both ends stand at height 0 so that consecutive pieces join.

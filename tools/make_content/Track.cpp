@@ -185,7 +185,6 @@ void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
     MeshBuilder surface("RoadSurface");
     MeshBuilder scenery("Scenery");
     int ground = w.addNode("Ground", root);
-    int walls = w.addNode("Walls", root);
     int pitFloor = s.pits.empty() ? -1 : w.addNode(run::RunLayers::kPitFloorGroup, root);
     int colliderCount = 0;
 
@@ -229,10 +228,6 @@ void writePiece(const PieceSpec& s, const std::filesystem::path& file) {
                 // Low wall beyond the kerb.
                 Vector3 wallCentre = top + r * Vector3(0, 2.5f, side * (kHalfWidth + 1.5f));
                 road.box(wallCentre, {len, 5.0f, 2.0f}, kWall, r);
-                int wall = w.addNode("Wall_" + std::to_string(colliderCount++), walls);
-                w.setTransform(wall, wallCentre, r);
-                w.addBoxCollider(wall, {{0, 0, 0}, {len, 5.0f, 2.0f}, false});
-                w.setLayer(wall, run::RunLayers::kDefault);
             }
         }
     }
