@@ -39,6 +39,8 @@ void PowerupScript::start() {
 void PowerupScript::initPowerupScript() {
     // A passed magnet was deactivated; placing it again makes it collectable again.
     if (!node()->activeSelf()) node()->setActive(true);
+    // A collected diamond rests once hidden (see update).
+    setEnabled(true);
     PUState = 0;
     bDestroyWhenFarFlag = false;
     node()->setLocalScale({1, 1, 1});
@@ -84,8 +86,8 @@ void PowerupScript::update() {
     const float e = now() - StartTime;
     const bool magnet = magnetActive();
     // A collected item stays in this state until it is placed again, following the runner at its
-    // final scale: a scale that no longer changes is not written again (that would only mark the
-    // item and its children as moved, every frame, for a hundred diamonds or more).
+    // final scale (a diamond only until it is hidden, below): a scale that no longer changes is
+    // not written again (that would only mark the item and its children as moved, every frame).
     auto shrinkTo = [this](const Vector3& scale) {
         if (scale != node()->localScale()) node()->setLocalScale(scale);
     };
@@ -102,6 +104,15 @@ void PowerupScript::update() {
             toggleMeshRender(false);
         else
             node()->setActive(false);
+        // A hidden diamond has nothing left to show until the generator places it again: both
+        // its meshes are off, a box on it would lie on the pickup layer, which touches nothing
+        // and no cast asks for, and the generator's "still in play" check passes over a
+        // collected item wherever it is. Writing it onto the runner every frame would only mark
+        // it and its children as moved (a hundred diamonds or more, every frame), so it rests
+        // where it was hidden: placing it sets its position and turn anew, initPowerupScript its
+        // scale, and wakes it. A magnet stays awake: its shadow still shows while it flies
+        // ahead of the runner, and it is switched off when the magnet ends.
+        if (powerupType == PowerUps::Currency) setEnabled(false);
     }
 }
 

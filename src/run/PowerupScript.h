@@ -2,8 +2,9 @@
 // One pooled diamond or power-up on the track. Every frame while it waits it checks its
 // squared distance to the runner: close enough, it is collected, flies into the runner (or,
 // under the magnet, to a point ahead of and above it) while shrinking, and is hidden. Items the
-// runner passed are hidden once they are far behind. The element generator resets the instance
-// with initPowerupScript each time it places it.
+// runner passed are hidden once they are far behind. A collected diamond, once hidden, rests
+// (its script disabled) until placed again. The element generator resets the instance with
+// initPowerupScript each time it places it.
 #include "platform/core/Math.h"
 #include "platform/scene/Script.h"
 #include "run/PowerupsMainController.h"

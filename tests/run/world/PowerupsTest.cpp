@@ -203,6 +203,48 @@ TEST(Powerups, CollectedMagnetFliesAheadAndAboveAndOnlyHidesItsCentre) {
     EXPECT_TRUE(magnet->node()->activeSelf());
 }
 
+// A hidden diamond is left where it was hidden (a hundred of them would otherwise be moved onto
+// the runner every frame), whatever the magnet does meanwhile, and comes back whole when placed.
+TEST(Powerups, AHiddenDiamondRestsUntilPlacedAgain) {
+    PickupWorld w;
+    PowerupScript* diamond = w.item(PowerUps::Currency);
+    platform::Node* n = diamond->node();
+    w.startUnfrozen();
+    w.player->setPosition({100, 0, 0});
+    n->setPosition({110, 0, 0});
+    w.frames(15, kStep);
+    ASSERT_FALSE(shown(diamond, "A_Crystal"));
+    const uint32_t version = n->transformVersion();
+    const Vector3 at = n->position(), scale = n->localScale();
+
+    w.player->setPosition({400, 0, 0});
+    w.frames(20, kStep);
+    w.powerups->collectedPowerup(PowerUps::Magnetism);  // its own flight would go ahead and above
+    w.frames(20, kStep);
+    EXPECT_EQ(n->transformVersion(), version);
+    EXPECT_EQ(n->position(), at);
+    EXPECT_EQ(n->localScale(), scale);
+    EXPECT_FALSE(shown(diamond, "Shadow"));
+    EXPECT_EQ(w.powerups->getCurrencyUnits(), 1);
+
+    // Placed again, as the generator does: waiting, shown, full size, and caught as before.
+    n->setPosition({1000, 0, 0});
+    diamond->initPowerupScript();
+    w.frames(1, kStep);
+    EXPECT_EQ(diamond->PUState, 0);
+    EXPECT_TRUE(shown(diamond, "A_Crystal"));
+    EXPECT_EQ(n->localScale(), Vector3(1, 1, 1));
+    w.player->setPosition({960, 0, 0});  // 40 away: within reach under the magnet
+    w.frames(1, kStep);
+    ASSERT_EQ(diamond->PUState, 1);
+    EXPECT_EQ(w.powerups->getCurrencyUnits(), 2);
+    w.frames(1, kStep);
+    EXPECT_NEAR(n->position().x, 1000 + (962 - 1000) * 0.025f, 1e-3f);  // 2.5 % of the way in
+    EXPECT_NEAR(n->position().y, 5 * 0.025f, 1e-4f);
+    w.frames(15, kStep);
+    EXPECT_FALSE(shown(diamond, "A_Crystal"));
+}
+
 TEST(Powerups, PassedItemsAreHiddenOnlyAfterComingNear) {
     PickupWorld w;
     PowerupScript* diamond = w.item(PowerUps::Currency, {150, 0, 30});
