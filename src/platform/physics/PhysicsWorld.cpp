@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -14,7 +15,7 @@ namespace platform {
 
 namespace {
 bool validLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kLayerCount; }
-// The order of sorted_: keys as numbers, with boxes at a position that is not a number last, so
+// The order of the sorted lists: keys as numbers, with boxes at a position that is not a number last, so
 // that the order stays total.
 bool keyBefore(float a, float b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
 }  // namespace
@@ -79,7 +80,7 @@ uint32_t PhysicsWorld::add(BoxCollider* collider) {
     }
     Proxy& p = proxies_[id];
     // A reused slot may still sit in dirty_, moved_ or resort_ from its previous collider, and
-    // its old entry in sorted_ until the next sync takes it out.
+    // its old entry in its layer's list until the next sync takes it out.
     const Proxy old = p;
     p = Proxy{};
     p.queued = old.queued;
@@ -88,7 +89,7 @@ uint32_t PhysicsWorld::add(BoxCollider* collider) {
     p.inSorted = old.inSorted;
     p.sortedKey = old.sortedKey;
     p.sortedMaxX = old.sortedMaxX;
-    p.sortedLayerBit = old.sortedLayerBit;
+    p.sortedLayer = old.sortedLayer;
     p.collider = collider;
     p.node = collider->node();
     p.serial = nextSerial_++;
@@ -101,7 +102,7 @@ uint32_t PhysicsWorld::add(BoxCollider* collider) {
 
 void PhysicsWorld::remove(uint32_t id) {
     if (id >= proxies_.size() || !proxies_[id].collider) return;
-    leave(id);  // its entry in sorted_ goes at the next sync, with the others that went
+    leave(id);  // its entry in its sorted list goes at the next sync, with the others that went
     Proxy& p = proxies_[id];
     p.collider = nullptr;
     p.node = nullptr;
@@ -152,14 +153,18 @@ void PhysicsWorld::refresh(uint32_t id) {
     p.box = OrientedBox::fromTransform(n.position(), n.rotation(), n.lossyScale(), c.center_, c.size_);
     p.bounds = p.box.bounds();
     bool wide = p.bounds.max.x - p.bounds.min.x > kWideExtent;
-    // Grown past (or shrunk below) the sorted list's limit: change lists, keep its contacts.
+    // Grown past (or shrunk below) the sorted lists' limit, or a wide box on another layer:
+    // change lists, keep its contacts.
+    if (p.inWorld && p.wide && (!wide || p.wideLayer != p.layer)) {
+        eraseWide(id);
+        p.wide = false;
+    }
     if (wide && (!p.inWorld || !p.wide)) insertWide(id);
-    if (!wide && p.inWorld && p.wide) eraseWide(id);
     p.inWorld = true;
     p.wide = wide;
-    // Its entry in sorted_ is put right later (resortQueued).
+    // Its entry in its layer's sorted list is put right later (resortQueued).
     if (p.inSorted == wide ||
-        (!wide && (p.sortedKey != p.bounds.min.x || p.sortedMaxX != p.bounds.max.x || p.sortedLayerBit != p.layerBit)))
+        (!wide && (p.sortedKey != p.bounds.min.x || p.sortedMaxX != p.bounds.max.x || p.sortedLayer != p.layer)))
         noteResort(id);
     if (!p.pendingMove) {
         p.pendingMove = true;
@@ -186,7 +191,13 @@ void PhysicsWorld::noteResort(uint32_t id) {
 
 PhysicsWorld::SortEntry PhysicsWorld::entryOf(uint32_t id) const {
     const Proxy& p = proxies_[id];
-    return SortEntry{p.bounds.min.x, p.bounds.max.x, p.layerBit, id};
+    return SortEntry{p.bounds.min.x, p.bounds.max.x, id};
+}
+
+void PhysicsWorld::noteListSize(int layer) {
+    const uint32_t bit = 1u << layer;
+    sortedLayers_ = sorted_[layer].empty() ? sortedLayers_ & ~bit : sortedLayers_ | bit;
+    wideLayers_ = wide_[layer].empty() ? wideLayers_ & ~bit : wideLayers_ | bit;
 }
 
 void PhysicsWorld::resortQueued() {
@@ -200,19 +211,22 @@ void PhysicsWorld::resortQueued() {
 }
 
 void PhysicsWorld::resortOne(uint32_t id) {
-    // The list is sorted before and after: the box is found by the key it sits under and slid
-    // to its new place, a binary search and a block move.
+    // The lists are sorted before and after: the box is found by the key it sits under and slid
+    // to its new place, a binary search and a block move; a box that changed layer is taken out
+    // of one list and put into the other.
     Proxy& p = proxies_[id];
     p.resort = false;
     const bool belongs = p.inWorld && !p.wide;
     const SortEntry e = entryOf(id);
-    auto placeFor = [this](float key) {
-        return std::upper_bound(sorted_.begin(), sorted_.end(), key,
+    std::vector<SortEntry>& to = sorted_[p.layer];
+    auto placeFor = [&to](float key) {
+        return std::upper_bound(to.begin(), to.end(), key,
                                 [](float x, const SortEntry& s) { return keyBefore(x, s.minX); });
     };
     if (p.inSorted) {
-        auto at = sorted_.begin() + static_cast<std::ptrdiff_t>(findSorted(id, p.sortedKey));
-        if (belongs) {
+        std::vector<SortEntry>& from = sorted_[p.sortedLayer];
+        auto at = from.begin() + static_cast<std::ptrdiff_t>(findSorted(p.sortedLayer, id, p.sortedKey));
+        if (belongs && p.sortedLayer == p.layer) {
             auto target = placeFor(e.minX);
             *at = e;
             if (target > at)
@@ -220,87 +234,116 @@ void PhysicsWorld::resortOne(uint32_t id) {
             else
                 std::rotate(target, at, at + 1);
         } else {
-            sorted_.erase(at);
+            from.erase(at);
+            noteListSize(p.sortedLayer);
+            if (belongs) to.insert(placeFor(e.minX), e);
         }
     } else if (belongs) {
-        sorted_.insert(placeFor(e.minX), e);
+        to.insert(placeFor(e.minX), e);
     }
+    if (belongs) noteListSize(p.layer);
     p.inSorted = belongs;
     p.sortedKey = e.minX;
     p.sortedMaxX = e.maxX;
-    p.sortedLayerBit = e.layerBit;
+    p.sortedLayer = p.layer;
 }
 
 void PhysicsWorld::resortInBulk() {
-    // Many boxes at once (a track piece's pooled elements moved on): sliding each across the
-    // list would move the whole list once per box. Their old entries are marked and dropped in
-    // one pass, the new ones sorted among themselves and merged in.
+    // Many boxes at once (a track piece's pooled elements moved on): sliding each across its
+    // list would move the whole list once per box. Their old entries are marked, the new ones
+    // sorted among themselves by list and key, and every list they leave or join is closed up
+    // and merged with its newcomers in place, from the back.
     incoming_.clear();
+    uint32_t touched = 0;
     for (uint32_t id : resort_) {
         Proxy& p = proxies_[id];
         p.resort = false;
-        if (p.inSorted) sorted_[findSorted(id, p.sortedKey)].id = kNone;  // keeps its key: still sorted
+        if (p.inSorted) {
+            // Keeps its key: the list stays sorted.
+            sorted_[p.sortedLayer][findSorted(p.sortedLayer, id, p.sortedKey)].id = kNone;
+            touched |= 1u << p.sortedLayer;
+        }
         p.inSorted = p.inWorld && !p.wide;
         if (!p.inSorted) continue;
-        incoming_.push_back(entryOf(id));
+        incoming_.push_back({entryOf(id), p.layer});
+        touched |= p.layerBit;
         p.sortedKey = p.bounds.min.x;
         p.sortedMaxX = p.bounds.max.x;
-        p.sortedLayerBit = p.layerBit;
+        p.sortedLayer = p.layer;
     }
-    std::sort(incoming_.begin(), incoming_.end(), [](const SortEntry& a, const SortEntry& b) {
-        if (keyBefore(a.minX, b.minX)) return true;
-        return !keyBefore(b.minX, a.minX) && a.id < b.id;
+    std::sort(incoming_.begin(), incoming_.end(), [](const Incoming& a, const Incoming& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (keyBefore(a.entry.minX, b.entry.minX)) return true;
+        return !keyBefore(b.entry.minX, a.entry.minX) && a.entry.id < b.entry.id;
     });
-    // One pass: the entries that stay and the new ones, merged; among equal keys the ones that
-    // stayed come first.
-    merged_.resize(sorted_.size() + incoming_.size());
-    size_t out = 0, j = 0;
-    for (const SortEntry& e : sorted_) {
-        if (e.id == kNone) continue;
-        while (j < incoming_.size() && keyBefore(incoming_[j].minX, e.minX)) merged_[out++] = incoming_[j++];
-        merged_[out++] = e;
+    size_t next = 0;  // the first newcomer of the list at hand
+    for (uint32_t bits = touched; bits; bits &= bits - 1) {
+        const int layer = std::countr_zero(bits);
+        std::vector<SortEntry>& list = sorted_[layer];
+        list.erase(std::remove_if(list.begin(), list.end(), [](const SortEntry& e) { return e.id == kNone; }),
+                   list.end());
+        size_t end = next;
+        while (end < incoming_.size() && incoming_[end].layer == layer) ++end;
+        // From the back: the larger key goes last; among equal keys the ones that stayed come
+        // first.
+        size_t i = list.size(), j = end, out = list.size() + (end - next);
+        list.resize(out);
+        while (j > next) {
+            if (i > 0 && keyBefore(incoming_[j - 1].entry.minX, list[i - 1].minX))
+                list[--out] = list[--i];
+            else
+                list[--out] = incoming_[--j].entry;
+        }
+        next = end;
+        noteListSize(layer);
     }
-    while (j < incoming_.size()) merged_[out++] = incoming_[j++];
-    merged_.resize(out);
-    sorted_.swap(merged_);
-    // The spare list takes the room of the first merge once, not of a later one in mid-play.
-    if (merged_.capacity() < sorted_.capacity()) merged_.reserve(sorted_.capacity());
 }
 
-size_t PhysicsWorld::findSorted(uint32_t id, float key) const {
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
+size_t PhysicsWorld::findSorted(int layer, uint32_t id, float key) const {
+    const std::vector<SortEntry>& list = sorted_[layer];
+    auto it = std::lower_bound(list.begin(), list.end(), key,
                                [](const SortEntry& e, float x) { return keyBefore(e.minX, x); });
-    while (it != sorted_.end() && it->id != id && it->minX == key) ++it;  // among equal keys
-    if (it == sorted_.end() || it->id != id)
+    while (it != list.end() && it->id != id && it->minX == key) ++it;  // among equal keys
+    if (it == list.end() || it->id != id)
         // Only a box at a position that is not a number gets here (its key compares with
         // nothing); find it the slow way.
-        it = std::find_if(sorted_.begin(), sorted_.end(), [id](const SortEntry& e) { return e.id == id; });
-    return static_cast<size_t>(it - sorted_.begin());
+        it = std::find_if(list.begin(), list.end(), [id](const SortEntry& e) { return e.id == id; });
+    return static_cast<size_t>(it - list.begin());
 }
 
 void PhysicsWorld::insertWide(uint32_t id) {
-    proxies_[id].wideSlot = static_cast<uint32_t>(wide_.size());
-    wide_.push_back(id);
+    Proxy& p = proxies_[id];
+    p.wideLayer = p.layer;
+    p.wideSlot = static_cast<uint32_t>(wide_[p.layer].size());
+    wide_[p.layer].push_back(id);
+    noteListSize(p.layer);
 }
 
 void PhysicsWorld::eraseWide(uint32_t id) {
+    const int layer = proxies_[id].wideLayer;
+    std::vector<uint32_t>& list = wide_[layer];
     uint32_t slot = proxies_[id].wideSlot;
-    wide_[slot] = wide_.back();
-    proxies_[wide_[slot]].wideSlot = slot;
-    wide_.pop_back();
+    list[slot] = list.back();
+    proxies_[list[slot]].wideSlot = slot;
+    list.pop_back();
     proxies_[id].wideSlot = kNone;
+    noteListSize(layer);
 }
 
 template <class F>
 void PhysicsWorld::forEachCandidate(float minX, float maxX, uint32_t layers, F&& f) const {
-    // A box in sorted_ is at most kWideExtent long, so one that reaches minX starts after this.
-    float from = minX - kWideExtent;
-    auto it =
-        std::lower_bound(sorted_.begin(), sorted_.end(), from, [](const SortEntry& e, float x) { return e.minX < x; });
-    for (; it != sorted_.end() && it->minX <= maxX; ++it)
-        if ((it->layerBit & layers) && it->maxX >= minX) f(it->id);
-    for (uint32_t id : wide_)
-        if (proxies_[id].layerBit & layers) f(id);
+    // A box in a sorted list is at most kWideExtent long, so one that reaches minX starts after
+    // this.
+    const float from = minX - kWideExtent;
+    for (uint32_t bits = layers & sortedLayers_; bits; bits &= bits - 1) {
+        const std::vector<SortEntry>& list = sorted_[std::countr_zero(bits)];
+        auto it =
+            std::lower_bound(list.begin(), list.end(), from, [](const SortEntry& e, float x) { return e.minX < x; });
+        for (; it != list.end() && it->minX <= maxX; ++it)
+            if (it->maxX >= minX) f(it->id);
+    }
+    for (uint32_t bits = layers & wideLayers_; bits; bits &= bits - 1)
+        for (uint32_t id : wide_[std::countr_zero(bits)]) f(id);
 }
 
 // --- contacts ---
@@ -423,8 +466,8 @@ bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit
     float length = delta.magnitude();
     if (!(length > 1e-6f)) return false;  // no direction, no surface to meet (NaN lands here too)
     refreshChanged();
-    // Boxes of other layers may wait for their places in sorted_ (the element generator moves
-    // pooled elements between its ground casts); their out-of-date entries are passed over.
+    // Boxes of other layers may wait for their places in the sorted lists (the element generator
+    // moves pooled elements between its ground casts); their out-of-date entries are passed over.
     if (resortLayers_ & layerMask) resortQueued();
     Aabb seg{{std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)},
              {std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)}};
@@ -434,7 +477,7 @@ bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit
     Vector3 bestNormal;
     forEachCandidate(seg.min.x, seg.max.x, layerMask, [&](uint32_t id) {
         const Proxy& p = proxies_[id];
-        if (p.resort || p.trigger || (p.layerBit & layerMask) == 0 || !p.bounds.overlaps(seg)) return;
+        if (p.resort || p.trigger || !p.bounds.overlaps(seg)) return;
         float t;
         Vector3 n;
         if (!segmentEntersBox(p.box, start, delta, t, n)) return;

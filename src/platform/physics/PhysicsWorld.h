@@ -27,14 +27,17 @@
 //
 // Broad phase. Each box caches its world box and bounds; its collider hears from the node when
 // the transform or the active state changes (Component::onNodeChanged) and queues the box, so
-// a step or a cast only refreshes boxes that changed. Boxes up to kWideExtent long in x sit in
-// an array sorted by their lowest x, each entry with its x extent and layer so that a query
-// passes over boxes of other layers without touching them; longer ones (ground pieces) sit in
-// a short list searched in full. The boxes refreshed together are put in their places
-// together: a few are slid one by one, more (a track piece's pooled elements moved on at
-// once) are taken out, sorted among themselves and merged back in one pass. A line cast puts
-// them in place first only when one of them is on its mask. Only boxes that
-// changed since the last step look for new contacts: static boxes cost nothing per step.
+// a step or a cast only refreshes boxes that changed. Boxes are kept per layer, so that a query
+// looks only at the layers it asks for (a ground cast never passes over the scenery or the
+// pickups, an obstacle's contact search sees only the layers its layer touches): boxes up to
+// kWideExtent long in x sit in their layer's array sorted by lowest x, each entry with its x
+// extent; longer ones (ground pieces) sit in their layer's short list searched in full. A
+// layer change moves the box from one layer's lists to the other's. The boxes refreshed
+// together are put in their places together: a few are slid one by one, more (a track piece's
+// pooled elements moved on at once) are taken out, sorted among themselves by layer and merged
+// back into each array they left or joined. A line cast puts them in place
+// first only when one of them is on its mask. Only boxes that changed since the last step look
+// for new contacts: static boxes cost nothing per step.
 #include <cstdint>
 #include <vector>
 
@@ -93,15 +96,20 @@ private:
         bool wide = false;
         bool queued = false;                  // waiting in dirty_
         bool pendingMove = false;             // changed since the last step
-        bool inSorted = false;                // has an entry in sorted_, under sortedKey
+        bool inSorted = false;                // has an entry in sorted_[sortedLayer], under sortedKey
         bool resort = false;                  // waiting in resort_: its entry is out of date
         float sortedKey = 0, sortedMaxX = 0;  // what its entry holds
-        uint32_t sortedLayerBit = 0;
+        int sortedLayer = 0;                  // the list its entry is in
+        int wideLayer = 0;                    // the list of wide_ it is in, while wide
     };
     struct SortEntry {
         float minX, maxX;
-        uint32_t layerBit;
         uint32_t id;  // kNone: taken out, about to go
+    };
+    // An entry on its way into a list, with the list it goes to.
+    struct Incoming {
+        SortEntry entry;
+        int layer;
     };
     // Boxes refreshed together up to this many are slid into place one by one.
     static constexpr size_t kSlideLimit = 8;
@@ -125,14 +133,15 @@ private:
     void resortOne(uint32_t id);
     void resortInBulk();
     SortEntry entryOf(uint32_t id) const;
-    size_t findSorted(uint32_t id, float key) const;
+    size_t findSorted(int layer, uint32_t id, float key) const;
+    void noteListSize(int layer);
     void insertWide(uint32_t id);
     void eraseWide(uint32_t id);
     void dropPairsOf(uint32_t id);
     bool layersCollide(uint32_t a, uint32_t b) const;
     bool touching(uint32_t a, uint32_t b) const;
-    // Every box whose x extent may meet [minX, maxX] and whose layer is in `layers`; boxes of
-    // the wide list are handed over whatever their layer.
+    // Every box whose x extent may meet [minX, maxX] and whose layer is in `layers`; the wide
+    // boxes of those layers are handed over wherever they are.
     template <class F>
     void forEachCandidate(float minX, float maxX, uint32_t layers, F&& f) const;
     void findEnds();
@@ -144,14 +153,16 @@ private:
 
     std::vector<Proxy> proxies_;
     std::vector<uint32_t> free_;
-    std::vector<uint32_t> dirty_;               // boxes whose node or collider changed since the last sync
-    std::vector<SortEntry> sorted_;             // boxes up to kWideExtent long in x, by lowest x
-    std::vector<uint32_t> resort_;              // boxes whose place in sorted_ changed in this sync
-    std::vector<SortEntry> incoming_, merged_;  // bulk re-sorts, kept for their memory
-    uint32_t resortLayers_ = 0;                 // layers of the boxes in resort_
-    std::vector<uint32_t> wide_;
-    std::vector<uint32_t> moved_;  // boxes changed since the last step
-    std::vector<uint64_t> pairs_;  // boxes in contact, sorted keys
+    std::vector<uint32_t> dirty_;  // boxes whose node or collider changed since the last sync
+    // Per layer: boxes up to kWideExtent long in x, by lowest x, and the longer ones.
+    std::vector<SortEntry> sorted_[kLayerCount];
+    std::vector<uint32_t> wide_[kLayerCount];
+    uint32_t sortedLayers_ = 0, wideLayers_ = 0;  // layers whose list is not empty
+    std::vector<uint32_t> resort_;                // boxes whose place in sorted_ changed in this sync
+    std::vector<Incoming> incoming_;              // bulk re-sorts, kept for its memory
+    uint32_t resortLayers_ = 0;                   // layers of the boxes in resort_
+    std::vector<uint32_t> moved_;                 // boxes changed since the last step
+    std::vector<uint64_t> pairs_;                 // boxes in contact, sorted keys
     std::vector<Event> events_;
     uint32_t layerMask_[kLayerCount];
     uint64_t nextSerial_ = 1;

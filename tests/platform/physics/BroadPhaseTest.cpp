@@ -1,6 +1,7 @@
 // The world against a brute-force model: every pair tested every step, every box tested by
-// every cast. Random boxes (some long ground pieces, some turned), random moves, teleports,
-// switches and layer rules; contacts and casts must agree exactly.
+// every cast. Random boxes (some long ground pieces, some turned) on a few layers (the world
+// keeps a list per layer, the last layer included), random moves, teleports, switches and layer
+// rules; contacts and casts must agree exactly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,16 @@ protected:
 
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    static constexpr int kLayers[] = {0, 1, 2, 31};
+    int randomLayer() { return kLayers[pick(4)]; }
+    // All layers, one, or two of them.
+    uint32_t randomMask() {
+        switch (pick(3)) {
+            case 0: return Physics::kAllLayers;
+            case 1: return 1u << randomLayer();
+            default: return (1u << randomLayer()) | (1u << randomLayer());
+        }
+    }
 
     void place(Item& it, float from = 0, float to = 600) {
         bool ground = pick(10) == 0;
@@ -45,7 +56,7 @@ protected:
     void addBox(float from = 0, float to = 600) {
         Node* n = engine.createNode("b" + std::to_string(1000 + items.size()));
         auto* c = n->addComponent<BoxCollider>();
-        c->setLayer(pick(3));
+        c->setLayer(randomLayer());
         c->setTrigger(pick(8) == 0);
         n->addComponent<ContactJournal>(&heard);
         items.push_back({n, c});
@@ -105,11 +116,11 @@ protected:
         }
     }
 
-    // Random casts over [from, to] in x, half of them straight down through a box, on all layers
-    // or on one.
+    // Random casts over [from, to] in x, half of them straight down through a box, on all layers,
+    // on one or on two.
     void checkCasts(int count, float from, float to, const std::string& where) {
         for (int c = 0; c < count; ++c) {
-            uint32_t mask = pick(2) ? Physics::kAllLayers : (1u << pick(3));
+            uint32_t mask = randomMask();
             const Item& aim = items[pick(static_cast<int>(items.size()))];
             if (pick(2) && !aim.gone) {
                 Vector3 p = aim.node->position();
@@ -120,6 +131,15 @@ protected:
             Vector3 b = pick(2) ? Vector3{a.x, -20, a.z} : Vector3{uniform(from, to), uniform(-8, 8), uniform(-12, 12)};
             checkCast(a, b, mask, where);
             if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+
+    // A cast straight down through each of the boxes that moved, on random layers.
+    void checkCastsThrough(const std::vector<size_t>& which, const std::string& where) {
+        for (size_t i : which) {
+            if (items[i].gone) continue;
+            Vector3 p = items[i].node->position();
+            ASSERT_NO_FATAL_FAILURE(checkCast({p.x, 20, p.z}, {p.x, -20, p.z}, randomMask(), where));
         }
     }
 };
@@ -135,7 +155,7 @@ TEST_F(BroadPhaseTest, AgreesWithTestingEveryPair) {
                 case 1: it.node->setActive(!it.node->activeSelf()); break;
                 case 2: it.box->setEnabled(!it.box->enabled()); break;
                 case 3: it.box->setTrigger(!it.box->isTrigger()); break;
-                case 4: it.box->setLayer(pick(3)); break;
+                case 4: it.box->setLayer(randomLayer()); break;
                 default: it.node->translate({uniform(-3, 3), uniform(-1, 1), uniform(-1, 1)}, Node::Space::World);
             }
         }
@@ -150,7 +170,7 @@ TEST_F(BroadPhaseTest, AgreesWithTestingEveryPair) {
 // Boxes moved together are put in place together (a track piece's pooled elements jump 3000 units
 // on at once); casts made before the next step, while they wait, must see the world as it is.
 TEST_F(BroadPhaseTest, ManyBoxesMovedAtOnceAgreeWithTestingEveryPair) {
-    enum class Move { Nudge, Teleport, JumpOn, JumpBack, Switch, Layer, Destroy, Recreate };
+    enum class Move { Nudge, Teleport, JumpOn, JumpBack, Switch, Layer, MoveAndLayer, Destroy, Recreate };
     struct Case {
         const char* what;
         Move move;
@@ -165,6 +185,8 @@ TEST_F(BroadPhaseTest, ManyBoxesMovedAtOnceAgreeWithTestingEveryPair) {
         {"every box teleported", Move::Teleport, 0},
         {"many switched off or on", Move::Switch, 80},
         {"many changing layer", Move::Layer, 40},
+        {"a few moved onto another layer", Move::MoveAndLayer, 5},
+        {"many moved onto another layer", Move::MoveAndLayer, 40},
         {"many destroyed and new ones added in their slots", Move::Recreate, 30},
         {"a few destroyed and new ones added", Move::Recreate, 3},
         {"many destroyed", Move::Destroy, 40},
@@ -191,7 +213,11 @@ TEST_F(BroadPhaseTest, ManyBoxesMovedAtOnceAgreeWithTestingEveryPair) {
                     case Move::JumpOn: it.node->setPosition({p.x + 3000, p.y, p.z}); break;
                     case Move::JumpBack: it.node->setPosition({p.x - 3000, p.y, p.z}); break;
                     case Move::Switch: it.node->setActive(!it.node->activeSelf()); break;
-                    case Move::Layer: it.box->setLayer(pick(3)); break;
+                    case Move::Layer: it.box->setLayer(randomLayer()); break;
+                    case Move::MoveAndLayer:
+                        it.node->translate({uniform(-40, 40), 0, 0}, Node::Space::World);
+                        it.box->setLayer(randomLayer());
+                        break;
                     case Move::Destroy:
                     case Move::Recreate:
                         Node::destroy(it.node);
@@ -206,9 +232,12 @@ TEST_F(BroadPhaseTest, ManyBoxesMovedAtOnceAgreeWithTestingEveryPair) {
                 if (c.move == Move::Recreate)
                     for (size_t k = 0; k < n; ++k) addBox(0, 3600);
             }
+            alive.resize(n);  // the boxes that moved
             ASSERT_NO_FATAL_FAILURE(checkCasts(30, -3010, 3610, where + ", before the step"));
+            ASSERT_NO_FATAL_FAILURE(checkCastsThrough(alive, where + ", before the step, through the moved"));
             ASSERT_NO_FATAL_FAILURE(stepAndCheckContacts(where));
             ASSERT_NO_FATAL_FAILURE(checkCasts(30, -3010, 3610, where + ", after the step"));
+            ASSERT_NO_FATAL_FAILURE(checkCastsThrough(alive, where + ", after the step, through the moved"));
         }
     }
     EXPECT_GT(reported, 50u);
