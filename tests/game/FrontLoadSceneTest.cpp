@@ -27,7 +27,9 @@ TEST_F(FrontLoadSceneTest, ThePercentageFollowsTheLoadUntilTheGameSceneReplacesI
     EXPECT_EQ(scene(), "GameScene");
     ASSERT_GE(seen.size(), 3u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_LT(seen.back(), 100);
+    // The frames seen here are the ones a window draws (it skips the frame at whose end the
+    // switch happens): the last of them shows the bar full.
+    EXPECT_EQ(seen.back(), 100);
 }
 
 TEST_F(FrontLoadSceneTest, TipsAlternateFromOneVisitToTheNext) {

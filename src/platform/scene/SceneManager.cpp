@@ -77,7 +77,14 @@ void SceneManager::endOfFrame() {
     size_t steps = e->preload.size();
     if (op.nextStep_ < steps) {
         e->preload[op.nextStep_++]();
-        op.progress_ = static_cast<float>(op.nextStep_) / static_cast<float>(steps + 1);
+        op.progress_ = static_cast<float>(op.nextStep_) / static_cast<float>(steps);
+        return;
+    }
+    if (!op.shownComplete_) {
+        // All prepared. The frame at whose end the switch happens is not drawn, so without this
+        // frame a loading screen would leave with its bar short of full (8 of 9 steps, 89 %).
+        op.shownComplete_ = true;
+        op.progress_ = 1.0f;
         return;
     }
     auto keep = pendingAsync_;

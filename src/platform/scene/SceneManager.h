@@ -2,7 +2,9 @@
 // Scenes by name. A scene is built by a builder function; loading one replaces the current
 // scene at the end of the frame in which the load was asked for, keeping the nodes marked to
 // survive. A background load first runs the scene's preload steps, one per frame, with a
-// progress from 0 to 1, and then switches at the end of a frame like an immediate load.
+// progress from 0 to 1 (steps done / steps), keeps it at 1 for one more frame, and then switches
+// at the end of the next frame like an immediate load. The window does not draw a switch frame,
+// so that one frame is the one that shows a loading bar full.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +30,7 @@ private:
     std::string name_;
     size_t nextStep_ = 0;
     float progress_ = 0.0f;
+    bool shownComplete_ = false;
     bool done_ = false;
 };
 

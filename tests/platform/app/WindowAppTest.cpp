@@ -319,9 +319,10 @@ TEST(WindowAppSceneSwitch, NoFrameShowsTheNextScenesWorldUnderTheLoadingScreen) 
         if (white && !red) ++loading;
         if (red && redUnderBand) ++game;
     }
-    // The frames of the three preload steps show the loading screen; the switch frame's picture
-    // is taken at the next frame shown, the new scene's first.
-    EXPECT_EQ(loading, 3);
-    EXPECT_EQ(game, kFrames - 3);
+    // The frames of the three preload steps and the one that shows the load complete show the
+    // loading screen; the switch frame's picture is taken at the next frame shown, the new
+    // scene's first.
+    EXPECT_EQ(loading, 4);
+    EXPECT_EQ(game, kFrames - 4);
     std::filesystem::remove_all(dir);
 }

@@ -259,7 +259,9 @@ TEST_F(EngineTest, BackgroundLoadReportsProgressThenSwitches) {
         progress.push_back(op->progress());
     }
     EXPECT_EQ(preloaded, 3);
-    EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f}));
+    // Full after the last step, and for one more frame before the one at whose end the switch
+    // happens (a window does not draw that one), so that a loading screen is seen full.
+    EXPECT_EQ(progress, (std::vector<float>{0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(engine.scenes().activeSceneName(), "Game");
 
     CaptureLogSink log;
