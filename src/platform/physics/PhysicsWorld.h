@@ -28,8 +28,8 @@
 // Broad phase. Each box caches its world box and bounds; its collider hears from the node when
 // the transform or the active state changes (Component::onNodeChanged) and queues the box, so
 // a step or a cast only refreshes boxes that changed. Boxes are kept per layer, so that a query
-// looks only at the layers it asks for (a ground cast never passes over the scenery or the
-// pickups, an obstacle's contact search sees only the layers its layer touches): boxes up to
+// looks only at the layers it asks for (a cast on the ground's layer never passes over the
+// obstacles, a box's contact search sees only the layers its layer touches): boxes up to
 // kWideExtent long in x sit in their layer's array sorted by lowest x, each entry with its x
 // extent; longer ones (ground pieces) sit in their layer's short list searched in full. A
 // layer change moves the box from one layer's lists to the other's. The boxes refreshed
