@@ -34,7 +34,9 @@ void DesktopKeys::update() {
 void DesktopKeys::back() {
     const Entry* e = top();
     if (!e || !e->back || !e->back->activeInHierarchy()) return;
-    if (auto* b = e->back->getComponent<platform::Button>()) b->click();
+    // Not through an ad or a board laid over the panel: a finger could not press it either.
+    auto* b = e->back->getComponent<platform::Button>();
+    if (b && node()->engine()->system<platform::UiSystem>().reachable(b)) b->click();
 }
 
 }  // namespace frontend

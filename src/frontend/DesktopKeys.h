@@ -1,8 +1,9 @@
 #pragma once
 // Desktop conventions over a scene's panels: Escape (gamepad B) presses the back button of the
-// topmost panel on show, and each panel, when it comes up, puts the keyboard/gamepad focus on
-// its main button so that Enter (gamepad A) presses it. Presses go through the buttons
-// themselves, so they do exactly what a click does.
+// topmost panel on show, unless something lies over it (the plug-in's ads and leaderboard), and
+// each panel, when it comes up, puts the keyboard/gamepad focus on its main button so that Enter
+// (gamepad A) presses it. Presses go through the buttons themselves, so they do exactly what a
+// click does.
 #include <vector>
 
 #include "platform/scene/Script.h"

@@ -108,6 +108,68 @@ TEST_F(FrontEndToEndTest, AVideoWatchedInTheReviveDialogPaysOneHundredAndLeavesT
     EXPECT_EQ(key("DiamondCount"), 30);
 }
 
+// The desktop plug-in's ads and leaderboard lie over the game's panels and take every tap; the
+// keys must not reach the panels behind them either. Escape during the pause's interstitial
+// used to resume the run behind the ad, during the store's video to leave the store, and on the
+// leaderboard over the results to go home behind it.
+TEST_F(FrontEndToEndTest, TheDesktopPluginsAdsAndBoardKeepTheKeysFromThePanelsBehind) {
+    using platform::Key;
+    startWithDesktopPlugin();
+    auto overlay = [&](const char* part) { return shown(std::string("DesktopPluginOverlay/") + part); };
+
+    // The store's video: Escape and Enter do nothing until it ends, and it rewards once.
+    ASSERT_TRUE(click("UI Root/MainMenu/StoreButton"));
+    ASSERT_TRUE(click("UI Root/StoreMenu/StoreBoard/FreeButton"));
+    frame();
+    ASSERT_TRUE(overlay("Video"));
+    for (Key k : {Key::Escape, Key::Return, Key::Escape}) press(k);
+    EXPECT_TRUE(shown("UI Root/StoreMenu"));
+    ASSERT_TRUE(runUntil([&] { return key("DiamondCount") == 100; }, 3.5));
+    EXPECT_FALSE(overlay("Video"));
+    EXPECT_TRUE(shown("UI Root/StoreMenu"));
+    EXPECT_FALSE(shown("UI Root/TestPurchase"));
+    press(Key::Escape);  // with the video gone, back to the main menu
+    EXPECT_TRUE(shown("UI Root/MainMenu"));
+
+    // The results' interstitial and the leaderboard over the results.
+    set("isOverGame", 1);
+    set("levelScore", 42);
+    load("MenuScene");
+    ASSERT_TRUE(overlay("Interstitial"));
+    press(Key::Escape);
+    press(Key::Return);
+    EXPECT_TRUE(shown("UI Root/OverMenu"));
+    ASSERT_TRUE(runUntil([&] { return !overlay("Interstitial"); }, 2.0));
+    ASSERT_TRUE(click("UI Root/OverMenu/RankButton"));
+    ASSERT_TRUE(overlay("Leaderboard"));
+    press(Key::Return);  // the focus left on the results: out of reach
+    EXPECT_EQ(scene(), "MenuScene");
+    EXPECT_TRUE(overlay("Leaderboard"));
+    press(Key::Escape);  // closes the board, and only the board
+    EXPECT_FALSE(overlay("Leaderboard"));
+    EXPECT_TRUE(shown("UI Root/OverMenu"));
+    press(Key::Escape);
+    EXPECT_TRUE(shown("UI Root/MainMenu"));
+
+    // The pause's interstitial: the run stays paused behind it.
+    ASSERT_TRUE(click("UI Root/MainMenu/StartButton"));
+    ASSERT_TRUE(runUntil([&] { return scene() == "GameScene"; }, 5.0));
+    frame();
+    launch();
+    press(Key::Escape);
+    frame();
+    ASSERT_TRUE(shown("HUD/PauseMenu"));
+    ASSERT_TRUE(overlay("Interstitial"));
+    press(Key::Escape);
+    press(Key::Return);
+    EXPECT_TRUE(shown("HUD/PauseMenu"));
+    EXPECT_EQ(key("iResumeStatus"), 0);
+    ASSERT_TRUE(runUntil([&] { return !overlay("Interstitial"); }, 2.0));
+    press(Key::Escape);
+    EXPECT_TRUE(shown("HUD/PlayMenu"));
+    EXPECT_NE(key("iResumeStatus"), 0);
+}
+
 TEST_F(FrontEndToEndTest, TheBotPlaysWholeGamesThroughTheMenus) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("runaway-e2e-" + std::to_string(::getpid()));

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/Widget.h"
 
 namespace fronttest {
 namespace {
@@ -156,6 +157,30 @@ TEST_F(FrontMenuSceneTest, ATestPurchaseCreditsThePackOfTheButtonPressedLast) {
     load("MenuScene");
     EXPECT_NE(frontend::StoreKitManager::find(engine), nullptr);
     EXPECT_EQ(engine.scenes().persistentRoot()->childCount(), 1u);
+}
+
+// The arrows and Enter stay on a dialog on show: the menu behind its backdrop is out of reach
+// (Up from the settings' close button used to land on PLAY behind it, and Enter started a run).
+TEST_F(FrontMenuSceneTest, TheKeysStayOnTheDialogOnShow) {
+    const struct {
+        std::vector<const char*> open;
+        const char* dialog;
+    } cases[] = {{{"UI Root/TopBar/SettingsButton"}, "UI Root/Settings/"},
+                 {{"UI Root/MainMenu/StoreButton", "UI Root/StoreMenu/StoreBoard/Pack2"}, "UI Root/TestPurchase/"}};
+    auto& ui = engine.system<platform::UiSystem>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        load("MenuScene");
+        for (const char* button : c.open) ASSERT_TRUE(click(button));
+        for (platform::Key k : {platform::Key::Up, platform::Key::Up, platform::Key::Up, platform::Key::Left,
+                                platform::Key::Down, platform::Key::Down, platform::Key::Down, platform::Key::Right}) {
+            press(k);
+            ASSERT_NE(ui.focused(), nullptr);
+            EXPECT_TRUE(ui.focused()->node()->path().starts_with(c.dialog)) << ui.focused()->node()->path();
+        }
+        press(platform::Key::Return);
+        EXPECT_EQ(scene(), "MenuScene");
+    }
 }
 
 TEST_F(FrontMenuSceneTest, TheLanguageFollowsTheDeviceUntilTheSettingsSwitchIt) {

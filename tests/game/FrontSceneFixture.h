@@ -15,7 +15,9 @@
 #include "frontend/ClientCalls.h"
 #include "frontend/FrontUi.h"
 #include "frontend/PlayMenuController.h"
+#include "game/GameEngine.h"
 #include "game/Scenes.h"
+#include "platform/android/JavaBridge.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -84,7 +86,19 @@ protected:
         game::registerScenes(engine);
         frontend::ClientCalls::clearMade();
     }
-    void TearDown() override { platform::Log::setConsoleEnabled(true); }
+    void TearDown() override {
+        if (desktopPlugin_) platform::JavaBridge::install(nullptr);
+        platform::Log::setConsoleEnabled(true);
+    }
+    // The game's start-up with the desktop's plug-in, as the executable starts it: its ads and
+    // leaderboard show on an overlay of their own. Runs until the main menu shows.
+    void startWithDesktopPlugin() {
+        game::installPlugin("desktop", engine);
+        desktopPlugin_ = true;
+        ASSERT_TRUE(engine.scenes().loadSceneNow("StartScene"));
+        ASSERT_TRUE(runUntil([&] { return shown("UI Root/MainMenu"); }, 2.0));
+        frame();
+    }
 
     // Builds a scene now and runs its first frame, so its panels are laid out.
     void load(const char* scene) {
@@ -170,6 +184,9 @@ protected:
 
     platform::Engine engine;
     Hands hands;
+
+private:
+    bool desktopPlugin_ = false;
 };
 
 }  // namespace fronttest

@@ -76,6 +76,7 @@ Node* UiAdPresenter::ensure() {
     Node* close = board->createChild("Close");
     close->addComponent<UiRect>()->place({0.5f, 0.12f}, {400, 140});
     auto* button = close->addComponent<Button>("button");
+    button->setCancel(true);  // Escape closes the board, and nothing behind it
     label(close, "Text", "Close", 52, {0.5f, 0.5f}, {380, 120});
     NodeHandle boardHandle(board);
     button->onClick.add([boardHandle] {

@@ -5,7 +5,9 @@
 //                   every tap (nothing behind it can be pressed) and has no skip button;
 //   interstitial    a full-screen panel "Advertisement" while it shows;
 //   banner          a strip along the bottom edge;
-//   leaderboard     a panel with the board's best scores and a close button.
+//   leaderboard     a panel with the board's best scores and a close button, which Escape
+//                   presses too.
+// Each full-screen panel takes every tap and keeps the keys from the game's widgets behind it.
 #include <string>
 #include <vector>
 

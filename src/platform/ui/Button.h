@@ -24,6 +24,10 @@ public:
     // Clicks it from code, as the pointer would (handlers, then the sound); nothing when not
     // interactable.
     void click();
+    // A cancel button is pressed by Escape / gamepad B when it is the topmost one a finger could
+    // press (a layer's close button); the UI system's onBack is raised only when there is none.
+    bool cancel() const { return cancel_; }
+    void setCancel(bool on) { cancel_ = on; }
 
 protected:
     void draw(UiDraw& draw, float alpha) override;
@@ -35,6 +39,7 @@ protected:
 
 private:
     std::string normal_, pressedLook_, disabled_;
+    bool cancel_ = false;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Localize.h"
 #include "platform/ui/Panel.h"
@@ -211,6 +212,15 @@ Widget* UiSystem::hitTest(Vector2 p) const {
     return nullptr;
 }
 
+bool UiSystem::reachable(const Widget* w) const {
+    if (!w || !w->isActiveAndEnabled() || !w->rect()->visible() || !takesEvents(w)) return false;
+    const Widget* hit = hitTest(w->rect()->screenRect().center());
+    if (!hit) return false;
+    for (const Node* n = hit->node(); n; n = n->parent())
+        if (n == w->node()) return true;
+    return false;
+}
+
 void UiSystem::inputUpdate() {
     handlePointer();
     handleKeys();
@@ -247,13 +257,20 @@ void UiSystem::handleKeys() {
     auto down = [&](Key k) { return in.keysPressed.test(static_cast<size_t>(k)); };
     // Gamepad A and B also press Up and Down (the run's jump and slide): not arrows here.
     const bool padA = down(Key::GamepadA), padB = down(Key::GamepadB);
-    if (down(Key::Escape) || padB) onBack();
+    if (down(Key::Escape) || padB) {
+        Button* cancel = nullptr;
+        for (auto it = drawn_.rbegin(); it != drawn_.rend() && !cancel; ++it)
+            if (auto* b = dynamic_cast<Button*>(*it); b && b->cancel() && b->interactable() && reachable(b)) cancel = b;
+        if (cancel)
+            cancel->click();
+        else
+            onBack();
+    }
     if (!focused_) return;  // navigation starts once a scene gives a widget the focus
-    // A focused widget that is hidden or deaf takes no keys, but the arrows still move on from
-    // where it was last drawn (a scene that opens another panel usually sets the focus itself).
-    auto usable = [&](Widget* w) {
-        return w->isActiveAndEnabled() && w->interactable() && w->rect()->visible() && takesEvents(w);
-    };
+    // A focused widget that is hidden, deaf or covered takes no keys, but the arrows still move
+    // on from where it was last drawn (a scene that opens another panel usually sets the focus
+    // itself).
+    auto usable = [&](Widget* w) { return w->interactable() && reachable(w); };
     if (down(Key::Left) && !(usable(focused_) && focused_->step(-1))) moveFocus(-1, 0);
     if (down(Key::Right) && !(usable(focused_) && focused_->step(1))) moveFocus(1, 0);
     if (down(Key::Up) && !padA) moveFocus(0, 1);
@@ -266,9 +283,7 @@ void UiSystem::moveFocus(int dx, int dy) {
     Widget* best = nullptr;
     float bestScore = 0;
     for (Widget* w : drawn_) {
-        if (w == focused_ || !w->focusable() || !w->interactable() || !w->isActiveAndEnabled() ||
-            !w->rect()->visible() || !takesEvents(w))
-            continue;
+        if (w == focused_ || !w->focusable() || !w->interactable() || !reachable(w)) continue;
         const Vector2 c = w->rect()->screenRect().center();
         const float ddx = c.x - from.x, ddy = c.y - from.y;
         const float along = ddx * static_cast<float>(dx) + ddy * static_cast<float>(dy);

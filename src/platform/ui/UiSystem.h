@@ -9,7 +9,9 @@
 //                 touch input does not see it; drags and the release go to that widget.
 //                 Arrows / D-pad move the focus between focusable widgets (to the nearest in
 //                 that direction), Enter / gamepad A submits the focused one, Escape / gamepad
-//                 B raises onBack. Clicks and value changes run their handlers here.
+//                 B presses the topmost cancel button or else raises onBack. Keys reach only
+//                 widgets a finger could press: none behind a dialog's backdrop or an overlay.
+//                 Clicks and value changes run their handlers here.
 //   end of frame  layout, then the draw list is rebuilt in place (no allocation once warm).
 // It knows nothing of any game: sprite names, language tables and the stored-settings key of
 // the language all come from the caller.
@@ -74,6 +76,10 @@ public:
 
     // The top widget at a screen point that would take a press there, or null.
     Widget* hitTest(Vector2 point) const;
+    // Whether a finger could press `w` now: it was drawn in the last frame, takes events, and
+    // the top widget at the centre of its rect is it or one on a node inside it (no backdrop
+    // or overlay lies over it).
+    bool reachable(const Widget* w) const;
     Widget* pressedWidget() const { return pressed_; }
     Widget* focused() const { return focused_; }
     // Null clears the focus; a widget that cannot take focus is ignored.

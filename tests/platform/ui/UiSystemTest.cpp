@@ -284,6 +284,78 @@ TEST(UiFocus, GamepadASubmitsAndBIsBackWithoutMovingTheFocus) {
     EXPECT_EQ(f.ui().focused(), top);
 }
 
+// A dialog over a menu: the menu's buttons lie behind the dialog's backdrop, and an overlay
+// canvas can lie over both. Keys reach only what a finger could press.
+TEST(UiFocus, KeysReachOnlyWhatAFingerCouldPressAndEscapePressesTheTopCancelButton) {
+    UiFixture f;
+    struct KeyScript : InputSource {
+        Key key = Key::Unknown;
+        void poll(Engine&, InputState& s) override {
+            if (key != Key::Unknown) s.pressKey(key);
+            key = Key::Unknown;
+        }
+    } keys;
+    f.engine.setInputSource(&keys);
+    auto* play = f.node("Play", {0.5f, 0.8f}, {300, 100})->addComponent<Button>();
+    auto* quit = f.node("Quit", {0.5f, 0.2f}, {300, 100})->addComponent<Button>();
+    Node* dialog = f.node("Dialog", {0.5f, 0.5f}, {1080, 1920});
+    dialog->addComponent<Sprite>("white")->setRaycastTarget(true);  // the backdrop takes the taps
+    Node* closeNode = dialog->createChild("Close");
+    closeNode->addComponent<UiRect>()->place({0.5f, 0.5f}, {300, 100});
+    auto* close = closeNode->addComponent<Button>();
+    Node* okNode = dialog->createChild("Ok");
+    okNode->addComponent<UiRect>()->place({0.5f, 0.35f}, {300, 100});
+    auto* ok = okNode->addComponent<Button>();
+    int plays = 0, quits = 0, closes = 0, backs = 0;
+    play->onClick.add([&] { ++plays; });
+    quit->onClick.add([&] { ++quits; });
+    close->onClick.add([&] {
+        ++closes;
+        dialog->setActive(false);
+    });
+    f.ui().onBack.add([&] { ++backs; });
+    f.frame();
+    auto press = [&](Key k) {
+        keys.key = k;
+        f.frame();
+    };
+    EXPECT_FALSE(f.ui().reachable(play));
+    EXPECT_TRUE(f.ui().reachable(close));
+    f.ui().setFocus(close);
+    press(Key::Up);  // the menu's button above lies behind the backdrop
+    EXPECT_EQ(f.ui().focused(), close);
+    press(Key::Down);
+    EXPECT_EQ(f.ui().focused(), ok);
+    press(Key::Down);
+    EXPECT_EQ(f.ui().focused(), ok);
+    f.ui().setFocus(quit);  // a focus left behind the dialog: Enter presses nothing there
+    press(Key::Return);
+    EXPECT_EQ(quits, 0);
+    press(Key::Up);
+    EXPECT_EQ(f.ui().focused(), ok);
+
+    // Escape presses the cancel button on top, and raises no back as well.
+    close->setCancel(true);
+    press(Key::Escape);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(backs, 0);
+    f.frame();
+    EXPECT_TRUE(f.ui().reachable(play));
+    f.ui().setFocus(play);
+    press(Key::Return);
+    EXPECT_EQ(plays, 1);
+    // A cancel button under an overlay is not pressed: the back goes to whoever listens.
+    dialog->setActive(true);
+    Node* overlay = f.canvasNode->createChild("Overlay");
+    overlay->addComponent<UiCanvas>()->setSortOrder(1);
+    overlay->addComponent<UiRect>()->fill();
+    overlay->addComponent<Sprite>("white")->setRaycastTarget(true);
+    f.frame();
+    press(Key::Escape);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(backs, 1);
+}
+
 TEST(UiLayout, ACanvasInsideAnotherIsDrawnOnceOverItAndWidgetsOfAGoneNodeAreNot) {
     UiFixture f;
     Node* back = f.node("Back", {0.5f, 0.5f}, {400, 400});
