@@ -250,11 +250,17 @@ float ElementsGenerator::generateElements(int elementNumber, float fLocation, bo
 }
 
 bool ElementsGenerator::nearGap(const Vector3& at) {
+    // A ground slab is several probes long: a probe first asks the slab found under the one
+    // before, and only where that slab does not reach it the whole ground (same answer, a
+    // fraction of the work: these probes were most of a piece's population).
+    const platform::BoxCollider* under = nullptr;
     for (float d = -kGapClearBehind; d <= kGapClearAhead; d += kGapProbeStep) {
         RaycastHit hit;
         const Vector3 p(at.x + d, 0.0f, at.z);
-        if (!platform::Physics::lineCast(p + Vector3(0, 100, 0), p + Vector3(0, -100, 0), hit, RunLayers::kGroundMask))
-            return true;
+        const Vector3 from = p + Vector3(0, 100, 0), to = p + Vector3(0, -100, 0);
+        if (under && under->lineCast(from, to, hit)) continue;
+        if (!platform::Physics::lineCast(from, to, hit, RunLayers::kGroundMask)) return true;
+        under = hit.collider;
     }
     return false;
 }

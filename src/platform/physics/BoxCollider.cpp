@@ -60,6 +60,14 @@ void BoxCollider::setLayer(int layer) {
     if (world_) world_->layerChanged(proxy_, layer);
 }
 
+bool BoxCollider::lineCast(const Vector3& start, const Vector3& end, RaycastHit& hit) const {
+    if (!world_) {
+        hit = RaycastHit{};
+        return false;
+    }
+    return world_->lineCastOne(proxy_, start, end, hit);
+}
+
 OrientedBox BoxCollider::worldBox() const {
     const Node* n = node();
     if (!n) return OrientedBox::fromTransform({}, {}, Vector3::one(), center_, size_);

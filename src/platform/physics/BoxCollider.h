@@ -15,6 +15,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/OrientedBox.h"
+#include "platform/physics/RaycastHit.h"
 #include "platform/scene/Component.h"
 
 namespace platform {
@@ -38,6 +39,10 @@ public:
     int layer() const { return layer_; }
     // 0..31; anything else is logged and ignored.
     void setLayer(int layer);
+
+    // A line cast against this box alone: true when the box takes part, is solid and lies
+    // between start and end, with `hit` as the world's lineCast gives it for this box.
+    bool lineCast(const Vector3& start, const Vector3& end, RaycastHit& hit) const;
 
     // The box as it stands now, in world space.
     OrientedBox worldBox() const;

@@ -477,10 +477,9 @@ bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit
     Vector3 bestNormal;
     forEachCandidate(seg.min.x, seg.max.x, layerMask, [&](uint32_t id) {
         const Proxy& p = proxies_[id];
-        if (p.resort || p.trigger || !p.bounds.overlaps(seg)) return;
         float t;
         Vector3 n;
-        if (!segmentEntersBox(p.box, start, delta, t, n)) return;
+        if (p.resort || !enters(id, start, delta, seg, t, n)) return;
         // Equal distances go to the earlier-added box, whatever order the lists hold them in.
         if (t < best || (t == best && p.serial < bestSerial)) {
             best = t;
@@ -494,6 +493,32 @@ bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit
     hit.normal = bestNormal;
     hit.distance = best * length;
     hit.collider = proxies_[bestId].collider;
+    hit.node = hit.collider->node();
+    return true;
+}
+
+bool PhysicsWorld::enters(uint32_t id, const Vector3& start, const Vector3& delta, const Aabb& seg, float& t,
+                          Vector3& n) const {
+    const Proxy& p = proxies_[id];
+    return !p.trigger && p.bounds.overlaps(seg) && segmentEntersBox(p.box, start, delta, t, n);
+}
+
+bool PhysicsWorld::lineCastOne(uint32_t id, const Vector3& start, const Vector3& end, RaycastHit& hit) {
+    hit = RaycastHit{};
+    const Vector3 delta = end - start;
+    const float length = delta.magnitude();
+    if (!(length > 1e-6f)) return false;
+    refreshChanged();  // the box as its node stands now; its place in the sorted lists does not matter
+    if (!proxies_[id].inWorld) return false;
+    const Aabb seg{{std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)},
+                   {std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)}};
+    float t;
+    Vector3 n;
+    if (!enters(id, start, delta, seg, t, n)) return false;
+    hit.point = start + delta * t;
+    hit.normal = n;
+    hit.distance = t * length;
+    hit.collider = proxies_[id].collider;
     hit.node = hit.collider->node();
     return true;
 }

@@ -184,6 +184,55 @@ TEST_F(LineCastTest, CastsSeeBoxesWhereTheirNodesAreNow) {
     EXPECT_FALSE(Physics::lineCast({4600, 20, 0}, {4600, -100, 0}, 0x200));
 }
 
+// A cast against one box answers as the world's cast does when that box is the only one on
+// the mask: the same hit, to the bit, whether the box is turned, just moved, pass-through or out
+// of the world, and whatever other boxes stand in the way.
+TEST_F(LineCastTest, ACastAgainstOneBoxMeetsItAsTheWorldDoes) {
+    Node* slab = box("Slab", {20, -3, 0}, {41, 6, 52}, false, 1);
+    Node* turned = box("Turned", {60, -3, 5}, {41, 6, 52}, false, 2);
+    turned->setLocalEulerAngles({4, 27, -6});
+    Node* moved = box("Moved", {0, 0, 0}, {8, 4, 20}, false, 3);
+    Node* trigger = box("Trigger", {30, 0, 0}, {10, 10, 10}, true, 4);
+    Node* off = box("Off", {40, 0, 0}, {10, 10, 10}, false, 5);
+    Node* parent = engine.createNode("Parent");
+    Node* hidden = box("Hidden", {50, 0, 0}, {10, 10, 10}, false, 6, parent);
+    box("InTheWay", {45, 20, 0}, {200, 2, 200}, false, 7);  // above everything, on a layer of its own
+    step();
+    moved->setPosition({100, -2, 10});  // not yet stepped: both casts must see it where it is now
+    collider(off)->setEnabled(false);
+    parent->setActive(false);
+    const Node* boxes[] = {slab, turned, moved, trigger, off, hidden};
+    int met = 0;
+    for (float x = -10; x <= 130; x += 2.5f)
+        for (float z : {-30.0f, -15.0f, 0.0f, 11.5f, 26.0f})
+            for (const Vector3 lean : {Vector3(0, 0, 0), Vector3(7, 0, -3)}) {
+                const Vector3 from(x, 100, z), to = Vector3(x, -100, z) + lean;
+                for (const Node* n : boxes) {
+                    BoxCollider* c = n->getComponent<BoxCollider>();
+                    RaycastHit one, all;
+                    const bool a = c->lineCast(from, to, one);
+                    const bool b = world().lineCast(from, to, all, 1u << c->layer());
+                    ASSERT_EQ(a, b) << n->name() << " x " << x << " z " << z;
+                    EXPECT_EQ(one.point, all.point) << n->name();
+                    EXPECT_EQ(one.normal, all.normal) << n->name();
+                    EXPECT_EQ(one.distance, all.distance) << n->name();
+                    EXPECT_EQ(one.collider, all.collider) << n->name();
+                    EXPECT_EQ(one.node, all.node) << n->name();
+                    met += a;
+                }
+            }
+    EXPECT_GT(met, 100);  // the table does meet boxes, and not only misses agree
+    RaycastHit hit;
+    EXPECT_FALSE(collider(trigger)->lineCast({30, 100, 0}, {30, -100, 0}, hit));
+    EXPECT_FALSE(collider(off)->lineCast({40, 100, 0}, {40, -100, 0}, hit));
+    EXPECT_FALSE(collider(hidden)->lineCast({50, 100, 0}, {50, -100, 0}, hit));
+    expectEmpty(hit, "out of the world");
+    // Moved again, and asked before any other cast could bring it up to date.
+    moved->setPosition({120, -2, 10});
+    EXPECT_TRUE(collider(moved)->lineCast({120, 100, 10}, {120, -100, 10}, hit));
+    EXPECT_FALSE(collider(moved)->lineCast({100, 100, 10}, {100, -100, 10}, hit));
+}
+
 TEST(PhysicsFacadeTest, WithoutAnEngineCallsAreLoggedAndFindNothing) {
     ASSERT_EQ(Engine::current(), nullptr);
     Log::setConsoleEnabled(false);
