@@ -18,6 +18,10 @@ bool validLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kLayerCo
 // The order of the sorted lists: keys as numbers, with boxes at a position that is not a number last, so
 // that the order stays total.
 bool keyBefore(float a, float b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
+Aabb segmentBounds(const Vector3& a, const Vector3& b) {
+    return {{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+            {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
+}
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine&) {
@@ -469,8 +473,7 @@ bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit
     // Boxes of other layers may wait for their places in the sorted lists (the element generator
     // moves pooled elements between its ground casts); their out-of-date entries are passed over.
     if (resortLayers_ & layerMask) resortQueued();
-    Aabb seg{{std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)},
-             {std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)}};
+    const Aabb seg = segmentBounds(start, end);
     float best = INFINITY;
     uint64_t bestSerial = 0;
     uint32_t bestId = kNone;
@@ -489,12 +492,17 @@ bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit
         }
     });
     if (bestId == kNone) return false;
-    hit.point = start + delta * best;
-    hit.normal = bestNormal;
-    hit.distance = best * length;
-    hit.collider = proxies_[bestId].collider;
-    hit.node = hit.collider->node();
+    fillHit(hit, bestId, start, delta, best, length, bestNormal);
     return true;
+}
+
+void PhysicsWorld::fillHit(RaycastHit& hit, uint32_t id, const Vector3& start, const Vector3& delta, float t,
+                           float length, const Vector3& normal) const {
+    hit.point = start + delta * t;
+    hit.normal = normal;
+    hit.distance = t * length;
+    hit.collider = proxies_[id].collider;
+    hit.node = hit.collider->node();
 }
 
 bool PhysicsWorld::enters(uint32_t id, const Vector3& start, const Vector3& delta, const Aabb& seg, float& t,
@@ -510,16 +518,11 @@ bool PhysicsWorld::lineCastOne(uint32_t id, const Vector3& start, const Vector3&
     if (!(length > 1e-6f)) return false;
     refreshChanged();  // the box as its node stands now; its place in the sorted lists does not matter
     if (!proxies_[id].inWorld) return false;
-    const Aabb seg{{std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)},
-                   {std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)}};
+    const Aabb seg = segmentBounds(start, end);
     float t;
     Vector3 n;
     if (!enters(id, start, delta, seg, t, n)) return false;
-    hit.point = start + delta * t;
-    hit.normal = n;
-    hit.distance = t * length;
-    hit.collider = proxies_[id].collider;
-    hit.node = hit.collider->node();
+    fillHit(hit, id, start, delta, t, length, n);
     return true;
 }
 

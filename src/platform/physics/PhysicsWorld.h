@@ -123,6 +123,8 @@ private:
     bool lineCastOne(uint32_t id, const Vector3& start, const Vector3& end, RaycastHit& hit);
     // Where the segment enters the box of `id`, if it does, as lineCast meets it.
     bool enters(uint32_t id, const Vector3& start, const Vector3& delta, const Aabb& seg, float& t, Vector3& n) const;
+    void fillHit(RaycastHit& hit, uint32_t id, const Vector3& start, const Vector3& delta, float t, float length,
+                 const Vector3& normal) const;
     void remove(uint32_t id);
     void colliderChanged(uint32_t id);
     void triggerChanged(uint32_t id, bool trigger);

@@ -214,15 +214,18 @@ TEST(UiWidgets, SliderToggleAndButtonRaiseTheirEvents) {
     EXPECT_EQ(clicks, 1);
 }
 
+// Presses one key on the next frame.
+struct KeyScript : InputSource {
+    Key key = Key::Unknown;
+    void poll(Engine&, InputState& s) override {
+        if (key != Key::Unknown) s.pressKey(key);
+        key = Key::Unknown;
+    }
+};
+
 TEST(UiFocus, ArrowsMoveTheFocusEnterClicksEscapeIsBack) {
     UiFixture f;
-    struct KeyScript : InputSource {
-        Key key = Key::Unknown;
-        void poll(Engine&, InputState& s) override {
-            if (key != Key::Unknown) s.pressKey(key);
-            key = Key::Unknown;
-        }
-    } keys;
+    KeyScript keys;
     f.engine.setInputSource(&keys);
     auto* top = f.node("Top", {0.5f, 0.7f}, {300, 100})->addComponent<Button>();
     auto* mid = f.node("Mid", {0.5f, 0.5f}, {300, 100})->addComponent<Button>();
@@ -257,7 +260,7 @@ TEST(UiFocus, ArrowsMoveTheFocusEnterClicksEscapeIsBack) {
 
 TEST(UiFocus, GamepadASubmitsAndBIsBackWithoutMovingTheFocus) {
     UiFixture f;
-    struct KeyScript : InputSource {
+    struct PadScript : InputSource {
         std::vector<Key> keys;
         void poll(Engine&, InputState& s) override {
             for (Key k : keys) s.pressKey(k);
@@ -288,13 +291,7 @@ TEST(UiFocus, GamepadASubmitsAndBIsBackWithoutMovingTheFocus) {
 // canvas can lie over both. Keys reach only what a finger could press.
 TEST(UiFocus, KeysReachOnlyWhatAFingerCouldPressAndEscapePressesTheTopCancelButton) {
     UiFixture f;
-    struct KeyScript : InputSource {
-        Key key = Key::Unknown;
-        void poll(Engine&, InputState& s) override {
-            if (key != Key::Unknown) s.pressKey(key);
-            key = Key::Unknown;
-        }
-    } keys;
+    KeyScript keys;
     f.engine.setInputSource(&keys);
     auto* play = f.node("Play", {0.5f, 0.8f}, {300, 100})->addComponent<Button>();
     auto* quit = f.node("Quit", {0.5f, 0.2f}, {300, 100})->addComponent<Button>();
