@@ -8,9 +8,9 @@
 #include "client/ModNative.h"
 #include "client/Reporter.h"
 #include "game/Scenes.h"
-#include "platform/android/DesktopPlugin.h"
-#include "platform/android/JniBridge.h"
 #include "platform/core/Log.h"
+#include "platform/nativebridge/DesktopPlugin.h"
+#include "platform/nativebridge/JniBridge.h"
 #include "platform/scene/Engine.h"
 #include "plugin/VelmoGameCenter/VelmoGameCenter.h"
 

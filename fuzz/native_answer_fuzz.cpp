@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "client/NativeDelegate.h"
-#include "platform/android/Utf16Text.h"
 #include "platform/core/Log.h"
+#include "platform/nativebridge/Utf16Text.h"
 
 using namespace VelmoPlugin;
 

@@ -5,8 +5,8 @@
 #include "client/ModConfig.h"
 #include "client/ModLeaderboard.h"
 #include "client/ModNative.h"
-#include "platform/android/JavaBridge.h"
 #include "platform/core/Log.h"
+#include "platform/nativebridge/JavaBridge.h"
 #include "platform/scene/Engine.h"
 
 namespace GameClient {

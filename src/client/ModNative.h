@@ -15,7 +15,7 @@
 
 #include "client/ClientModule.h"
 #include "client/NativeDelegate.h"
-#include "platform/android/JavaBridge.h"
+#include "platform/nativebridge/JavaBridge.h"
 
 namespace platform {
 class Engine;

@@ -4,12 +4,12 @@
 #include <random>
 
 #include "game/Scenes.h"
-#include "platform/android/DesktopPlugin.h"
-#include "platform/android/JavaBridge.h"
-#include "platform/android/JniBridge.h"
-#include "platform/android/UiAdPresenter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/nativebridge/DesktopPlugin.h"
+#include "platform/nativebridge/JavaBridge.h"
+#include "platform/nativebridge/JniBridge.h"
+#include "platform/nativebridge/UiAdPresenter.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 

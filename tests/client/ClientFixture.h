@@ -24,8 +24,8 @@
 #include "client/ModNative.h"
 #include "client/Reporter.h"
 #include "platform/analytics/AnalyticsSdk.h"
-#include "platform/android/JavaBridge.h"
 #include "platform/core/Log.h"
+#include "platform/nativebridge/JavaBridge.h"
 #include "platform/scene/Engine.h"
 
 namespace client_test {

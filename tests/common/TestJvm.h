@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/android/JniBridge.h"
+#include "platform/nativebridge/JniBridge.h"
 
 namespace testing_support {
 

@@ -8,8 +8,8 @@
 #include "FrontSceneFixture.h"
 #include "game/HeadlessRunner.h"
 #include "game/RunnerOptions.h"
-#include "platform/android/DesktopPlugin.h"
-#include "platform/android/JavaBridge.h"
+#include "platform/nativebridge/DesktopPlugin.h"
+#include "platform/nativebridge/JavaBridge.h"
 
 namespace fronttest {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/android/JavaBridge.h"
+#include "platform/nativebridge/JavaBridge.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/android/JniBridge.h"
+#include "platform/nativebridge/JniBridge.h"
 
 #include <gtest/gtest.h>
 

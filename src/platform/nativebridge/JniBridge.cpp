@@ -1,5 +1,5 @@
 // The only file besides JniText.cpp that sees jni.h.
-#include "platform/android/JniBridge.h"
+#include "platform/nativebridge/JniBridge.h"
 
 #include <dlfcn.h>
 #include <jni.h>
@@ -11,8 +11,8 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/android/JniText.h"
 #include "platform/core/Log.h"
+#include "platform/nativebridge/JniText.h"
 
 #ifndef RUNAWAY_LIBJVM
 #define RUNAWAY_LIBJVM ""

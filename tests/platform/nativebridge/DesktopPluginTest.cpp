@@ -1,4 +1,4 @@
-#include "platform/android/DesktopPlugin.h"
+#include "platform/nativebridge/DesktopPlugin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/android/JavaBridge.h"
+#include "platform/nativebridge/JavaBridge.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "platform/android/UiAdPresenter.h"
+#include "platform/nativebridge/UiAdPresenter.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "platform/android/JniText.h"
+#include "platform/nativebridge/JniText.h"
 
-#include "platform/android/Utf16Text.h"
+#include "platform/nativebridge/Utf16Text.h"
 
 namespace platform::jni {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/android/DesktopPlugin.h"
+#include "platform/nativebridge/DesktopPlugin.h"
 #include "platform/scene/NodeHandle.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/android/Utf16Text.h"
+#include "platform/nativebridge/Utf16Text.h"
 
 #include "platform/core/Utf8.h"
 

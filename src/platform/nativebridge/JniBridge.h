@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/android/JavaBridge.h"
+#include "platform/nativebridge/JavaBridge.h"
 
 namespace platform {
 
