@@ -1,6 +1,10 @@
 #include "platform/store/SettingsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +28,13 @@ constexpr int kString = 2;
 constexpr int kBusyAttempts = 3;
 // A failed save is tried again this long after, or at the next save, whichever comes first.
 constexpr auto kRetryDelay = std::chrono::seconds(2);
+// Room held beside the file for the save and the checkpoint that a full disk would refuse: enough
+// for a save of every key and the pages the file grows by when the log is copied into it. It is
+// taken only where it leaves at least as much free again.
+constexpr off_t kReserveBytes = 64 * 1024;
+// The log is copied into the file and emptied after every save; should that fail (another reader,
+// a full disk), SQLite's own checkpoint starts at this many pages.
+constexpr int kAutoCheckpointPages = 16;
 
 std::string timestamp() {
     std::time_t now = std::time(nullptr);
@@ -130,7 +141,17 @@ struct SettingsStore::Writer {
     std::string errorText() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
     void start() {
+        if (writable) {
+            checkpoint();  // whatever opening wrote (a new table, a migration, an old log)
+            holdReserve();
+        }
         thread = std::thread([this] { loop(); });
+    }
+    std::string reservePath() const { return path + "-reserve"; }
+    void holdReserve();
+    bool giveBackReserve();
+    bool checkpoint() {
+        return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
     }
 
     // --- the writer thread ---
@@ -155,6 +176,7 @@ struct SettingsStore::Writer {
     bool writable = false;
     bool writesAllowed = true;  // false when the file could not be read at start-up
     bool failing = false;
+    bool reserveHeld = false;
     Batch working;
 
     std::thread thread;
@@ -184,8 +206,8 @@ int SettingsStore::Writer::openDatabase(bool readOnly, bool immutable) {
     sqlite3_busy_timeout(db, busyTimeoutMs);
     if (readOnly) return SQLITE_OK;
     // WAL with full sync: a committed save survives a crash or power loss, an interrupted one
-    // leaves the previous save intact.
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    // leaves the previous save intact. The log is kept to what one save writes (see writeBatch).
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA journal_size_limit=0"}) {
         rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             rc = fail(rc, errorText());
@@ -193,7 +215,36 @@ int SettingsStore::Writer::openDatabase(bool readOnly, bool immutable) {
             return rc;
         }
     }
+    sqlite3_wal_autocheckpoint(db, kAutoCheckpointPages);
     return SQLITE_OK;
+}
+
+void SettingsStore::Writer::holdReserve() {
+    if (reserveHeld) return;
+    const std::string file = reservePath();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && st.st_size >= kReserveBytes) {
+        reserveHeld = true;
+        return;
+    }
+    struct statvfs fs {};
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return;
+    if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 2ull * kReserveBytes) return;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    const bool ok = ::posix_fallocate(fd, 0, kReserveBytes) == 0;
+    ::close(fd);
+    if (ok)
+        reserveHeld = true;
+    else
+        ::unlink(file.c_str());
+}
+
+bool SettingsStore::Writer::giveBackReserve() {
+    const bool had = ::unlink(reservePath().c_str()) == 0;
+    reserveHeld = false;
+    return had;
 }
 
 // SQLITE_OK with `hasTable` telling whether there is a table to read. A table of another shape
@@ -456,16 +507,25 @@ int SettingsStore::Writer::writeTransaction(const Batch& batch) {
 bool SettingsStore::Writer::writeBatch(Batch& batch) {
     if (!writesAllowed) return false;  // said once at start-up
     bool ok = ensureWritable();
-    if (ok && writeTransaction(batch) != SQLITE_OK) {
-        // A failed save leaves the write-ahead log as long as it was, and on a full disk every
-        // later save would fail too: copy the log into the file, truncate it, and try once more.
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int rc = ok ? writeTransaction(batch) : SQLITE_OK;
+    if (rc != SQLITE_OK) {
+        // A failed save leaves what it wrote of the log on the disk. On a full disk, give the
+        // reserve back so that the checkpoint can grow the file, empty the log, and try once more.
+        if (!isBusy(rc)) giveBackReserve();
+        checkpoint();
         ok = writeTransaction(batch) == SQLITE_OK;
         if (!ok) {
             const std::string failure = why;
+            checkpoint();     // leave no more of the log on the disk than the last save did
             closeDatabase();  // the next try opens afresh
             why = failure;
         }
+    }
+    if (ok) {
+        // The log holds a few kilobytes of settings: copy it into the file now and empty it, so
+        // that it never grows with the saves into the disk's last free bytes.
+        if (!checkpoint() && giveBackReserve()) checkpoint();
+        holdReserve();
     }
     if (ok && failing) {
         report(LogLevel::Info, "SettingsStore: [" + path + "] saved again");

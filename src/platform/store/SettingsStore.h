@@ -18,6 +18,10 @@
 // that session, so defaults never overwrite the stored progress. A failed save is logged once,
 // the write-ahead log is checkpointed and truncated (which frees a full disk's space), and the
 // changes stay queued until a later try succeeds.
+//
+// The log never grows with the saves: it is copied into the file and emptied after each one.
+// Where the disk has room, 64 KiB are held beside the file ("<file>-reserve") and given back when
+// a write fails, so that the save and the checkpoint that a full disk refused can still complete.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -243,4 +244,98 @@ TEST_F(SettingsStoreRecoveryTest, AReadOnlyFolderIsLoadedReadOnly) {
     EXPECT_EQ(s.getInt("bestScore", 0), 4300);  // kept in memory
     EXPECT_EQ(asideCount(dir / "disk"), 0);
     EXPECT_EQ(log.count(LogLevel::Error), 1u);  // said once
+}
+
+namespace {
+
+// Fills what is left of a disk to the last byte with a file of its own.
+void fillDisk(const fs::path& filler) {
+    std::ofstream out(filler, std::ios::binary);
+    const std::string block(4096, 'x');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
+    out.close();
+    std::ofstream(fs::path(filler).concat("-tail"), std::ios::binary) << std::string(4096, 'x');
+}
+
+std::uintmax_t sizeOr0(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+const char* const kLittleDisks[] = {"64k", "1m", "2m", "4m"};
+
+}  // namespace
+
+// A play session saves every few seconds for hours. The write-ahead log must not grow with the
+// saves: left alone it takes a little disk's last byte, and then no save (nor the checkpoint that
+// would free the log) can be written again.
+TEST_F(SettingsStoreRecoveryTest, ManySavesKeepTheLogSmallOnLittleDisks) {
+    for (const char* size : kLittleDisks) {
+        SCOPED_TRACE(size);
+        const fs::path folder = dir / (std::string("disk-") + size);
+        test_support::TmpfsMount disk(folder, size);
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        const std::string at = (folder / "settings.db").string();
+        CaptureLogSink log;
+        std::uintmax_t longestLog = 0;
+        int failed = 0;
+        {
+            SettingsStore s(at);
+            for (int round = 0; round < 1200; ++round) {
+                s.setInt("bestScore", round);
+                s.setString("VELMO_ALIVE", std::to_string(1700000000 + round));
+                s.setString("pad", std::string(300, static_cast<char>('a' + round % 26)));
+                if (!s.save()) ++failed;
+                longestLog = std::max(longestLog, sizeOr0(at + "-wal"));
+            }
+        }
+        EXPECT_EQ(failed, 0);
+        EXPECT_LE(longestLog, 64u * 1024);
+        EXPECT_EQ(log.count(LogLevel::Error), 0u);
+        SettingsStore again(at);
+        EXPECT_EQ(again.getInt("bestScore", 0), 1199);
+    }
+}
+
+// Another writer fills the disk to the last byte. The store keeps some room in reserve, which it
+// gives back for the save and the checkpoint that need it; once the disk has room again, saving
+// goes on and nothing that was kept in memory is lost.
+TEST_F(SettingsStoreRecoveryTest, SavingResumesOnceAFullDiskHasRoomAgain) {
+    for (const char* size : kLittleDisks) {
+        SCOPED_TRACE(size);
+        const fs::path folder = dir / (std::string("disk-") + size);
+        test_support::TmpfsMount disk(folder, size);
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        const std::string at = (folder / "settings.db").string();
+        CaptureLogSink log;
+        {
+            SettingsStore s(at);
+            s.setInt("bestScore", 1);
+            ASSERT_TRUE(s.save());
+            fillDisk(folder / "filler");
+            // New keys, so that the file itself must grow by a page or more.
+            for (int k = 0; k < 24; ++k) s.setString("key" + std::to_string(k), std::string(120, 'k'));
+            s.setInt("bestScore", 2);
+            const bool savedWhileFull = s.save();
+            // A 64-KiB disk has no room for a reserve besides the file and its log's index.
+            if (std::string(size) != "64k") {
+                EXPECT_TRUE(savedWhileFull) << "the reserve was not given back";
+            }
+            for (int round = 3; round < 20; ++round) {
+                s.setInt("bestScore", round);
+                s.save();
+            }
+            fs::remove(folder / "filler");
+            s.setInt("bestScore", 20);
+            EXPECT_TRUE(s.save());
+            s.setInt("bestScore", 21);
+            EXPECT_TRUE(s.save());
+        }
+        EXPECT_FALSE(log.contains("closing with changes that could not be saved"));
+        SettingsStore again(at);
+        EXPECT_EQ(again.getInt("bestScore", 0), 21);
+        EXPECT_EQ(again.getString("key23"), std::string(120, 'k'));
+        EXPECT_EQ(asideCount(folder), 0);
+    }
 }
