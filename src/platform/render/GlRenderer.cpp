@@ -15,11 +15,14 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/GlOverlay.h"
+#include "platform/render/GlParticles.h"
 #include "platform/render/GlShader.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/Texture.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
 
 namespace platform {
 
@@ -87,6 +90,7 @@ struct GlRenderer::Impl {
     GLuint boundTexture = 0;
     bool ready = false;
     GlOverlay overlay;
+    GlParticles particles;
     RenderStats stats;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
@@ -267,6 +271,7 @@ struct GlRenderer::Impl {
     }
 
     void renderCamera(RenderWorld& world, Camera& cam, int width, int height, bool first);
+    void drawParticles(RenderWorld& world, const Camera& cam, const CameraView& view);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -285,6 +290,7 @@ bool GlRenderer::init(std::string& error) {
     if (!r.mesh.build(src[0].name, src[0].vertex, src[0].fragment, dialect, error)) return false;
     if (!r.sky.build(src[1].name, src[1].vertex, src[1].fragment, dialect, error)) return false;
     if (!r.overlay.init(error)) return false;
+    if (!r.particles.init(dialect, error)) return false;
     r.uViewProjection = r.mesh.uniform("uViewProjection");
     r.uLightDirection = r.mesh.uniform("uLightDirection");
     r.uLightColor = r.mesh.uniform("uLightColor");
@@ -360,6 +366,7 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
     const std::vector<DrawInstance>& uploads = queue.instances();
     if (uploads.empty()) {
         drawSky();
+        drawParticles(world, cam, view);
         glBindVertexArray(0);
         return;
     }
@@ -436,7 +443,16 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    drawParticles(world, cam, view);
     glBindVertexArray(0);
+}
+
+// Particles last: they blend over everything and write no depth.
+void GlRenderer::Impl::drawParticles(RenderWorld& world, const Camera& cam, const CameraView& view) {
+    const ParticleSystem* ps = world.engine().findSystem<ParticleSystem>();
+    if (!ps) return;
+    const Quaternion q = cam.node()->drawnPose().rotation;
+    stats.drawCalls += particles.draw(*ps, view, q * Vector3::right(), q * Vector3::up());
 }
 
 void GlRenderer::render(RenderWorld& world, int width, int height) {

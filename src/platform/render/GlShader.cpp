@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/render/GlParticles.h"
+
 namespace platform {
 
 namespace {
@@ -154,6 +156,7 @@ const std::vector<GlShader::Source>& GlShader::builtInSources() {
         {"mesh", kMeshVertex, kMeshFragment},
         {"sky", kSkyVertex, kSkyFragment},
         {"overlay", kOverlayVertex, kOverlayFragment},
+        GlParticles::source(),
     };
     return sources;
 }
