@@ -48,7 +48,8 @@ constexpr double kOffscreenDefaultSeconds = 10.0;
 }  // namespace
 
 const char* windowUsage() {
-    return "window: [--screenshot SECONDS:FILE]... [--fullscreen] [--mute]  (F11 toggles fullscreen)\n";
+    return "window: [--screenshot SECONDS:FILE]... [--fullscreen] [--mute] [--gles]\n"
+           "        [--simulate-context-loss SECONDS]  (F11 toggles fullscreen)\n";
 }
 
 std::optional<WindowRunnerOptions> takeWindowOptions(std::vector<std::string>& args, std::string& error) {
@@ -76,6 +77,17 @@ std::optional<WindowRunnerOptions> takeWindowOptions(std::vector<std::string>& a
             w.fullscreen = true;
         } else if (a == "--mute") {
             w.mute = true;
+        } else if (a == "--gles") {
+            w.gles = true;
+        } else if (a == "--simulate-context-loss") {
+            double s = 0;
+            const std::string v = i + 1 < args.size() ? args[++i] : std::string();
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+            if (v.empty() || ec != std::errc() || p != v.data() + v.size() || !std::isfinite(s) || s < 0) {
+                error = "bad --simulate-context-loss '" + v + "' (expected SECONDS)";
+                return std::nullopt;
+            }
+            w.contextLossSeconds = s;
         } else {
             if (a == "--screen") w.screenGiven = true;
             rest.push_back(a);
@@ -124,6 +136,8 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         a.window.width = w.screenGiven ? o.screenWidth : 540;
         a.window.height = w.screenGiven ? o.screenHeight : 960;
         a.window.fullscreen = w.fullscreen;
+        a.window.gles = w.gles;
+        a.contextLossSeconds = w.contextLossSeconds;
         a.window.iconFile = (platform::Resources::assetsRoot() / "icon.png").string();
         a.audio = !w.mute;
         if (o.duration) a.durationSeconds = *o.duration;

@@ -14,10 +14,12 @@ struct WindowRunnerOptions {
         double seconds;
         std::string path;
     };
-    std::vector<Shot> screenshots;  // --screenshot SECONDS:FILE, repeatable
-    bool screenGiven = false;       // --screen was on the command line (else a 540×960 window)
-    bool fullscreen = false;        // --fullscreen
-    bool mute = false;              // --mute: no audio device
+    std::vector<Shot> screenshots;             // --screenshot SECONDS:FILE, repeatable
+    bool screenGiven = false;                  // --screen was on the command line (else a 540×960 window)
+    bool fullscreen = false;                   // --fullscreen
+    bool mute = false;                         // --mute: no audio device
+    bool gles = false;                         // --gles: OpenGL ES 3.0 through EGL, as on a phone
+    std::optional<double> contextLossSeconds;  // --simulate-context-loss SECONDS
 };
 
 // Takes the window's own arguments out of `args` (leaving --screen for the common parser, which

@@ -25,8 +25,8 @@ struct Attempt {
 Attempt tryCreate(const WindowOptions& o, int samples, std::string& error) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -48,7 +48,7 @@ Attempt tryCreate(const WindowOptions& o, int samples, std::string& error) {
     }
     a.context = SDL_GL_CreateContext(a.window);
     if (!a.context) {
-        error = std::string("OpenGL 3.3 context: ") + SDL_GetError();
+        error = std::string(o.gles ? "OpenGL ES 3.0 context: " : "OpenGL 3.3 context: ") + SDL_GetError();
         SDL_DestroyWindow(a.window);
         a.window = nullptr;
     }
@@ -76,6 +76,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         o.height = 960;
     }
     bool offscreen = false;
+    // ES through EGL on X11 too (the offscreen driver has only EGL), as on a phone.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, o.gles ? "1" : "0");
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, o.gles ? "1" : "0");
     if (!displayAvailable()) {
         if (!o.allowOffscreen) {
             error = "no display";
@@ -115,19 +118,43 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     std::unique_ptr<Window> w(new Window());
     w->window_ = a.window;
     w->context_ = a.context;
+    w->gles_ = o.gles;
     const char* driver = SDL_GetCurrentVideoDriver();
     w->offscreen_ = offscreen || (driver && std::string(driver) == "offscreen");
-    SDL_GL_MakeCurrent(a.window, a.context);
-    w->vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
-    if (!o.vsync) SDL_GL_SetSwapInterval(0);
-    int samples = 0;
-    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
-    w->samples_ = samples;
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    w->glDescription_ = std::string(version ? version : "?") + " / " + (renderer ? renderer : "?");
+    w->vsyncWanted_ = o.vsync;
+    w->describeContext();
+    if (o.gles && !w->gles_) {
+        error = "asked for OpenGL ES, got " + w->glDescription_;
+        return nullptr;
+    }
     if (!o.iconFile.empty()) w->setIcon(o.iconFile);
     return w;
+}
+
+void Window::describeContext() {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    vsync_ = vsyncWanted_ && SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsyncWanted_) SDL_GL_SetSwapInterval(0);
+    int samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    samples_ = samples;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    glDescription_ = std::string(version ? version : "?") + " / " + (renderer ? renderer : "?");
+    gles_ = !epoxy_is_desktop_gl();
+}
+
+bool Window::recreateContext(std::string& error) {
+    // The attributes of the first context are still set: the new one is of the same kind.
+    SDL_GL_MakeCurrent(window_, nullptr);
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("new GL context: ") + SDL_GetError();
+        return false;
+    }
+    describeContext();
+    return true;
 }
 
 Window::~Window() {

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop window with its OpenGL context (SDL2, OpenGL 3.3 core, functions through libepoxy).
-// Only what OpenGL ES 3.0 also has is used by the renderer, so the same code can run on a phone.
+// The desktop window with its OpenGL context (SDL2, OpenGL 3.3 core, functions through libepoxy),
+// or an OpenGL ES 3.0 context through EGL, as a phone has (Mesa gives one on the desktop). The
+// renderer uses only what OpenGL ES 3.0 also has, so the same code draws in both.
 //
 // Without a display (no DISPLAY / WAYLAND_DISPLAY and no SDL_VIDEODRIVER given), or when a
 // real window cannot be made, the window is created with SDL's offscreen driver: the frames are
@@ -27,6 +28,8 @@ struct WindowOptions {
     // A PNG for the title bar and the task switcher; empty: the system's default. One that
     // cannot be read is a warning, not a failure.
     std::string iconFile;
+    // OpenGL ES 3.0 through EGL instead of desktop OpenGL 3.3 core.
+    bool gles = false;
 };
 
 class Window {
@@ -54,6 +57,14 @@ public:
     int refreshRate() const;
     // "4.5 (Core Profile) Mesa 22.3.6 / llvmpipe ..."
     const std::string& glDescription() const { return glDescription_; }
+    // The context is OpenGL ES.
+    bool gles() const { return gles_; }
+
+    // Destroys the GL context and makes a new one for the same window, as a phone does when
+    // the system takes its context away. Everything made in the old one is gone: the caller
+    // drops its GL objects first and builds them again afterwards. False (with the reason) when
+    // no new context could be made.
+    bool recreateContext(std::string& error);
     uint32_t id() const;
     // False (with a warning) when the file is not a readable PNG.
     bool setIcon(const std::string& pngFile);
@@ -69,7 +80,10 @@ private:
     bool offscreen_ = false;
     bool vsync_ = false;
     int samples_ = 0;
+    bool gles_ = false;
+    bool vsyncWanted_ = false;
     std::string glDescription_;
+    void describeContext();
 };
 
 }  // namespace platform

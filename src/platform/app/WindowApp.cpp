@@ -80,6 +80,16 @@ bool WindowApp::step() {
     // keeps the last one of the old scene until the new scene has had its first frame.
     const bool sceneSwitched = engine_.scenes().loadCount() != loads;
 
+    if (options_.contextLossSeconds && !contextLossDone_ &&
+        engine_.time().unscaledTime + 1e-9 >= *options_.contextLossSeconds) {
+        contextLossDone_ = true;
+        if (!loseContext()) {
+            finished_ = true;
+            if (!engine_.quitRequested()) engine_.sendApplicationQuit();
+            return false;
+        }
+    }
+
     int w = 0, h = 0;
     window_->drawableSize(w, h);
     bool minimised = (SDL_GetWindowFlags(window_->sdlWindow()) & SDL_WINDOW_MINIMIZED) != 0;
@@ -104,6 +114,24 @@ bool WindowApp::step() {
         return false;
     }
     waitForFrameRate(start);
+    return true;
+}
+
+bool WindowApp::loseContext() {
+    // The fences and the renderer's objects die with the context: forget them, delete nothing.
+    fences_[0] = fences_[1] = nullptr;
+    renderer_.contextLost();
+    std::string error;
+    if (!window_->recreateContext(error)) {
+        Log::error("Window: the GL context was lost and no new one could be made: " + error);
+        return false;
+    }
+    if (!renderer_.init(error)) {
+        Log::error("Window: the renderer could not be set up again after the context loss: " + error);
+        return false;
+    }
+    ++contextLosses_;
+    Log::info("Window: GL context lost and made again (" + window_->glDescription() + ")");
     return true;
 }
 

@@ -39,6 +39,9 @@ struct WindowAppOptions {
     std::vector<ScreenshotRequest> screenshots;
     bool audio = true;
     std::string audioDevice;  // empty: the default output
+    // Engine time (unscaled) at which the GL context is destroyed and made again, as a phone
+    // loses it in the background; the frame at that time is drawn in the new context.
+    std::optional<double> contextLossSeconds;
 };
 
 class WindowApp {
@@ -56,6 +59,12 @@ public:
     bool step();
 
     void addScreenshot(const ScreenshotRequest& request);
+
+    // Destroys the GL context and makes a new one: the renderer forgets its GL objects and
+    // builds them again from what the engine keeps. False (logged) when no context or renderer
+    // could be had again; the loop then ends.
+    bool loseContext();
+    int contextLosses() const { return contextLosses_; }
 
     Window& window() { return *window_; }
     GlRenderer& renderer() { return renderer_; }
@@ -81,6 +90,8 @@ private:
     std::vector<std::string> written_;
     long long frames_ = 0;
     long long framesNotShown_ = 0;
+    int contextLosses_ = 0;
+    bool contextLossDone_ = false;
     double lastFrameStart_ = -1;
     bool finished_ = false;
     void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two frames

@@ -79,6 +79,16 @@ bool GlOverlay::init(std::string& error) {
     return true;
 }
 
+void GlOverlay::abandon() {
+    textures_.clear();
+    if (gl_) {
+        gl_->shader.abandon();
+        gl_->vao = gl_->vbo = gl_->ibo = gl_->white = 0;
+        delete gl_;
+        gl_ = nullptr;
+    }
+}
+
 unsigned GlOverlay::textureFor(const OverlayTexture* texture) {
     if (!texture || texture->width <= 0 || texture->height <= 0 ||
         texture->rgba.size() < static_cast<size_t>(texture->width) * texture->height * 4)

@@ -29,6 +29,9 @@ public:
     // Draws and clears what was added, then `list` (may be null); returns the draw calls made.
     int draw(int width, int height, const OverlayList* list = nullptr);
     size_t cachedTextures() const { return textures_.size(); }
+    // Forgets every GL object without a GL call (the context that held them is gone); init
+    // builds them again, and each texture is uploaded whole from its pixels at its next draw.
+    void abandon();
 
 private:
     struct CachedTexture {

@@ -104,6 +104,18 @@ struct GlRenderer::Impl {
         queue.setMeshFilter([this](const std::shared_ptr<const Mesh>& m) { return gpuMesh(m) != nullptr; });
     }
 
+    // Everything GL lives here, so forgetting it all is one place: the names go, the holders stay.
+    void abandon() {
+        meshes.clear();
+        textures.clear();
+        white = instanceBuffer = emptyVao = boundTexture = 0;
+        instanceCapacity = 0;
+        mesh.abandon();
+        sky.abandon();
+        overlay.abandon();
+        ready = false;
+    }
+
     ~Impl() {
         for (auto& [k, g] : meshes) release(g);
         for (auto& [k, t] : textures) glDeleteTextures(1, &t.name);
@@ -282,6 +294,12 @@ const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 GlOverlay& GlRenderer::overlay() { return impl_->overlay; }
 size_t GlRenderer::cachedMeshCount() const { return impl_->meshes.size(); }
 size_t GlRenderer::cachedTextureCount() const { return impl_->textures.size(); }
+
+void GlRenderer::contextLost() {
+    impl_->abandon();
+    // A fresh state (its queue's filter points at the new one); the old holds no GL names now.
+    impl_ = std::make_unique<Impl>();
+}
 
 bool GlRenderer::init(std::string& error) {
     Impl& r = *impl_;

@@ -47,6 +47,13 @@ public:
     bool init(std::string& error);
     bool ready() const;
 
+    // The context is gone (a phone in the background, or a simulated loss): every GL name the
+    // renderer held is forgotten without a GL call, and the renderer is not ready until init
+    // runs again in the new context. Meshes, textures and the overlay's pages are uploaded again
+    // from what the engine keeps (the meshes' and textures' own data, the glyph atlas's pixels)
+    // the first time each is drawn.
+    void contextLost();
+
     // Draws a frame of `world` into the current framebuffer of `width` × `height` pixels.
     void render(RenderWorld& world, int width, int height);
     const RenderStats& stats() const;

@@ -29,6 +29,8 @@ public:
     // -1 when the program has no such uniform (or the compiler dropped it).
     int uniform(const char* name) const;
     void use() const;
+    // Forgets the program without a GL call: its context is gone, and with it the program.
+    void abandon() { program_ = 0; }
 
     struct Source {
         const char* name;

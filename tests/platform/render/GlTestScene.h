@@ -73,7 +73,8 @@ inline void buildScene(platform::Engine& engine) {
                mesh);
 }
 
-// Offscreen window options for tests (nothing shown, nothing waited for).
+// Offscreen window options for tests (nothing shown, nothing waited for). With RUNAWAY_GLES=1
+// (the "Gles." run of the pixel tests) the context is OpenGL ES 3.0, as on a phone.
 inline platform::WindowAppOptions offscreenOptions(int width = 540, int height = 960) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -85,6 +86,8 @@ inline platform::WindowAppOptions offscreenOptions(int width = 540, int height =
     o.window.height = height;
     o.window.hidden = true;
     o.window.vsync = false;
+    const char* gles = std::getenv("RUNAWAY_GLES");
+    o.window.gles = gles && std::string(gles) == "1";
     o.fixedFrameSeconds = 1.0 / 60.0;
     o.audio = false;
     return o;
