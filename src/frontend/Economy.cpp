@@ -27,6 +27,25 @@ int32_t revivePrice(int saveCount) {
     return static_cast<int32_t>(price);
 }
 
+int32_t nextRevivePrice() { return revivePrice(platform::Store::getInt("SaveCount", 0)); }
+
+bool chargeRevive() {
+    using platform::Store;
+    const int32_t n = nextRevivePrice();
+    const int32_t b = Store::getInt("DiamondCount", 0);
+    const int32_t c = Store::getInt("levelCurrency", 0);
+    if (b >= n) {
+        Store::setInt("DiamondCount", saturatingAdd(b, -static_cast<int64_t>(n)));
+    } else if (static_cast<int64_t>(b) + c >= n) {
+        Store::setInt("DiamondCount", 0);
+        Store::setInt("levelCurrency", static_cast<int32_t>(static_cast<int64_t>(b) + c - n));
+    } else {
+        return false;
+    }
+    Store::setInt("SaveCount", saturatingAdd(Store::getInt("SaveCount", 0), 1));
+    return true;
+}
+
 int32_t packDiamonds(int productType) {
     switch (productType) {
         case 1: return 500;

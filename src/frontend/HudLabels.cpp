@@ -10,8 +10,8 @@ namespace frontend {
 
 using platform::Store;
 
-void SaveDiamondLabel::update() {
-    const int32_t price = revivePrice(Store::getInt("SaveCount", 0));
+void SaveDiamondLabel::refresh() {
+    const int32_t price = nextRevivePrice();
     Store::setInt("NeedDiamondNum", price);
     ui::setNumber(node(), price);
 }

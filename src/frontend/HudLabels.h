@@ -10,7 +10,10 @@ namespace frontend {
 // The revive dialog's price: 100 × 2^"SaveCount", published as "NeedDiamondNum".
 class SaveDiamondLabel : public platform::Script {
 public:
-    void update() override;
+    void update() override { refresh(); }
+    // Also called by the HUD when it shows the label's dialog: a script's first update comes a
+    // frame after its node shows, and the price must be there on the dialog's first frame.
+    void refresh();
 };
 
 // The running score ("levelScore").

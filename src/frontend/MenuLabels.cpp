@@ -14,7 +14,7 @@ namespace frontend {
 
 using platform::Store;
 
-void DiamondLabel::update() { ui::setNumber(node(), Store::getInt("DiamondCount", 0)); }
+void DiamondLabel::refresh() { ui::setNumber(node(), Store::getInt("DiamondCount", 0)); }
 
 void OverDistanceLabel::start() { ui::setNumber(node(), Store::getInt("levelScore", 0)); }
 

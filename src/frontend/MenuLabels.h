@@ -11,7 +11,8 @@ namespace frontend {
 // The balance ("DiamondCount"), every frame.
 class DiamondLabel : public platform::Script {
 public:
-    void update() override;
+    void update() override { refresh(); }
+    void refresh();
 };
 
 // The last run's distance, once.

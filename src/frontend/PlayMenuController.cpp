@@ -1,8 +1,12 @@
 #include "frontend/PlayMenuController.h"
 
+#include <vector>
+
 #include "frontend/ClientCalls.h"
 #include "frontend/Economy.h"
 #include "frontend/FrontUi.h"
+#include "frontend/HudLabels.h"
+#include "frontend/MenuLabels.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Engine.h"
@@ -14,7 +18,19 @@ using platform::Store;
 
 namespace {
 constexpr const char* kName = "PlayMenuController";
+
+// A dialog's price and balance are right on the first frame it is drawn, though its labels'
+// own updates start only in the next one.
+void refreshLabels(platform::Node* panel) {
+    if (!panel) return;
+    std::vector<SaveDiamondLabel*> prices;
+    panel->getComponentsInChildren(prices, true);
+    for (auto* l : prices) l->refresh();
+    std::vector<DiamondLabel*> balances;
+    panel->getComponentsInChildren(balances, true);
+    for (auto* l : balances) l->refresh();
 }
+}  // namespace
 
 void PlayMenuController::start() {
     // Signals of a run that a closed process may have left behind: an in-run store's origin
@@ -107,11 +123,13 @@ void PlayMenuController::ShowStoreMenu() {
 void PlayMenuController::ShowReviveMenu() {
     ui::need(free2Button, kName, "free2Button");
     showPanels(true, false, reviveMenu, free2Button);
+    refreshLabels(reviveMenu);
     ClientCalls::HideBannerAds();
 }
 
 void PlayMenuController::ShowMoreDialog() {
     showPanels(false, true, moreDialog, nullptr);
+    refreshLabels(moreDialog);
     ClientCalls::ShowBannerAds("");
 }
 
@@ -140,18 +158,7 @@ void PlayMenuController::leaveRun() {
 }
 
 bool payRevive(PlayMenuController* controller) {
-    const int32_t b = Store::getInt("DiamondCount", 0);
-    const int32_t n = Store::getInt("NeedDiamondNum", 0);
-    const int32_t c = Store::getInt("levelCurrency", 0);
-    if (b >= n) {
-        Store::setInt("DiamondCount", saturatingAdd(b, -static_cast<int64_t>(n)));
-    } else if (static_cast<int64_t>(b) + c >= n) {
-        Store::setInt("DiamondCount", 0);
-        Store::setInt("levelCurrency", static_cast<int32_t>(static_cast<int64_t>(b) + c - n));
-    } else {
-        return false;
-    }
-    Store::setInt("SaveCount", saturatingAdd(Store::getInt("SaveCount", 0), 1));
+    if (!chargeRevive()) return false;
     if (controller) controller->ShowPlayMenu();
     Store::setInt("iReviveStatus", 4);
     return true;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/Economy.h"
 #include "game/AutoPlayer.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -118,9 +119,8 @@ void MenuPilot::answer(platform::Engine& engine, platform::InputState& state, in
     }
     if (looked < kRules[panel].wait) return;
     auto& store = engine.store();
-    const int price = store.getInt("NeedDiamondNum", 0);
+    const int price = frontend::nextRevivePrice();
     const bool affordable =
-        price > 0 &&
         static_cast<long long>(store.getInt("DiamondCount", 0)) + store.getInt("levelCurrency", 0) >= price;
     if (affordable && paidThisRun_ < revivesPerRun) {
         if (click(engine, state, "HUD/ReviveMenu/Board/SaveButton")) {

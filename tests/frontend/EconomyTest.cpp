@@ -37,30 +37,32 @@ TEST_F(EconomyTest, RevivePriceDoublesPerReviveOfTheRun) {
 }
 
 TEST_F(EconomyTest, PayingSpendsTheBalanceFirstThenTheRunsDiamonds) {
+    // The price comes from "SaveCount" alone (100, 200, ...): "NeedDiamondNum" holds a stale 0 in
+    // every case, as a dialog's first frame or an earlier run can leave it.
     const struct {
-        int balance, run, price;
+        int balance, run, saveCount;
         bool paid;
         int balanceAfter, runAfter;
     } cases[] = {
-        {300, 5, 200, true, 100, 5},     // the balance alone
-        {200, 0, 200, true, 0, 0},       // exactly
-        {150, 80, 200, true, 0, 30},     // the balance, then the run's diamonds
-        {0, 100, 100, true, 0, 0},       // the run's diamonds alone
-        {50, 100, 200, false, 50, 100},  // short: nothing changes
-        {0, 0, 100, false, 0, 0},
-        {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), 100, true,
+        {300, 5, 1, true, 100, 5},     // 200 from the balance alone
+        {200, 0, 1, true, 0, 0},       // exactly
+        {150, 80, 1, true, 0, 30},     // the balance, then the run's diamonds
+        {0, 100, 0, true, 0, 0},       // the run's diamonds alone
+        {50, 100, 1, false, 50, 100},  // short: nothing changes
+        {0, 0, 0, false, 0, 0},
+        {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), 0, true,
          std::numeric_limits<int32_t>::max() - 100, std::numeric_limits<int32_t>::max()},
     };
     for (const auto& c : cases) {
         Store::setInt("DiamondCount", c.balance);
         Store::setInt("levelCurrency", c.run);
-        Store::setInt("NeedDiamondNum", c.price);
-        Store::setInt("SaveCount", 1);
+        Store::setInt("NeedDiamondNum", 0);
+        Store::setInt("SaveCount", c.saveCount);
         Store::setInt("iReviveStatus", 3);
-        EXPECT_EQ(frontend::payRevive(nullptr), c.paid) << c.balance << " " << c.run << " " << c.price;
+        EXPECT_EQ(frontend::payRevive(nullptr), c.paid) << c.balance << " " << c.run << " " << c.saveCount;
         EXPECT_EQ(Store::getInt("DiamondCount"), c.balanceAfter);
         EXPECT_EQ(Store::getInt("levelCurrency"), c.runAfter);
-        EXPECT_EQ(Store::getInt("SaveCount"), c.paid ? 2 : 1);
+        EXPECT_EQ(Store::getInt("SaveCount"), c.saveCount + (c.paid ? 1 : 0));
         EXPECT_EQ(Store::getInt("iReviveStatus"), c.paid ? 4 : 3);
     }
 }

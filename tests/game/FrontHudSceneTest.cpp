@@ -183,6 +183,36 @@ TEST_F(FrontHudSceneTest, PayingAReviveTakesTheBalanceThenTheRunsDiamonds) {
     }
 }
 
+TEST_F(FrontHudSceneTest, TheReviveDialogsFirstFrameShowsAndChargesTheCurrentPrice) {
+    // Enter in the frame after the dialog first shows, with whatever "NeedDiamondNum" an
+    // earlier run or a first install left behind.
+    const struct {
+        int balance, stale;
+        bool paid;
+        int balanceAfter;
+    } cases[] = {
+        {50, 0, false, 50},     // a fresh install: 100 is more than 50
+        {900, 800, true, 800},  // left from an earlier run's fourth revive: still 100
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.balance);
+        set("DiamondCount", c.balance);
+        set("NeedDiamondNum", c.stale);
+        set("SaveCount", 0);
+        load("GameScene");
+        launch();
+        session()->collidedWithObstacle();
+        ASSERT_TRUE(runUntil([&] { return shown("HUD/ReviveMenu"); }, 5.0)) << uiTrace();
+        // The frame the dialog is first drawn.
+        EXPECT_EQ(text("HUD/ReviveMenu/Board/Price/Amount"), "100");
+        EXPECT_EQ(text("HUD/ReviveMenu/Board/Balance/Count"), std::to_string(c.balance));
+        press(Key::Return);
+        EXPECT_EQ(key("SaveCount"), c.paid ? 1 : 0);
+        EXPECT_EQ(key("DiamondCount"), c.balanceAfter);
+        expectOnly(c.paid ? "HUD/PlayMenu" : "HUD/MoreDialog");
+    }
+}
+
 TEST_F(FrontHudSceneTest, MoreDiamondsFromTheStoreThenBackRevivesOrEnds) {
     const struct {
         bool buy;

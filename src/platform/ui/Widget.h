@@ -9,7 +9,8 @@
 // gets it, and the UI system captures the press, so the game's touch input never sees it (a
 // tap on a button is never a swipe). That widget then gets the drag and the release. A
 // non-interactable target still swallows the press (a dialog's background), and does nothing.
-// Focus: interactable widgets that can take focus form the keyboard/gamepad navigation.
+// Focus: interactable widgets that can take focus form the keyboard/gamepad navigation; the
+// focused one is drawn with a ring around its rect (drawFocus), the same on every kind.
 #include <cstdint>
 
 #include "platform/core/Math.h"
@@ -60,6 +61,10 @@ protected:
     virtual void submit() {}
     // Left/right on the focused widget: true when it used them (a slider steps its value).
     virtual bool step(int /*direction*/) { return false; }
+    // The keyboard/gamepad focus ring, when this widget holds the focus: a bright band with a
+    // dark edge a little outside the rect, plain on light boards and on the road alike. Every
+    // focusable widget calls it last in its draw().
+    void drawFocus(UiDraw& draw, float alpha) const;
     // The engine this widget's node belongs to (for sounds and the UI system).
     UiSystem* system() const { return system_; }
 

@@ -49,6 +49,24 @@ void Widget::onDetach() {
 
 bool Widget::focused() const { return system_ && system_->focused() == this; }
 
+void Widget::drawFocus(UiDraw& d, float alpha) const {
+    if (!focused() || !interactable_) return;
+    // Reference units, so the ring keeps its weight at any window size; never under 2 px.
+    const float s = rect()->scale();
+    const float gap = std::max(2.0f, 6 * s), band = std::max(3.0f, 9 * s), edge = std::max(2.0f, 4 * s);
+    const ScreenRect& r = rect()->screenRect();
+    auto ring = [&](float out, float width, const Color& c) {
+        const float x0 = r.x - out - width, y0 = r.y - out - width;
+        const float w = r.width + 2 * (out + width), h = r.height + 2 * (out + width);
+        d.rect({x0, y0, w, width}, c);
+        d.rect({x0, y0 + h - width, w, width}, c);
+        d.rect({x0, y0 + width, width, h - 2 * width}, c);
+        d.rect({x0 + w - width, y0 + width, width, h - 2 * width}, c);
+    };
+    ring(gap, band, {1.0f, 0.86f, 0.18f, alpha});
+    ring(gap + band, edge, {0.08f, 0.09f, 0.16f, 0.9f * alpha});
+}
+
 // --- Sprite ---
 
 void Sprite::setFillAmount(float amount) { fill_ = unit(amount); }
@@ -94,6 +112,7 @@ void Button::draw(UiDraw& d, float alpha) {
     if (interactable_ && pressed_ && pressedLook_.empty()) k = 0.8f;
     if (interactable_ && !pressed_ && focused()) k = 1.15f;  // the keyboard/gamepad focus shows as a glow
     d.sprite(currentLook(), rect()->screenRect(), tinted(c, k, alpha), rect()->scale(), Sprite::Type::Sliced);
+    drawFocus(d, alpha);
 }
 
 void Button::pointerPressed(Vector2) { pressed_ = interactable_; }
@@ -136,6 +155,7 @@ void Slider::draw(UiDraw& d, float alpha) {
         ScreenRect h{r.x + r.width * value_ - size * 0.5f, r.y + r.height * 0.5f - size * 0.5f, size, size};
         d.sprite(handle_, h, c, s, Sprite::Type::Simple, 1, true);
     }
+    drawFocus(d, alpha);
 }
 
 void Slider::setFromPointer(Vector2 at) {
@@ -182,6 +202,7 @@ void Toggle::draw(UiDraw& d, float alpha) {
     Color c = interactable_ ? color_ : Color{0.6f, 0.6f, 0.6f, color_.a * 0.8f};
     d.sprite(on_ ? onLook_ : offLook_, rect()->screenRect(), tinted(c, pressed_ ? 0.85f : 1.0f, alpha), rect()->scale(),
              Sprite::Type::Simple, 1, true);
+    drawFocus(d, alpha);
 }
 
 void Toggle::pointerPressed(Vector2) { pressed_ = interactable_; }

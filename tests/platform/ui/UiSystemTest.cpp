@@ -258,6 +258,43 @@ TEST(UiFocus, ArrowsMoveTheFocusEnterClicksEscapeIsBack) {
     EXPECT_EQ(backs, 1);
 }
 
+TEST(UiFocus, TheFocusedWidgetOfEveryKindIsDrawnWithARingAroundIt) {
+    UiFixture f;
+    f.ui().loadDefaultAtlas();
+    Widget* widgets[] = {f.node("Button", {0.3f, 0.7f}, {300, 100})->addComponent<Button>(),
+                         f.node("Toggle", {0.7f, 0.7f}, {120, 120})->addComponent<Toggle>(),
+                         f.node("Slider", {0.5f, 0.3f}, {600, 50})->addComponent<Slider>()};
+    // What is drawn outside a widget's rect, by side: the ring shows on all four.
+    auto outside = [&](const Widget* w) {
+        const ScreenRect& r = w->rect()->screenRect();
+        int sides[4] = {0, 0, 0, 0};
+        for (const OverlayVertex& v : f.ui().drawList().vertices()) {
+            const bool across = v.y > r.y - 40 && v.y<r.yMax() + 40, along = v.x> r.x - 40 && v.x < r.xMax() + 40;
+            if (across && v.x < r.x - 1 && v.x > r.x - 40) sides[0] = 1;
+            if (across && v.x > r.xMax() + 1 && v.x < r.xMax() + 40) sides[1] = 1;
+            if (along && v.y < r.y - 1 && v.y > r.y - 40) sides[2] = 1;
+            if (along && v.y > r.yMax() + 1 && v.y < r.yMax() + 40) sides[3] = 1;
+        }
+        return sides[0] + sides[1] + sides[2] + sides[3];
+    };
+    for (Widget* w : widgets) {
+        SCOPED_TRACE(w->node()->name());
+        f.ui().setFocus(nullptr);
+        f.frame();
+        EXPECT_EQ(outside(w), 0);
+        f.ui().setFocus(w);
+        f.frame();
+        EXPECT_EQ(outside(w), 4);
+        for (Widget* other : widgets)
+            if (other != w) EXPECT_EQ(outside(other), 0) << other->node()->name();
+        // A widget that cannot be used now has no focus and shows none.
+        w->setInteractable(false);
+        f.frame();
+        EXPECT_EQ(outside(w), 0);
+        w->setInteractable(true);
+    }
+}
+
 TEST(UiFocus, GamepadASubmitsAndBIsBackWithoutMovingTheFocus) {
     UiFixture f;
     struct PadScript : InputSource {
