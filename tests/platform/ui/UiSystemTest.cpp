@@ -285,9 +285,10 @@ TEST(UiFocus, TheFocusedWidgetOfEveryKindIsDrawnWithARingAroundIt) {
         f.ui().setFocus(w);
         f.frame();
         EXPECT_EQ(outside(w), 4);
-        for (Widget* other : widgets) {
-            if (other != w) EXPECT_EQ(outside(other), 0) << other->node()->name();
-        }
+        for (Widget* other : widgets)
+            if (other != w) {
+                EXPECT_EQ(outside(other), 0) << other->node()->name();
+            }
         // A widget that cannot be used now has no focus and shows none.
         w->setInteractable(false);
         f.frame();
