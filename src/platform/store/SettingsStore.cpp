@@ -26,6 +26,10 @@ constexpr int kFloat = 1;
 constexpr int kString = 2;
 // Attempts at opening a file that another process holds locked, each waiting the busy time-out.
 constexpr int kBusyAttempts = 3;
+// Reads that fail with an I/O error are tried again at start-up this many times, after waits
+// that double from the first; a flaky device then rarely leaves a session without its values.
+constexpr int kReadRetries = 5;
+constexpr auto kFirstReadWait = std::chrono::milliseconds(10);
 // A failed save is tried again this long after, or at the next save, whichever comes first.
 constexpr auto kRetryDelay = std::chrono::seconds(2);
 // Room held beside the file for the save and the checkpoint that a full disk would refuse: enough
@@ -49,6 +53,7 @@ int primary(int rc) { return rc & 0xff; }
 bool isBusy(int rc) { return primary(rc) == SQLITE_BUSY || primary(rc) == SQLITE_LOCKED; }
 // The only answers that make a file worth moving aside.
 bool isCorrupt(int rc) { return primary(rc) == SQLITE_NOTADB || primary(rc) == SQLITE_CORRUPT; }
+bool isIoError(int rc) { return primary(rc) == SQLITE_IOERR; }
 
 // "file:" URI text for a path: the characters that URIs give a meaning are escaped.
 std::string fileUri(const std::string& path) {
@@ -105,6 +110,14 @@ struct SettingsStore::Writer {
             }
             item.value = value;
         }
+        void erase(std::string_view key) {
+            for (size_t i = 0; i < count; ++i) {
+                if (items[i].key == key) {
+                    std::swap(items[i], items[--count]);
+                    return;
+                }
+            }
+        }
     };
 
     Writer(std::string path, int busyTimeoutMs) : path(std::move(path)), busyTimeoutMs(busyTimeoutMs) {}
@@ -123,6 +136,9 @@ struct SettingsStore::Writer {
 
     // False when no file can back the store at all (memory only).
     bool open(Map& values);
+    int openAndLoad(Map& values);
+    // The writer thread's next try at a file that could not be read at start-up.
+    void readLate();
     int openDatabase(bool readOnly, bool immutable);
     int loadAll(bool writable, Map& values);
     int checkSchema(bool writable, bool& hasTable);
@@ -174,7 +190,7 @@ struct SettingsStore::Writer {
     sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
     bool writable = false;
-    bool writesAllowed = true;  // false when the file could not be read at start-up
+    bool writesAllowed = true;  // false while the file could not be read
     bool failing = false;
     bool reserveHeld = false;
     Batch working;
@@ -186,7 +202,12 @@ struct SettingsStore::Writer {
     uint64_t requested = 0, handled = 0;
     bool lastOk = true, stop = false;
     std::vector<std::pair<LogLevel, std::string>> reports;
-    std::atomic<bool> hasReports{false};
+    std::atomic<bool> hasReports{false};  // reports or a late read for the store to take
+    // A file read at last: its values wait for the store (lateRead), which then drops this
+    // session's changes of those keys, made on defaults, from what is queued (lateTaken).
+    Map late;
+    std::vector<std::string> lateKeys;
+    bool lateRead = false, lateTaken = false;
 };
 
 int SettingsStore::Writer::openDatabase(bool readOnly, bool immutable) {
@@ -379,14 +400,26 @@ void SettingsStore::Writer::moveAside() {
     }
 }
 
-bool SettingsStore::Writer::open(Map& values) {
+int SettingsStore::Writer::openAndLoad(Map& values) {
     int rc = SQLITE_OK;
-    for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
+    auto wait = kFirstReadWait;
+    for (int busy = 0, io = 0;;) {
         rc = openDatabase(false, false);
         if (rc == SQLITE_OK) rc = loadAll(true, values);
-        if (!isBusy(rc)) break;
-        closeDatabase();
+        if (isBusy(rc) && ++busy < kBusyAttempts) {
+            closeDatabase();
+        } else if (isIoError(rc) && ++io <= kReadRetries) {
+            closeDatabase();
+            std::this_thread::sleep_for(wait);
+            wait *= 2;
+        } else {
+            return rc;
+        }
     }
+}
+
+bool SettingsStore::Writer::open(Map& values) {
+    int rc = openAndLoad(values);
     if (rc == SQLITE_OK) {
         writable = true;
         return true;
@@ -425,7 +458,7 @@ bool SettingsStore::Writer::open(Map& values) {
     } else {
         writesAllowed = false;
         Log::error("SettingsStore: [" + path + "] cannot be read (" + openWhy +
-                   "); the file is left as it is and this session's settings stay in memory");
+                   "); the file is left as it is, this session's settings stay in memory and reading is retried");
     }
     failing = true;
     return true;
@@ -434,12 +467,24 @@ bool SettingsStore::Writer::open(Map& values) {
 void SettingsStore::Writer::loop() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        auto ready = [&] { return stop || requested != handled; };
-        if (working.count == 0)
+        auto ready = [&] { return stop || requested != handled || (lateTaken && !writesAllowed); };
+        if (working.count == 0 && writesAllowed)
             wake.wait(lock, ready);
         else
             wake.wait_for(lock, kRetryDelay, ready);
         if (stop && requested == handled) break;
+        if (lateTaken && !writesAllowed) {
+            // The store has the file's values now; what this session changed of them before
+            // goes, the rest (and every change from now on) is saved.
+            for (const std::string& key : lateKeys) working.erase(key);
+            lateKeys.clear();
+            writesAllowed = true;
+        }
+        if (!writesAllowed && !lateRead && !stop) {
+            lock.unlock();
+            readLate();
+            lock.lock();
+        }
         for (size_t i = 0; i < pending.count; ++i) working.put(pending.items[i].key, pending.items[i].value);
         pending.count = 0;
         const uint64_t taken = requested;
@@ -504,8 +549,25 @@ int SettingsStore::Writer::writeTransaction(const Batch& batch) {
     return rc;
 }
 
+void SettingsStore::Writer::readLate() {
+    Map values;
+    const int rc = openAndLoad(values);
+    if (rc != SQLITE_OK) {
+        closeDatabase();
+        return;
+    }
+    writable = true;
+    report(LogLevel::Warning, "SettingsStore: [" + path + "] read at last; its values replace this session's");
+    std::lock_guard<std::mutex> lock(mutex);
+    lateKeys.clear();
+    for (const auto& item : values) lateKeys.push_back(item.first);
+    late = std::move(values);
+    lateRead = true;
+    hasReports.store(true, std::memory_order_release);
+}
+
 bool SettingsStore::Writer::writeBatch(Batch& batch) {
-    if (!writesAllowed) return false;  // said once at start-up
+    if (!writesAllowed) return false;  // said at start-up
     bool ok = ensureWritable();
     const int rc = ok ? writeTransaction(batch) : SQLITE_OK;
     if (rc != SQLITE_OK) {
@@ -578,16 +640,39 @@ void SettingsStore::handOver() {
 }
 
 void SettingsStore::saveInBackground() {
+    takeFromWriter();
     handOver();
-    if (writer_ && writer_->hasReports.load(std::memory_order_acquire)) {
-        std::vector<std::pair<LogLevel, std::string>> reports;
-        {
-            std::lock_guard<std::mutex> lock(writer_->mutex);
-            reports.swap(writer_->reports);
-            writer_->hasReports.store(false, std::memory_order_relaxed);
+    takeFromWriter();
+}
+
+bool SettingsStore::takeFromWriter() {
+    if (!writer_ || !writer_->hasReports.load(std::memory_order_acquire)) return false;
+    std::vector<std::pair<LogLevel, std::string>> reports;
+    bool took = false;
+    {
+        std::lock_guard<std::mutex> lock(writer_->mutex);
+        reports.swap(writer_->reports);
+        writer_->hasReports.store(false, std::memory_order_relaxed);
+        if (writer_->lateRead && !writer_->lateTaken) {
+            // The file's values win over what this session made of defaults.
+            for (auto& [key, entry] : writer_->late) {
+                auto it = values_.find(key);
+                if (it == values_.end()) {
+                    it = values_.emplace(key, Entry{}).first;
+                } else if (it->second.dirty) {
+                    it->second.dirty = false;
+                    std::erase(dirty_, &*it);
+                }
+                it->second.value = std::move(entry.value);
+                writer_->pending.erase(key);
+            }
+            writer_->late.clear();
+            writer_->lateTaken = took = true;
         }
-        for (auto& [level, text] : reports) Log::write(level, text);
     }
+    if (took) writer_->wake.notify_one();
+    for (auto& [level, text] : reports) Log::write(level, text);
+    return took;
 }
 
 bool SettingsStore::save() {
@@ -602,7 +687,9 @@ bool SettingsStore::save() {
         writer_->done.wait(lock, [&] { return writer_->handled >= asked; });
         ok = writer_->lastOk;
     }
-    saveInBackground();  // says what the write had to say
+    // Says what the write had to say; a file read at last is taken and the save asked again.
+    if (!ok && takeFromWriter()) return save();
+    saveInBackground();
     return ok;
 }
 

@@ -14,10 +14,12 @@
 // database or corrupt is moved aside. A file locked by another process is waited for (the busy
 // time-out, then a few more tries); one that cannot be opened for writing (read-only folder,
 // full disk, I/O error) is read as far as it can be, and its values are kept in memory while the
-// saves are retried. A file that could not be read at all is left as it is and never written in
-// that session, so defaults never overwrite the stored progress. A failed save is logged once,
-// the write-ahead log is checkpointed and truncated (which frees a full disk's space), and the
-// changes stay queued until a later try succeeds.
+// saves are retried. A read that fails with an I/O error is tried again a few times at start-up.
+// A file that could not be read at all is left as it is and never written while it cannot be
+// read, so defaults never overwrite the stored progress; the writer keeps trying, and once it
+// reads, the file's values replace what the session made of defaults and saving goes on. A failed
+// save is logged once, the write-ahead log is checkpointed and truncated (which frees a full
+// disk's space), and the changes stay queued until a later try succeeds.
 //
 // The log never grows with the saves: it is copied into the file and emptied after each one.
 // Where the disk has room, 64 KiB are held beside the file ("<file>-reserve") and given back when
@@ -87,6 +89,8 @@ private:
 
     void markDirty(Map::value_type& item);
     void handOver();
+    // Reports of the writer, and the values of a file read at last; true when those were taken.
+    bool takeFromWriter();
 
     std::string path_;
     Map values_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "common/FailingReadsVfs.h"
 #include "common/TestDir.h"
 #include "common/TmpfsMount.h"
 #include "platform/core/Log.h"
@@ -338,4 +339,51 @@ TEST_F(SettingsStoreRecoveryTest, SavingResumesOnceAFullDiskHasRoomAgain) {
         EXPECT_EQ(again.getString("key23"), std::string(120, 'k'));
         EXPECT_EQ(asideCount(folder), 0);
     }
+}
+
+// A storage device that fails a few reads now and then: the store reads again instead of starting
+// on defaults, and while the file could not be read nothing of this session is written over it;
+// once it reads, its values are taken and saving goes on.
+TEST_F(SettingsStoreRecoveryTest, AReadErrorAtOpenIsReadAgainAndNeverSavedOver) {
+    seed(path);
+    test_support::FailingReadsVfs vfs;
+    CaptureLogSink log;
+    {
+        vfs.failReads = 3;
+        SettingsStore s(path);
+        EXPECT_EQ(vfs.failed, 3);
+        EXPECT_EQ(s.getInt("bestScore", 0), 4200);
+        EXPECT_EQ(s.getString("name"), "Runner");
+        EXPECT_FALSE(log.contains("cannot be read"));
+        s.setInt("bestScore", 4300);
+        EXPECT_TRUE(s.save());
+    }
+    {
+        // Failing for longer than start-up waits: the session starts on defaults, the file stays.
+        vfs.failReads = 1'000'000;
+        SettingsStore s(path);
+        EXPECT_TRUE(log.contains("cannot be read"));
+        EXPECT_EQ(s.getInt("bestScore", 0), 0);
+        s.setInt("bestScore", 7);    // made on a default: must not replace the stored value
+        s.setInt("musicVolume", 3);  // a key the file does not have
+        EXPECT_FALSE(s.save());
+        {
+            vfs.failReads = 0;
+            Connection other(path);
+            EXPECT_EQ(other.count("SELECT value FROM settings WHERE key = 'bestScore'"), 4300);
+            EXPECT_EQ(other.count("SELECT count(*) FROM settings WHERE key = 'musicVolume'"), 0);
+        }
+        // The device reads again: the next save reads the file first and takes its values.
+        EXPECT_TRUE(s.save());
+        EXPECT_EQ(s.getInt("bestScore", 0), 4300);
+        EXPECT_EQ(s.getString("name"), "Runner");
+        EXPECT_EQ(s.getInt("musicVolume", 0), 3);
+        s.setInt("bestScore", 4400);
+        EXPECT_TRUE(s.save());
+    }
+    SettingsStore again(path);
+    EXPECT_EQ(again.getInt("bestScore", 0), 4400);
+    EXPECT_EQ(again.getInt("musicVolume", 0), 3);
+    EXPECT_EQ(again.getString("name"), "Runner");
+    EXPECT_EQ(asideCount(dir), 0);
 }
