@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Skin.h"
 #include "platform/render/Texture.h"
 
 namespace platform {
@@ -36,7 +37,7 @@ public:
     std::shared_ptr<Model> run() {
         auto model = std::make_shared<Model>();
         model_ = model.get();
-        if (!materials() || !meshes() || !nodes() || !animations()) return nullptr;
+        if (!materials() || !meshes() || !nodes() || !skins() || !animations()) return nullptr;
         for (const std::string& w : warnings_) Log::warning("GltfImporter: [" + label_ + "] " + w);
         return model;
     }
@@ -242,7 +243,7 @@ private:
             }
             auto mesh = std::make_shared<Mesh>();
             mesh->name = gm.name;
-            bool hasNormals = false, hasUvs = false, hasColors = false;
+            bool hasNormals = false, hasUvs = false, hasColors = false, hasSkin = false;
             std::map<std::vector<int>, uint32_t> baseOf;  // shared attribute sets are read once
             for (size_t pi = 0; pi < gm.primitives.size(); ++pi) {
                 const tinygltf::Primitive& p = gm.primitives[pi];
@@ -257,11 +258,17 @@ private:
                     return it == p.attributes.end() ? -1 : it->second;
                 };
                 const int pos = attr("POSITION"), nor = attr("NORMAL"), uv = attr("TEXCOORD_0"), col = attr("COLOR_0");
+                int joints = attr("JOINTS_0"), weights = attr("WEIGHTS_0");
                 if (pos < 0) {
                     warn(where + ": no positions");
                     continue;
                 }
-                std::vector<int> key = {pos, nor, uv, col};
+                if ((joints < 0) != (weights < 0)) {
+                    warn(where + ": joints without weights (or weights without joints) are not imported");
+                    joints = weights = -1;
+                }
+                if (attr("JOINTS_1") >= 0) warn(where + ": only four joints per vertex are imported");
+                std::vector<int> key = {pos, nor, uv, col, joints, weights};
                 uint32_t base;
                 size_t vertexCount;
                 auto known = baseOf.find(key);
@@ -292,6 +299,7 @@ private:
                                                         v.components == 4 ? component(v, i, 3) : 1.0f};
                                        }))
                         return false;
+                    if (!readSkin(joints, weights, where, vertexCount, mesh->skin, hasSkin)) return false;
                 }
                 SubMesh sub{static_cast<uint32_t>(mesh->indices.size()), 0};
                 if (p.indices >= 0) {
@@ -324,6 +332,7 @@ private:
             if (!hasNormals) mesh->normals.clear();
             if (!hasUvs) mesh->uvs.clear();
             if (!hasColors) mesh->colors.clear();
+            if (!hasSkin) mesh->skin.clear();
             mesh->recalculateBounds();
             std::string bad = mesh->validate();
             if (!bad.empty()) return fail("mesh \"" + gm.name + "\": " + bad);
@@ -355,6 +364,94 @@ private:
         return true;
     }
 
+    // Up to four joints per vertex and their weights, made to sum to 1 (a vertex whose weights
+    // are all zero follows its first joint). Primitives without them follow joint 0.
+    bool readSkin(int joints, int weights, const std::string& where, size_t vertexCount, std::vector<VertexSkin>& out,
+                  bool& present) {
+        if (joints < 0) {
+            out.resize(out.size() + vertexCount);
+            return true;
+        }
+        View vj, vw;
+        if (!view(joints, "JOINTS_0", vj) || !view(weights, "WEIGHTS_0", vw)) return false;
+        if (vj.components != 4 || (vj.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                                   vj.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT))
+            return fail(where + ": joints must be four unsigned bytes or shorts");
+        if (!expect(vw, (where + " weights").c_str(), {4}, false)) return false;
+        if (vj.count != vertexCount || vw.count != vertexCount)
+            return fail(where + ": joint or weight count differs from the positions");
+        present = true;
+        out.reserve(out.size() + vertexCount);
+        for (size_t i = 0; i < vertexCount; ++i) {
+            VertexSkin v;
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                v.joints[k] = static_cast<uint16_t>(component(vj, i, k));
+                v.weights[k] = std::max(component(vw, i, k), 0.0f);
+                sum += v.weights[k];
+            }
+            if (sum > 0) {
+                for (float& w : v.weights) w /= sum;
+            } else {
+                v.weights[0] = 1;
+            }
+            out.push_back(v);
+        }
+        return true;
+    }
+
+    // --- skins ---
+    bool skins() {
+        const size_t n = model_->nodes.size();
+        for (size_t si = 0; si < g_.skins.size(); ++si) {
+            const tinygltf::Skin& gs = g_.skins[si];
+            const std::string where = "skin \"" + gs.name + "\"";
+            auto skin = std::make_shared<Skin>();
+            skin->name = gs.name;
+            ModelSkin ms;
+            for (int j : gs.joints) {
+                if (j < 0 || static_cast<size_t>(j) >= n) return fail(where + " names a missing joint node");
+                ms.joints.push_back(j);
+            }
+            skin->inverseBindMatrices.resize(ms.joints.size());
+            if (gs.inverseBindMatrices >= 0) {
+                View v;
+                if (!view(gs.inverseBindMatrices, "inverse bind matrix", v) ||
+                    !expect(v, (where + " inverse bind matrices").c_str(), {16}, true))
+                    return false;
+                if (v.count < ms.joints.size()) return fail(where + ": fewer inverse bind matrices than joints");
+                for (size_t j = 0; j < ms.joints.size(); ++j)
+                    for (int c = 0; c < 16; ++c) skin->inverseBindMatrices[j].m[c] = component(v, j, c);
+            }
+            if (ms.joints.size() > kMaxSkinJoints)
+                warn(where + ": " + std::to_string(ms.joints.size()) + " joints, more than the " +
+                     std::to_string(kMaxSkinJoints) + " drawn; it is drawn unbent");
+            ms.skin = std::move(skin);
+            model_->skins.push_back(std::move(ms));
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const int si = g_.nodes[i].skin;
+            ModelNode& node = model_->nodes[i];
+            if (si < 0) continue;
+            if (static_cast<size_t>(si) >= model_->skins.size()) {
+                warn("node \"" + node.name + "\" names a missing skin");
+                continue;
+            }
+            if (node.mesh < 0) continue;
+            const Mesh& mesh = *model_->meshes[static_cast<size_t>(node.mesh)];
+            if (!mesh.skinned()) {
+                warn("node \"" + node.name + "\": a skin on a mesh without joints and weights; drawn unbent");
+                continue;
+            }
+            if (mesh.jointsUsed() > model_->skins[static_cast<size_t>(si)].joints.size()) {
+                warn("node \"" + node.name + "\": the mesh names joints its skin does not have; drawn unbent");
+                continue;
+            }
+            node.skin = si;
+        }
+        return true;
+    }
+
     // --- nodes ---
     bool nodes() {
         const size_t n = g_.nodes.size();
@@ -372,7 +469,6 @@ private:
                     warn("node \"" + node.name + "\" names a missing mesh");
                 }
             }
-            if (gn.skin >= 0) warn("node \"" + node.name + "\": skins are not imported");
             extras(gn, node);
             for (int c : gn.children) {
                 if (c < 0 || static_cast<size_t>(c) >= n) return fail("node \"" + node.name + "\" has a missing child");

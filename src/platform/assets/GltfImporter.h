@@ -10,8 +10,10 @@
 //   texture is kept as its image's URI (relative to the file) and decoded into the material
 //   (Material::textureImage), once per image of the file; a missing or broken image is logged
 //   and leaves the material untextured.
-// Accessors are bounds-checked against their buffers; sparse accessors, morph targets, skins,
-// cameras and lights in the file are not imported (a warning says so).
+// - skins: joints, inverse bind matrices (identity when absent) and, per vertex, JOINTS_0 and
+//   WEIGHTS_0 (four joints; weights made to sum to 1); a JOINTS_1 set is left out with a warning.
+// Accessors are bounds-checked against their buffers; sparse accessors, morph targets, cameras
+// and lights in the file are not imported (a warning says so).
 #include <filesystem>
 #include <memory>
 #include <string>

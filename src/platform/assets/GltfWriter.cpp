@@ -1,6 +1,7 @@
 #include "platform/assets/GltfWriter.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -18,6 +19,11 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 namespace platform {
 
@@ -89,9 +95,32 @@ void GltfWriter::setExtras(int index, ExtrasValue extras) { node(index).extras =
 
 void GltfWriter::addAnimation(const AnimationClip& clip, int rootNode) { animations_.push_back({clip, rootNode}); }
 
+int GltfWriter::addSkin(std::string name, std::vector<int> joints, std::vector<Matrix4> inverseBind) {
+    skins_.push_back({std::move(name), std::move(joints), std::move(inverseBind)});
+    return static_cast<int>(skins_.size()) - 1;
+}
+
+void GltfWriter::setSkin(int index, int skin) { node(index).skin = skin; }
+
+// The inverse of the node's world matrix with every node at its written transform.
+Matrix4 GltfWriter::restInverse(int index) const {
+    glm::mat4 world(1.0f);
+    for (int n = index; n >= 0 && static_cast<size_t>(n) < nodes_.size(); n = nodes_[static_cast<size_t>(n)].parent) {
+        const ModelNode& mn = nodes_[static_cast<size_t>(n)];
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), glm::vec3(mn.position.x, mn.position.y, mn.position.z)) *
+                          glm::mat4_cast(glm::quat(mn.rotation.w, mn.rotation.x, mn.rotation.y, mn.rotation.z)) *
+                          glm::scale(glm::mat4(1.0f), glm::vec3(mn.scale.x, mn.scale.y, mn.scale.z));
+        world = local * world;
+    }
+    Matrix4 out;
+    std::memcpy(out.m, glm::value_ptr(glm::inverse(world)), sizeof out.m);
+    return out;
+}
+
 int GltfWriter::addSubtree(const Node& src, int parent) {
     std::unordered_map<const Node*, int> indexOf;
     std::vector<const ClipPlayer*> players;
+    std::vector<std::pair<int, const MeshRenderer*>> skinned;
 
     auto visit = [&](auto& self, const Node& n, int under) -> int {
         int index = addNode(n.name(), under);
@@ -102,6 +131,7 @@ int GltfWriter::addSubtree(const Node& src, int parent) {
                 std::vector<int> mats;
                 for (const auto& m : r->sharedMaterials()) mats.push_back(addMaterial(m));
                 setRenderer(index, addMesh(r->mesh()), std::move(mats));
+                if (r->skin()) skinned.push_back({index, r});
             } else if (auto* b = dynamic_cast<const BoxCollider*>(c.get())) {
                 addBoxCollider(index, {b->center(), b->size(), b->isTrigger()});
                 setLayer(index, b->layer());
@@ -115,6 +145,21 @@ int GltfWriter::addSubtree(const Node& src, int parent) {
         return index;
     };
     int root = visit(visit, src, parent);
+
+    for (auto [index, r] : skinned) {
+        std::vector<int> joints;
+        for (const NodeHandle& j : r->joints()) {
+            auto it = j ? indexOf.find(j.get()) : indexOf.end();
+            if (it == indexOf.end()) break;
+            joints.push_back(it->second);
+        }
+        if (joints.size() != r->joints().size() || joints.size() != r->skin()->jointCount()) {
+            errors_.push_back("node \"" + nodes_[static_cast<size_t>(index)].name +
+                              "\": its skin's joints are not all in the subtree");
+            continue;
+        }
+        setSkin(index, addSkin(r->skin()->name, std::move(joints), r->skin()->inverseBindMatrices));
+    }
 
     for (const ClipPlayer* p : players) {
         for (size_t i = 0; i < p->clipCount(); ++i) {
@@ -203,6 +248,18 @@ public:
             f.clear();
             for (const Color& c : m.colors) f.insert(f.end(), {c.r, c.g, c.b, c.a});
             out.attributes["COLOR_0"] = floats(f, TINYGLTF_TYPE_VEC4, 4, TINYGLTF_TARGET_ARRAY_BUFFER);
+        }
+        if (m.skinned()) {
+            std::vector<uint16_t> joints;
+            f.clear();
+            for (const VertexSkin& v : m.skin) {
+                joints.insert(joints.end(), std::begin(v.joints), std::end(v.joints));
+                f.insert(f.end(), std::begin(v.weights), std::end(v.weights));
+            }
+            out.attributes["JOINTS_0"] =
+                accessor(joints.data(), joints.size() * 2, m.skin.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                         TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+            out.attributes["WEIGHTS_0"] = floats(f, TINYGLTF_TYPE_VEC4, 4, TINYGLTF_TARGET_ARRAY_BUFFER);
         }
         std::vector<SubMesh> subs = m.subMeshes;
         if (subs.empty() && !m.indices.empty()) subs.push_back({0, static_cast<uint32_t>(m.indices.size())});
@@ -308,6 +365,11 @@ bool GltfWriter::save(const std::filesystem::path& file) const {
             }
             gn.mesh = it->second;
         }
+        if (n.skin >= 0) {
+            if (static_cast<size_t>(n.skin) >= skins_.size())
+                return failed("node \"" + n.name + "\" has an unknown skin");
+            gn.skin = n.skin;
+        }
         ExtrasValue x = n.extras.isObject() ? n.extras : ExtrasValue::object();
         if (!n.extras.isNull() && !n.extras.isObject())
             return failed("node \"" + n.name + "\": extras must be an object");
@@ -323,6 +385,24 @@ bool GltfWriter::save(const std::filesystem::path& file) const {
         if (n.layer >= 0) x.set(GltfKeys::layer, n.layer);
         if (x.size() > 0) gn.extras = toGltf(x);
         ex.g.nodes.push_back(std::move(gn));
+    }
+
+    for (const SkinEntry& sk : skins_) {
+        tinygltf::Skin gs;
+        gs.name = sk.name;
+        std::vector<float> f;
+        for (size_t j = 0; j < sk.joints.size(); ++j) {
+            const int joint = sk.joints[j];
+            if (joint < 0 || static_cast<size_t>(joint) >= nodes_.size())
+                return failed("skin \"" + sk.name + "\" has an unknown joint");
+            gs.joints.push_back(joint);
+            const Matrix4 m = j < sk.inverseBind.size() ? sk.inverseBind[j] : restInverse(joint);
+            f.insert(f.end(), std::begin(m.m), std::end(m.m));
+        }
+        if (!sk.inverseBind.empty() && sk.inverseBind.size() != sk.joints.size())
+            return failed("skin \"" + sk.name + "\": inverse bind matrices and joints differ in number");
+        if (!gs.joints.empty()) gs.inverseBindMatrices = ex.floats(f, TINYGLTF_TYPE_MAT4, 16, 0);
+        ex.g.skins.push_back(std::move(gs));
     }
 
     tinygltf::Scene scene;

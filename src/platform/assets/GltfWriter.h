@@ -10,7 +10,12 @@
 //   w.save("assets/patches/Patch1.gltf");
 //
 // Or from live nodes: w.addSubtree(*node) takes a node with its children, transforms,
-// MeshRenderers, BoxColliders, NodeExtras and the clips of its ClipPlayers.
+// MeshRenderers (with their skins, when the joints are in the subtree), BoxColliders, NodeExtras
+// and the clips of its ClipPlayers.
+//
+// Skinned: a mesh with per-vertex skin weights on a node given a skin (addSkin, setSkin); the
+// skin's joints are nodes of the file and its inverse bind matrices, when not given, come from
+// the joints' transforms as written (the pose the nodes stand in is the bind pose).
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +27,7 @@
 #include "platform/assets/Model.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Skin.h"
 
 namespace platform {
 
@@ -42,6 +48,9 @@ public:
     void setLayer(int node, int layer);
     // Free-form data (an object) written as the node's extras. Null values are not written.
     void setExtras(int node, ExtrasValue extras);
+    // Returns the skin's index. `inverseBind` empty: taken from the joints' written transforms.
+    int addSkin(std::string name, std::vector<int> joints, std::vector<Matrix4> inverseBind = {});
+    void setSkin(int node, int skin);
     // Track paths are relative to `rootNode`; a path that names no node is an error at save().
     void addAnimation(const AnimationClip& clip, int rootNode);
 
@@ -60,12 +69,19 @@ private:
         AnimationClip clip;
         int root;
     };
+    struct SkinEntry {
+        std::string name;
+        std::vector<int> joints;
+        std::vector<Matrix4> inverseBind;
+    };
+    Matrix4 restInverse(int node) const;
     ModelNode& node(int index);
 
     std::vector<ModelNode> nodes_;
     std::vector<std::shared_ptr<const Mesh>> meshes_;
     std::vector<std::shared_ptr<const Material>> materials_;
     std::vector<Anim> animations_;
+    std::vector<SkinEntry> skins_;
     std::vector<std::string> errors_;
     std::map<const void*, int> meshIndex_, materialIndex_;
 };

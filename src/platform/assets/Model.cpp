@@ -7,6 +7,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Skin.h"
 #include "platform/scene/Engine.h"
 
 namespace platform {
@@ -58,6 +59,17 @@ Node* Model::instantiate(Engine& engine, Node* parent) const {
     } else {
         root = create(parent, name);
         for (int r : roots) build(*this, r, root->createChild(nodes[static_cast<size_t>(r)].name), made);
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int si = nodes[i].skin;
+        if (si < 0 || static_cast<size_t>(si) >= skins.size() || !made[i]) continue;
+        auto* renderer = made[i]->getComponent<MeshRenderer>();
+        if (!renderer) continue;
+        std::vector<NodeHandle> joints;
+        for (int j : skins[static_cast<size_t>(si)].joints)
+            joints.emplace_back(j >= 0 && static_cast<size_t>(j) < made.size() ? made[static_cast<size_t>(j)]
+                                                                               : nullptr);
+        renderer->setSkin(skins[static_cast<size_t>(si)].skin, std::move(joints));
     }
     for (const ModelClip& c : clips) {
         Node* holder = c.node >= 0 && static_cast<size_t>(c.node) < made.size() && made[static_cast<size_t>(c.node)]

@@ -9,9 +9,10 @@
 // as they are, with no axis flip; our tools write them that way. Units are world units.
 //
 // Instantiation: a file with one root node instantiates as that node; with several, they go
-// under a node named after the file. Clips become states of a ClipPlayer on the node they were
-// authored for (by default the instance's root), their track paths relative to that node ("" for
-// the node itself, "Hips/Spine" below it).
+// under a node named after the file. A node with a skin gets its renderer's joints set to the
+// instance's joint nodes (MeshRenderer::setSkin), so clips that move the joints bend the mesh. Clips become states of a
+// ClipPlayer on the node they were authored for (by default the instance's root), their track paths relative to that
+// node ("" for the node itself, "Hips/Spine" below it).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ class Node;
 class Mesh;
 class Material;
 struct AnimationClip;
+struct Skin;
 
 struct ModelBoxCollider {
     Vector3 center;
@@ -43,10 +45,16 @@ struct ModelNode {
     Quaternion rotation;
     Vector3 scale{1, 1, 1};
     int mesh = -1;               // into Model::meshes
+    int skin = -1;               // into Model::skins: the mesh follows those joints
     std::vector<int> materials;  // into Model::materials, one per sub-mesh
     std::vector<ModelBoxCollider> colliders;
     int layer = -1;      // physics layer of the colliders; -1: default
     ExtrasValue extras;  // the rest of the node's extras (an object), null when none
+};
+
+struct ModelSkin {
+    std::shared_ptr<const Skin> skin;
+    std::vector<int> joints;  // node indices, one per skin joint
 };
 
 struct ModelClip {
@@ -70,6 +78,7 @@ public:
     std::vector<int> roots;  // top-level nodes, in order
     std::vector<std::shared_ptr<const Mesh>> meshes;
     std::vector<std::shared_ptr<Material>> materials;
+    std::vector<ModelSkin> skins;
     std::vector<ModelClip> clips;
 
     // The first node of that name, or -1.

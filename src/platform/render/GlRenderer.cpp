@@ -20,6 +20,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/Skin.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -35,9 +36,15 @@ struct Vertex {
     float uv[2];
 };
 
+// What the skinned program reads beside a skinned mesh's vertices.
+struct SkinVertex {
+    uint8_t joints[4];
+    float weights[4];
+};
+
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
-    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0, skinVbo = 0;
     GLenum indexType = GL_UNSIGNED_SHORT;
     size_t indexSize = 2;
     std::vector<SubMesh> subMeshes;
@@ -78,10 +85,33 @@ std::vector<Vector3> computeNormals(const Mesh& m) {
 
 }  // namespace
 
-struct GlRenderer::Impl {
-    GlShader mesh, sky;
+// A lit mesh program (rigid or skinned) and its uniforms.
+struct MeshProgram {
+    GlShader shader;
     GLint uViewProjection = -1, uLightDirection = -1, uLightColor = -1, uSkyAmbient = -1, uGroundAmbient = -1,
-          uCameraPosition = -1, uFogMode = -1, uFogParams = -1, uFogColor = -1, uTexture = -1;
+          uCameraPosition = -1, uFogMode = -1, uFogParams = -1, uFogColor = -1, uTexture = -1, uJoints = -1;
+
+    bool build(const GlShader::Source& src, GlslDialect dialect, std::string& error) {
+        if (!shader.build(src.name, src.vertex, src.fragment, dialect, error)) return false;
+        uViewProjection = shader.uniform("uViewProjection");
+        uLightDirection = shader.uniform("uLightDirection");
+        uLightColor = shader.uniform("uLightColor");
+        uSkyAmbient = shader.uniform("uSkyAmbient");
+        uGroundAmbient = shader.uniform("uGroundAmbient");
+        uCameraPosition = shader.uniform("uCameraPosition");
+        uFogMode = shader.uniform("uFogMode");
+        uFogParams = shader.uniform("uFogParams");
+        uFogColor = shader.uniform("uFogColor");
+        uTexture = shader.uniform("uTexture");
+        uJoints = shader.uniform("uJoints");
+        return true;
+    }
+};
+
+struct GlRenderer::Impl {
+    MeshProgram mesh, skinned;
+    GlShader sky;
+    const MeshProgram* current = nullptr;  // in use for the mesh passes
     GLint uInverseViewProjection = -1, uTop = -1, uHorizon = -1, uGround = -1;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
@@ -110,7 +140,8 @@ struct GlRenderer::Impl {
         textures.clear();
         white = instanceBuffer = emptyVao = boundTexture = 0;
         instanceCapacity = 0;
-        mesh.abandon();
+        mesh.shader.abandon();
+        skinned.shader.abandon();
         sky.abandon();
         overlay.abandon();
         ready = false;
@@ -128,7 +159,8 @@ struct GlRenderer::Impl {
         if (g.vao) glDeleteVertexArrays(1, &g.vao);
         if (g.vbo) glDeleteBuffers(1, &g.vbo);
         if (g.ibo) glDeleteBuffers(1, &g.ibo);
-        g.vao = g.vbo = g.ibo = 0;
+        if (g.skinVbo) glDeleteBuffers(1, &g.skinVbo);
+        g.vao = g.vbo = g.ibo = g.skinVbo = 0;
     }
 
     const GpuMesh* gpuMesh(const std::shared_ptr<const Mesh>& mesh) {
@@ -192,6 +224,26 @@ struct GlRenderer::Impl {
         for (GLuint a = 4; a <= 8; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
+        }
+        if (m.skinned()) {
+            std::vector<SkinVertex> skin(m.skin.size());
+            for (size_t i = 0; i < skin.size(); ++i)
+                for (int k = 0; k < 4; ++k) {
+                    const uint16_t j = m.skin[i].joints[k];
+                    // Past the palette: the first joint, rather than a read beyond it.
+                    skin[i].joints[k] = static_cast<uint8_t>(j < kMaxSkinJoints ? j : 0);
+                    skin[i].weights[k] = m.skin[i].weights[k];
+                }
+            glGenBuffers(1, &g.skinVbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(SkinVertex)), skin.data(),
+                         GL_STATIC_DRAW);
+            glEnableVertexAttribArray(9);
+            glVertexAttribPointer(9, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinVertex),
+                                  reinterpret_cast<void*>(offsetof(SkinVertex, joints)));
+            glEnableVertexAttribArray(10);
+            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
+                                  reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         if (m.indexFormat() == IndexFormat::UInt16) {
@@ -264,9 +316,22 @@ struct GlRenderer::Impl {
     }
 
     // A mesh the queue holds passed the filter this frame, so its copy is there and valid.
+    void useProgram(const MeshProgram& p) {
+        if (current == &p) return;
+        p.shader.use();
+        current = &p;
+    }
+
     void drawInstances(const DrawRun& run) {
         const GpuMesh& g = meshes.find(run.mesh)->second;
         const SubMesh& s = g.subMeshes[run.subMesh];
+        if (run.jointCount > 0 && g.skinVbo) {
+            useProgram(skinned);
+            glUniform4fv(skinned.uJoints, static_cast<GLsizei>(run.jointCount * 3),
+                         queue.jointRows().data() + size_t{run.firstJoint} * kJointRowFloats);
+        } else {
+            useProgram(mesh);
+        }
         bindTexture(run.texture);
         glBindVertexArray(g.vao);
         const size_t base = size_t{run.first} * sizeof(DrawInstance);
@@ -305,20 +370,11 @@ bool GlRenderer::init(std::string& error) {
     Impl& r = *impl_;
     const GlslDialect dialect = GlShader::contextDialect();
     const auto& src = GlShader::builtInSources();
-    if (!r.mesh.build(src[0].name, src[0].vertex, src[0].fragment, dialect, error)) return false;
+    if (!r.mesh.build(src[0], dialect, error)) return false;
     if (!r.sky.build(src[1].name, src[1].vertex, src[1].fragment, dialect, error)) return false;
+    if (!r.skinned.build(src[4], dialect, error)) return false;
     if (!r.overlay.init(error)) return false;
     if (!r.particles.init(dialect, error)) return false;
-    r.uViewProjection = r.mesh.uniform("uViewProjection");
-    r.uLightDirection = r.mesh.uniform("uLightDirection");
-    r.uLightColor = r.mesh.uniform("uLightColor");
-    r.uSkyAmbient = r.mesh.uniform("uSkyAmbient");
-    r.uGroundAmbient = r.mesh.uniform("uGroundAmbient");
-    r.uCameraPosition = r.mesh.uniform("uCameraPosition");
-    r.uFogMode = r.mesh.uniform("uFogMode");
-    r.uFogParams = r.mesh.uniform("uFogParams");
-    r.uFogColor = r.mesh.uniform("uFogColor");
-    r.uTexture = r.mesh.uniform("uTexture");
     r.uInverseViewProjection = r.sky.uniform("uInverseViewProjection");
     r.uTop = r.sky.uniform("uTop");
     r.uHorizon = r.sky.uniform("uHorizon");
@@ -400,10 +456,7 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uploads.data());
 
-    // Shared uniforms.
-    mesh.use();
-    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, view.viewProjection);
-    glUniform3f(uCameraPosition, view.position.x, view.position.y, view.position.z);
+    // Shared uniforms, on both mesh programs.
     glm::vec3 lightDir(0, -1, 0), lightColor(0.0f);
     for (DirectionalLight* l : world.lights()) {
         if (!l->isActiveAndEnabled()) continue;
@@ -411,17 +464,27 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
         lightColor = rgb(l->color) * l->intensity;
         break;
     }
-    glUniform3fv(uLightDirection, 1, glm::value_ptr(lightDir));
-    glUniform3fv(uLightColor, 1, glm::value_ptr(lightColor));
-    glm::vec3 amb = rgb(rs.ambientLight);
-    glUniform3fv(uSkyAmbient, 1, glm::value_ptr(amb * 1.2f));
-    glUniform3fv(uGroundAmbient, 1, glm::value_ptr(amb * 0.6f));
+    const glm::vec3 amb = rgb(rs.ambientLight);
     int fogMode = 0;
     if (rs.fog) fogMode = rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
-    glUniform1i(uFogMode, fogMode);
-    glUniform3f(uFogParams, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity);
-    glUniform3fv(uFogColor, 1, glm::value_ptr(rgb(rs.fogColor)));
-    glUniform1i(uTexture, 0);
+    bool anySkinned = false;
+    for (const DrawRun& run : queue.opaque()) anySkinned = anySkinned || run.jointCount > 0;
+    for (const DrawRun& run : queue.transparent()) anySkinned = anySkinned || run.jointCount > 0;
+    for (const MeshProgram* p : {&skinned, &mesh}) {
+        if (p == &skinned && !anySkinned) continue;
+        p->shader.use();
+        glUniformMatrix4fv(p->uViewProjection, 1, GL_FALSE, view.viewProjection);
+        glUniform3f(p->uCameraPosition, view.position.x, view.position.y, view.position.z);
+        glUniform3fv(p->uLightDirection, 1, glm::value_ptr(lightDir));
+        glUniform3fv(p->uLightColor, 1, glm::value_ptr(lightColor));
+        glUniform3fv(p->uSkyAmbient, 1, glm::value_ptr(amb * 1.2f));
+        glUniform3fv(p->uGroundAmbient, 1, glm::value_ptr(amb * 0.6f));
+        glUniform1i(p->uFogMode, fogMode);
+        glUniform3f(p->uFogParams, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity);
+        glUniform3fv(p->uFogColor, 1, glm::value_ptr(rgb(rs.fogColor)));
+        glUniform1i(p->uTexture, 0);
+    }
+    current = &mesh;
     glActiveTexture(GL_TEXTURE0);
     // Other passes (the overlay) bind textures of their own in between.
     boundTexture = 0;
@@ -441,7 +504,7 @@ void GlRenderer::Impl::renderCamera(RenderWorld& world, Camera& cam, int width, 
     // The sky's triangle and see-through surfaces (seen from both sides) are not culled.
     glDisable(GL_CULL_FACE);
     drawSky();
-    mesh.use();
+    current = nullptr;  // the sky's program is in use
 
     if (!queue.transparent().empty()) {
         glEnable(GL_BLEND);

@@ -11,6 +11,8 @@ namespace {
 // Lit meshes: texture × vertex colour × material colour (per instance), a directional light
 // over a hemisphere ambient, distance fog toward the fog colour. Untextured draws sample a white
 // texel.
+// The skinned variant (SKINNED defined) moves each vertex and normal by the weighted sum of up to
+// four joints' matrices (kMaxSkinJoints, three rows each) before the instance's model matrix.
 const char* kMeshVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;
@@ -22,6 +24,11 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
+#ifdef SKINNED
+layout(location = 9) in vec4 aJoints;
+layout(location = 10) in vec4 aWeights;
+uniform vec4 uJoints[64 * 3];
+#endif
 uniform mat4 uViewProjection;
 uniform vec3 uLightDirection;   // the way the light travels
 uniform vec3 uLightColor;       // colour × intensity
@@ -33,12 +40,27 @@ out vec3 vWorld;
 out vec2 vUv;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
+#ifdef SKINNED
+    ivec4 j = ivec4(aJoints) * 3;
+    vec4 r0 = aWeights.x * uJoints[j.x] + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] +
+              aWeights.w * uJoints[j.w];
+    vec4 r1 = aWeights.x * uJoints[j.x + 1] + aWeights.y * uJoints[j.y + 1] + aWeights.z * uJoints[j.z + 1] +
+              aWeights.w * uJoints[j.w + 1];
+    vec4 r2 = aWeights.x * uJoints[j.x + 2] + aWeights.y * uJoints[j.y + 2] + aWeights.z * uJoints[j.z + 2] +
+              aWeights.w * uJoints[j.w + 2];
+    vec4 p = vec4(aPosition, 1.0);
+    vec3 position = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    vec3 normal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+#else
+    vec3 position = aPosition;
+    vec3 normal = aNormal;
+#endif
+    vec4 world = model * vec4(position, 1.0);
     mat3 m = mat3(model);
     // Inverse-transpose for a rotation times a scale: divide by the squared axis lengths.
     vec3 inv = vec3(1.0 / max(dot(m[0], m[0]), 1e-12), 1.0 / max(dot(m[1], m[1]), 1e-12),
                     1.0 / max(dot(m[2], m[2]), 1e-12));
-    vec3 n = m * (aNormal * inv);
+    vec3 n = m * (normal * inv);
     float len = length(n);
     n = len > 1e-6 ? n / len : vec3(0.0, 1.0, 0.0);
     // Lit per vertex: low-poly faces are flat, and a software renderer pays per pixel.
@@ -152,11 +174,13 @@ bool compile(GLuint shader, std::string_view source, std::string& log) {
 }  // namespace
 
 const std::vector<GlShader::Source>& GlShader::builtInSources() {
+    static const std::string skinnedVertex = std::string("#define SKINNED 1\n") + kMeshVertex;
     static const std::vector<Source> sources = {
         {"mesh", kMeshVertex, kMeshFragment},
         {"sky", kSkyVertex, kSkyFragment},
         {"overlay", kOverlayVertex, kOverlayFragment},
         GlParticles::source(),
+        {"skinned mesh", skinnedVertex.c_str(), kMeshFragment},
     };
     return sources;
 }

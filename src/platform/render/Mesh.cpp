@@ -21,11 +21,20 @@ void Mesh::ensureSubMesh() {
     if (subMeshes.empty() && !indices.empty()) subMeshes.push_back({0, static_cast<uint32_t>(indices.size())});
 }
 
+size_t Mesh::jointsUsed() const {
+    size_t used = 0;
+    for (const VertexSkin& v : skin)
+        for (int k = 0; k < 4; ++k)
+            if (v.weights[k] > 0) used = std::max(used, static_cast<size_t>(v.joints[k]) + 1);
+    return used;
+}
+
 std::string Mesh::validate() const {
     const size_t n = positions.size();
     if (!normals.empty() && normals.size() != n) return "normal count differs from vertex count";
     if (!uvs.empty() && uvs.size() != n) return "UV count differs from vertex count";
     if (!colors.empty() && colors.size() != n) return "colour count differs from vertex count";
+    if (!skin.empty() && skin.size() != n) return "skin weight count differs from vertex count";
     if (indices.size() % 3 != 0) return "index count is not a multiple of 3";
     for (uint32_t i : indices)
         if (i >= n) return "index " + std::to_string(i) + " past the " + std::to_string(n) + " vertices";

@@ -1,7 +1,8 @@
 #pragma once
-// Triangle geometry as the renderer uploads it: per-vertex positions with optional normals, UVs
-// and colours, and triangle indices split into sub-meshes (one material each). Meshes are
-// immutable once built and shared between renderers (pooled copies of a model share them).
+// Triangle geometry as the renderer uploads it: per-vertex positions with optional normals, UVs,
+// colours and skin weights, and triangle indices split into sub-meshes (one material each).
+// Meshes are immutable once built and shared between renderers (pooled copies of a model share
+// them).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ struct SubMesh {
     bool operator==(const SubMesh&) const = default;
 };
 
+// Up to four joints a vertex follows (indices into its renderer's skin joints) with their
+// weights, which sum to 1; unused slots have weight 0.
+struct VertexSkin {
+    uint16_t joints[4] = {0, 0, 0, 0};
+    float weights[4] = {1, 0, 0, 0};
+    bool operator==(const VertexSkin&) const = default;
+};
+
 enum class IndexFormat { UInt16, UInt32 };
 
 class Mesh {
@@ -38,11 +47,15 @@ public:
     std::vector<Vector3> normals;   // empty, or one per position
     std::vector<Vector2> uvs;       // empty, or one per position
     std::vector<Color> colors;      // empty, or one per position
+    std::vector<VertexSkin> skin;   // empty (a rigid mesh), or one per position
     std::vector<uint32_t> indices;  // three per triangle
     std::vector<SubMesh> subMeshes;
 
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const { return indices.size() / 3; }
+    bool skinned() const { return !skin.empty(); }
+    // The highest joint index a vertex names, + 1 (0 for a rigid mesh).
+    size_t jointsUsed() const;
     // 16-bit when every index fits, as the GPU upload will use.
     IndexFormat indexFormat() const { return vertexCount() <= 65536 ? IndexFormat::UInt16 : IndexFormat::UInt32; }
     const Bounds& bounds() const { return bounds_; }

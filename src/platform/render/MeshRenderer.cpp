@@ -36,6 +36,11 @@ const std::vector<std::shared_ptr<Material>>& MeshRenderer::materials() {
     return materials_;
 }
 
+void MeshRenderer::setSkin(std::shared_ptr<const Skin> skin, std::vector<NodeHandle> joints) {
+    skin_ = std::move(skin);
+    joints_ = std::move(joints);
+}
+
 float MeshRenderer::alpha() const {
     auto m = sharedMaterial();
     return m ? m->alpha() : 1.0f;

@@ -10,12 +10,18 @@
 // - setMaterial: puts a material in the first slot (a material swap), as it is.
 // As a Fadeable (what a fade tween on the node drives), the alpha is that of the first
 // material, and setting it sets the alpha of this renderer's own copies of every slot.
+//
+// Skinned: with a skin and one joint node per skin joint, the mesh's vertices follow those
+// nodes (Skin.h); while a joint node is gone or the joints do not match the skin, the mesh is
+// drawn in its bind pose at the renderer's node.
 #include <memory>
 #include <vector>
 
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Skin.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/NodeHandle.h"
 #include "platform/tween/Fadeable.h"
 
 namespace platform {
@@ -43,6 +49,10 @@ public:
     float alpha() const override;
     void setAlpha(float alpha) override;
 
+    void setSkin(std::shared_ptr<const Skin> skin, std::vector<NodeHandle> joints);
+    const std::shared_ptr<const Skin>& skin() const { return skin_; }
+    const std::vector<NodeHandle>& joints() const { return joints_; }
+
     // Mesh bounds moved into the world (the box around the transformed corners).
     Bounds worldBounds() const;
 
@@ -56,7 +66,9 @@ private:
 
     std::shared_ptr<const Mesh> mesh_;
     std::vector<std::shared_ptr<Material>> materials_;
-    std::vector<std::shared_ptr<Material>> copies_;  // per slot: the copy this renderer made, if any
+    std::vector<std::shared_ptr<Material>> copies_;
+    std::shared_ptr<const Skin> skin_;
+    std::vector<NodeHandle> joints_;  // per slot: the copy this renderer made, if any
     RenderWorld* world_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -13,6 +14,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/Skin.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Node.h"
 
@@ -40,6 +42,44 @@ uint32_t subMeshCount(const Mesh& m) { return m.subMeshes.empty() ? 1u : static_
 
 void setColor(DrawInstance& i, float r, float g, float b, float a) {
     i.color[0] = r, i.color[1] = g, i.color[2] = b, i.color[3] = a;
+}
+
+// The world box around the transformed box b.
+void worldBox(const glm::mat4& m, const Bounds& b, glm::vec3& lo, glm::vec3& hi) {
+    const glm::vec3 c = glm::vec3(m * glm::vec4(toGlm(b.center()), 1.0f));
+    const glm::vec3 e = toGlm(b.extents());
+    const glm::mat3 m3(m);
+    const glm::vec3 we = glm::abs(m3[0]) * e.x + glm::abs(m3[1]) * e.y + glm::abs(m3[2]) * e.z;
+    lo = c - we;
+    hi = c + we;
+}
+
+// A skinned renderer's joint rows appended to `rows`, and the world box its vertices can reach:
+// each vertex is a weighted mean of its joints' images of it, so it lies in the box around the
+// bind-pose box moved by every joint. False (nothing appended) when the skin cannot be followed:
+// a joint node is gone, the joints do not match the skin, or the mesh names more joints.
+bool skinJoints(const MeshRenderer& r, const glm::mat4& model, std::vector<float>& rows, glm::vec3& lo, glm::vec3& hi) {
+    const Skin* skin = r.skin().get();
+    const Mesh& mesh = *r.mesh();
+    if (!skin || !mesh.skinned()) return false;
+    const size_t n = skin->jointCount();
+    if (n == 0 || n > kMaxSkinJoints || r.joints().size() != n) return false;
+    for (const NodeHandle& j : r.joints())
+        if (!j) return false;
+    const glm::mat4 toNode = glm::inverse(model);
+    lo = glm::vec3(std::numeric_limits<float>::max());
+    hi = -lo;
+    for (size_t i = 0; i < n; ++i) {
+        const glm::mat4 world = nodeMatrix(*r.joints()[i].get()) * glm::make_mat4(skin->inverseBindMatrices[i].m);
+        glm::vec3 a, b;
+        worldBox(world, mesh.bounds(), a, b);
+        lo = glm::min(lo, a);
+        hi = glm::max(hi, b);
+        const glm::mat4 local = toNode * world;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) rows.push_back(local[col][row]);
+    }
+    return true;
 }
 
 }  // namespace
@@ -84,6 +124,7 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
     batchIndex_.clear();
     batchCount_ = 0;
     blended_.clear();
+    jointRows_.clear();
     culled_ = 0;
     for (MeshRenderer* mr : world.renderers()) {
         if (!mr->isActiveAndEnabled() || !mr->mesh()) continue;
@@ -94,11 +135,12 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
         if (filter_ ? !filter_(mr->mesh()) : mesh.positions.empty() || mesh.indices.empty()) continue;
         glm::mat4 model = nodeMatrix(*mr->node());
         // The mesh bounds moved into the world as a box around the transformed box.
-        const Bounds& b = mesh.bounds();
-        glm::vec3 c = glm::vec3(model * glm::vec4(toGlm(b.center()), 1.0f));
-        glm::vec3 e = toGlm(b.extents());
-        glm::mat3 m3(model);
-        glm::vec3 we = glm::abs(m3[0]) * e.x + glm::abs(m3[1]) * e.y + glm::abs(m3[2]) * e.z;
+        glm::vec3 lo, hi;
+        const uint32_t firstJoint = static_cast<uint32_t>(jointRows_.size() / kJointRowFloats);
+        const bool skinned = mr->skin() && skinJoints(*mr, model, jointRows_, lo, hi);
+        if (!skinned) worldBox(model, mesh.bounds(), lo, hi);
+        const uint32_t jointCount = static_cast<uint32_t>(jointRows_.size() / kJointRowFloats) - firstJoint;
+        const glm::vec3 c = (lo + hi) * 0.5f, we = (hi - lo) * 0.5f;
         bool visible = true;
         for (const Plane& p : planes)
             if (glm::dot(p.n, c) + glm::dot(glm::abs(p.n), we) + p.d < 0) {
@@ -106,6 +148,7 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
                 break;
             }
         if (!visible) {
+            jointRows_.resize(size_t{firstJoint} * kJointRowFloats);
             culled_++;
             continue;
         }
@@ -117,16 +160,19 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
             if (!mat) continue;
             const Color& col = mat->color();
             const Texture* texture = mat->textureImage().get();
-            const Key key{&mesh, s, texture && texture->valid() ? texture : nullptr};
+            const Key key{&mesh, s, texture && texture->valid() ? texture : nullptr, skinned ? mr : nullptr};
             if (mat->blendMode() == BlendMode::Alpha) {
                 if (col.a <= 0.0f) continue;
-                Blended& t = blended_.emplace_back(Blended{key, glm::dot(c - camPos, camForward), inst});
+                Blended& t =
+                    blended_.emplace_back(Blended{key, glm::dot(c - camPos, camForward), inst, firstJoint, jointCount});
                 setColor(t.instance, col.r, col.g, col.b, col.a);
             } else {
                 auto [it, added] = batchIndex_.try_emplace(key, batchCount_);
                 if (added) {
                     if (batches_.size() <= batchCount_) batches_.emplace_back();
                     batches_[batchCount_].key = key;
+                    batches_[batchCount_].firstJoint = firstJoint;
+                    batches_[batchCount_].jointCount = jointCount;
                     ++batchCount_;
                 }
                 DrawInstance& o = batches_[it->second].instances.emplace_back(inst);
@@ -150,20 +196,23 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
     instances_.clear();
     opaque_.clear();
     transparent_.clear();
-    for (size_t i = 0; i < batchCount_; ++i) {
-        const Batch& bt = batches_[i];
-        opaque_.push_back({bt.key.mesh, bt.key.subMesh, bt.key.texture, static_cast<uint32_t>(instances_.size()),
-                           static_cast<uint32_t>(bt.instances.size())});
-        instances_.insert(instances_.end(), bt.instances.begin(), bt.instances.end());
-    }
+    for (bool skinnedPass : {false, true})
+        for (size_t i = 0; i < batchCount_; ++i) {
+            const Batch& bt = batches_[i];
+            if ((bt.jointCount > 0) != skinnedPass) continue;
+            opaque_.push_back({bt.key.mesh, bt.key.subMesh, bt.key.texture, static_cast<uint32_t>(instances_.size()),
+                               static_cast<uint32_t>(bt.instances.size()), bt.firstJoint, bt.jointCount});
+            instances_.insert(instances_.end(), bt.instances.begin(), bt.instances.end());
+        }
     for (const Blended& t : blended_) {
         const uint32_t at = static_cast<uint32_t>(instances_.size());
         instances_.push_back(t.instance);
-        if (!transparent_.empty() && transparent_.back().mesh == t.key.mesh &&
-            transparent_.back().subMesh == t.key.subMesh && transparent_.back().texture == t.key.texture)
+        if (!transparent_.empty() && t.jointCount == 0 && transparent_.back().jointCount == 0 &&
+            transparent_.back().mesh == t.key.mesh && transparent_.back().subMesh == t.key.subMesh &&
+            transparent_.back().texture == t.key.texture)
             transparent_.back().count++;
         else
-            transparent_.push_back({t.key.mesh, t.key.subMesh, t.key.texture, at, 1});
+            transparent_.push_back({t.key.mesh, t.key.subMesh, t.key.texture, at, 1, t.firstJoint, t.jointCount});
     }
 }
 

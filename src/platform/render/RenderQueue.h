@@ -12,6 +12,10 @@
 // - alpha-blended sub-meshes with some alpha are sorted back to front by the view distance of
 //   their bounds' centre (ties keep the order of the renderers), and neighbours in that order
 //   that share a mesh, sub-mesh and texture form one run.
+// - a skinned renderer (MeshRenderer::setSkin) is a batch or run of its own, with its joints'
+//   matrices in jointRows(); its bounds are those its joints can carry the bind-pose bounds to
+//   (the box around the bind-pose box moved by every joint), so a bent limb is never culled.
+//   Skinned batches come after the rigid ones, so the renderer switches programs once.
 // All instances sit in one array, opaque batches first, then the see-through runs, so the
 // renderer uploads them at once. A queue kept between frames allocates nothing in a steady scene.
 // The arrays hold until the next build().
@@ -27,6 +31,7 @@ namespace platform {
 
 class Camera;
 class Mesh;
+class MeshRenderer;
 class RenderWorld;
 class Texture;
 
@@ -37,14 +42,22 @@ struct DrawInstance {
 };
 
 // Instances [first, first + count) of one mesh's sub-mesh, with the texture of their material
-// (null: untextured). The texture lives at least as long as a material that holds it.
+// (null: untextured). The texture lives at least as long as a material that holds it. A skinned
+// run (one instance) reads jointCount joints from joint firstJoint of jointRows().
 struct DrawRun {
     const Mesh* mesh = nullptr;
     uint32_t subMesh = 0;
     const Texture* texture = nullptr;
     uint32_t first = 0;
     uint32_t count = 0;
+    uint32_t firstJoint = 0;
+    uint32_t jointCount = 0;  // 0: rigid
 };
+
+// Floats per joint in RenderQueue::jointRows(): the top three rows of the joint's matrix from the
+// mesh's own space to its renderer node's (jointWorld × inverseBind, moved back by the inverse
+// of the node's world matrix), row after row.
+constexpr size_t kJointRowFloats = 12;
 
 // The camera's matrices for a viewport of the given aspect ratio, column-major. Our space is
 // left-handed (the camera looks along +z); OpenGL's view looks along −z, so the view's z is
@@ -71,6 +84,7 @@ public:
     const std::vector<DrawInstance>& instances() const { return instances_; }
     const std::vector<DrawRun>& opaque() const { return opaque_; }
     const std::vector<DrawRun>& transparent() const { return transparent_; }
+    const std::vector<float>& jointRows() const { return jointRows_; }
     int culled() const { return culled_; }
 
 private:
@@ -78,21 +92,26 @@ private:
         const Mesh* mesh;
         uint32_t subMesh;
         const Texture* texture;
+        const void* skinned;  // the renderer, for a skinned one: a batch of its own
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
-            return (std::hash<const void*>()(k.mesh) * 31u + k.subMesh) * 31u + std::hash<const void*>()(k.texture);
+            return ((std::hash<const void*>()(k.mesh) * 31u + k.subMesh) * 31u + std::hash<const void*>()(k.texture)) *
+                       31u +
+                   std::hash<const void*>()(k.skinned);
         }
     };
     struct Batch {
         Key key;
         std::vector<DrawInstance> instances;
+        uint32_t firstJoint = 0, jointCount = 0;
     };
     struct Blended {
         Key key;
         float depth;
         DrawInstance instance;
+        uint32_t firstJoint = 0, jointCount = 0;
     };
 
     MeshFilter filter_;
@@ -103,6 +122,7 @@ private:
     std::vector<DrawInstance> instances_;
     std::vector<DrawRun> opaque_;
     std::vector<DrawRun> transparent_;
+    std::vector<float> jointRows_;
     int culled_ = 0;
 };
 

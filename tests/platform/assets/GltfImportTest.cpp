@@ -236,3 +236,29 @@ TEST(GltfImporter, ASceneIndexOutOfRangeIsAnErrorNamingTheFileAndTheNodesStillLo
         EXPECT_TRUE(log.contains("scene 3") || log.contains("scene -2"));
     }
 }
+
+TEST(GltfImporter, AnExportedSkinBringsItsJointsBindMatricesAndWeights) {
+    CaptureLogSink log;
+    auto model = Model::load(std::filesystem::path(RUNAWAY_SOURCE_DIR) / "tests/data/gltf-skins/RiggedSimple.gltf");
+    ASSERT_TRUE(model);
+    EXPECT_FALSE(log.contains("skin")) << "no warning about skins";
+    ASSERT_EQ(model->skins.size(), 1u);
+    const ModelSkin& s = model->skins[0];
+    ASSERT_EQ(s.joints.size(), 2u);
+    EXPECT_EQ(model->nodes[static_cast<size_t>(s.joints[0])].name, "Bone");
+    EXPECT_EQ(model->nodes[static_cast<size_t>(s.joints[1])].name, "Bone.001");
+    // The file's first bind matrix moves the bone's 4.18 along z back to the origin.
+    EXPECT_NEAR(s.skin->inverseBindMatrices[0].m[14], 4.18f, 0.01f);
+    const int cylinder = model->findNode("Cylinder");
+    ASSERT_GE(cylinder, 0);
+    EXPECT_EQ(model->nodes[static_cast<size_t>(cylinder)].skin, 0);
+    const Mesh& mesh = *model->meshes[static_cast<size_t>(model->nodes[static_cast<size_t>(cylinder)].mesh)];
+    ASSERT_EQ(mesh.skin.size(), 160u);
+    EXPECT_EQ(mesh.jointsUsed(), 2u);
+    int blended = 0;
+    for (const VertexSkin& v : mesh.skin) {
+        EXPECT_NEAR(v.weights[0] + v.weights[1] + v.weights[2] + v.weights[3], 1.0f, 1e-5f);
+        blended += v.weights[0] > 0 && v.weights[1] > 0;
+    }
+    EXPECT_GT(blended, 0) << "vertices near the middle follow both bones";
+}

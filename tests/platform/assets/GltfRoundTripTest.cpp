@@ -261,3 +261,60 @@ TEST(GltfWriter, RefusesContentItCannotWriteAndNamesTheFile) {
         EXPECT_TRUE(log.contains(c.message)) << (log.entries.empty() ? "" : log.entries[0].text);
     }
 }
+
+TEST(GltfRoundTrip, SkinsSurviveAndAMeshNamingJointsItsSkinLacksIsDrawnUnbent) {
+    auto mesh = std::make_shared<Mesh>(*groundMesh());
+    mesh->skin = {{{0, 0, 0, 0}, {1, 0, 0, 0}},         {{1, 0, 0, 0}, {1, 0, 0, 0}},
+                  {{0, 1, 0, 0}, {0.25f, 0.75f, 0, 0}}, {{0, 1, 2, 3}, {0.4f, 0.3f, 0.2f, 0.1f}},
+                  {{1, 0, 0, 0}, {1, 0, 0, 0}},         {{0, 0, 0, 0}, {1, 0, 0, 0}}};
+    GltfWriter w;
+    const int root = w.addNode("Rig");
+    const int a = w.addNode("A", root), b = w.addNode("B", a), c = w.addNode("C", b), d = w.addNode("D", c);
+    w.setTransform(a, {1, 2, 3});
+    w.setTransform(b, {0, 4, 0}, Quaternion::euler({0, 90, 0}));
+    const int good = w.addNode("Good", root), bad = w.addNode("Bad", root);
+    const int mat = w.addMaterial(std::make_shared<Material>("M"));
+    w.setRenderer(good, w.addMesh(mesh), {mat, mat});
+    w.setRenderer(bad, w.addMesh(mesh), {mat, mat});
+    w.setSkin(good, w.addSkin("Four", {a, b, c, d}));
+    w.setSkin(bad, w.addSkin("Two", {a, b}));  // the mesh names joints 2 and 3 too
+    const auto file = tempDir() / "skinned.glb";
+    ASSERT_TRUE(w.save(file));
+
+    CaptureLogSink log;
+    auto model = Model::load(file);
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(log.contains("node \"Bad\": the mesh names joints its skin does not have; drawn unbent"));
+    ASSERT_EQ(model->skins.size(), 2u);
+    EXPECT_EQ(model->skins[0].joints, (std::vector<int>{a, b, c, d}));
+    EXPECT_EQ(model->meshes[0]->skin, mesh->skin);
+    EXPECT_EQ(model->nodes[static_cast<size_t>(good)].skin, 0);
+    EXPECT_EQ(model->nodes[static_cast<size_t>(bad)].skin, -1);
+
+    // The bind matrices written from the rest pose undo each joint's world transform.
+    Engine engine;
+    Node* rig = model->instantiate(engine);
+    auto* r = rig->find("Good")->getComponent<MeshRenderer>();
+    ASSERT_TRUE(r->skin());
+    ASSERT_EQ(r->joints().size(), 4u);
+    EXPECT_EQ(r->joints()[1].get(), rig->find("A/B"));
+    EXPECT_FALSE(rig->find("Bad")->getComponent<MeshRenderer>()->skin());
+    const Matrix4& inv = r->skin()->inverseBindMatrices[1];
+    const Vector3 p{5, -2, 7};
+    const Vector3 local{inv.m[0] * p.x + inv.m[4] * p.y + inv.m[8] * p.z + inv.m[12],
+                        inv.m[1] * p.x + inv.m[5] * p.y + inv.m[9] * p.z + inv.m[13],
+                        inv.m[2] * p.x + inv.m[6] * p.y + inv.m[10] * p.z + inv.m[14]};
+    const Vector3 back = rig->find("A/B")->transformPoint(local);
+    EXPECT_NEAR(back.x, p.x, 1e-4f);
+    EXPECT_NEAR(back.y, p.y, 1e-4f);
+    EXPECT_NEAR(back.z, p.z, 1e-4f);
+
+    // Written again from the live nodes, the skin comes back the same.
+    GltfWriter again;
+    again.addSubtree(*rig);
+    ASSERT_TRUE(again.save(tempDir() / "skinned-again.glb"));
+    auto reread = Model::load(tempDir() / "skinned-again.glb");
+    ASSERT_TRUE(reread);
+    ASSERT_EQ(reread->skins.size(), 1u);
+    EXPECT_EQ(reread->skins[0].skin->inverseBindMatrices, r->skin()->inverseBindMatrices);
+}

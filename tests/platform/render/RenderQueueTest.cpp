@@ -278,3 +278,46 @@ TEST_F(RenderQueueTest, WhatMovesInFixedStepsIsDrawnBetweenThemAndTheCameraWithI
     const CameraView v = RenderQueue::view(*camera, 1.0f);
     EXPECT_NEAR(v.position.x, camera->node()->position().x - 2, 1e-4f);
 }
+
+TEST_F(RenderQueueTest, ASkinnedRendererIsARunOfItsOwnBoundedByWhereItsJointsCarryIt) {
+    auto mesh = std::make_shared<Mesh>(*gltest::boxMesh());
+    mesh->skin.assign(mesh->vertexCount(), VertexSkin{});
+    auto skin = std::make_shared<Skin>();
+    skin->inverseBindMatrices.resize(1);
+    auto red = colour("Red", {1, 0, 0, 1});
+    // Two rigid boxes and two skinned ones on one mesh: the rigid share a batch, each skinned is its own.
+    for (float x : {-1.0f, 1.0f}) gltest::addBox(engine, "Rigid", {x, 1, 0}, {1, 1, 1}, red, mesh);
+    std::vector<Node*> joints;
+    for (float x : {-2.0f, 2.0f}) {
+        auto* r = gltest::addBox(engine, "Skinned", {x, 1, 0}, {1, 1, 1}, red, mesh);
+        joints.push_back(engine.createNode("Joint"));
+        joints.back()->setPosition({x, 1, 0});
+        r->setSkin(skin, {NodeHandle(joints.back())});
+    }
+    build();
+    ASSERT_EQ(queue.opaque().size(), 3u);
+    EXPECT_EQ(queue.opaque()[0].jointCount, 0u);
+    EXPECT_EQ(queue.opaque()[0].count, 2u);
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(queue.opaque()[i].jointCount, 1u);
+        EXPECT_EQ(queue.opaque()[i].count, 1u);
+    }
+    EXPECT_EQ(queue.jointRows().size(), 2 * kJointRowFloats);
+
+    // A joint carried far behind the camera takes its mesh out of view although its node stands
+    // in view; one carried into view from behind brings it back.
+    joints[0]->setPosition({0, 1, -100});
+    build();
+    EXPECT_EQ(queue.culled(), 1);
+    Node* behind = gltest::addBox(engine, "Behind", {0, 1, -50}, {1, 1, 1}, red, mesh)->node();
+    behind->getComponent<MeshRenderer>()->setSkin(skin, {NodeHandle(joints[1])});
+    build();
+    EXPECT_EQ(queue.culled(), 1);
+    EXPECT_EQ(queue.opaque().size(), 3u);
+    // Without its joint node the mesh stands rigid at its own node.
+    Node::destroy(joints[1]);
+    engine.runFrame(1.0 / 60.0);
+    build();
+    EXPECT_EQ(queue.jointRows().size(), 0u);
+    EXPECT_EQ(queue.culled(), 2);  // the one whose node is behind the camera, and the far joint's
+}
