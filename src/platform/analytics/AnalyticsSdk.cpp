@@ -1,7 +1,11 @@
 #include "platform/analytics/AnalyticsSdk.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <mutex>
 
 #include "platform/core/JsonText.h"
@@ -33,6 +37,55 @@ int64_t nowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// Cuts a line that was left without its newline (a full disk, a process that died while
+// writing) back to the last whole line. Returns the size the file has then, or -1.
+off_t wholeLinesSize(int fd) {
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size <= 0) return size;
+    char last = 0;
+    if (::pread(fd, &last, 1, size - 1) != 1) return -1;
+    if (last == '\n') return size;
+    char block[4096];
+    off_t end = size;
+    while (end > 0) {
+        const off_t start = end > static_cast<off_t>(sizeof block) ? end - static_cast<off_t>(sizeof block) : 0;
+        const ssize_t n = ::pread(fd, block, static_cast<size_t>(end - start), start);
+        if (n != end - start) return -1;
+        for (ssize_t i = n - 1; i >= 0; --i)
+            if (block[i] == '\n') return ::ftruncate(fd, start + i + 1) == 0 ? start + i + 1 : -1;
+        end = start;
+    }
+    return ::ftruncate(fd, 0) == 0 ? 0 : -1;
+}
+
+// The whole line, or nothing of it: what a short write left is cut off again.
+bool appendWholeLine(const std::filesystem::path& path, const std::string& text, int& error) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    const off_t before = wholeLinesSize(fd);
+    bool ok = before >= 0;
+    if (!ok) error = errno;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            ok = false;
+            if (::ftruncate(fd, before) != 0) {}  // cut back; the next open also would
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    return ok;
+}
+
 void append(std::string text) {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -45,12 +98,14 @@ void append(std::string text) {
     if (text.size() > s.cap) return;
     const auto size = std::filesystem::file_size(path, ec);
     if (!ec && size + text.size() > s.cap) std::filesystem::rename(path, dir / "events.1.jsonl", ec);
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out && !s.warned) {
+    int error = 0;
+    if (appendWholeLine(path, text, error)) {
+        s.warned = false;
+    } else if (!s.warned) {
+        // Said once for as long as writing fails.
         s.warned = true;
-        Log::warning("[Analytics] cannot write " + path.string() + "; events are not kept");
+        Log::warning("[Analytics] cannot write " + path.string() + " (" + std::strerror(error) +
+                     "); events are not kept");
     }
 }
 

@@ -4,8 +4,11 @@
 //   {"time":1700000000123,"type":"event","id":"...","params":{...},"appId":"...","channel":"..."}
 //   {"time":...,"type":"session_end","appId":"...","channel":"..."}
 // The file is capped: a write that would take it past the cap first moves it to
-// "events.1.jsonl" (replacing the one before), so at most twice the cap stays on disk. A file
-// that cannot be written is logged once; the game goes on.
+// "events.1.jsonl" (replacing the one before), so at most twice the cap stays on disk. A line is
+// written whole or not at all: what a full disk cut short is cut off again, and a line left
+// without its newline before (a crash while writing) is cut back to the last whole line when the
+// file is next written. A file that cannot be written is logged once for as long as writing
+// fails; the game goes on.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

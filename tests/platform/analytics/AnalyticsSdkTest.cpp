@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "common/TestDir.h"
+#include "common/TmpfsMount.h"
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -41,3 +50,86 @@ TEST(AnalyticsSdk, LinesAreJsonWithTheirParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string fileText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every line whole: an object from its opening to its closing brace, and a newline after it.
+void expectWholeLines(const std::string& text) {
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(line.starts_with("{\"time\":")) << line;
+        EXPECT_TRUE(line.ends_with("\"channel\":\"chan\"}")) << line;
+    }
+}
+
+struct SdkFolder {
+    explicit SdkFolder(std::filesystem::path at) : dir(std::move(at)) {
+        platform::Log::setConsoleEnabled(false);
+        platform::AnalyticsSdk::setDirectory(dir);
+        platform::AnalyticsSdk::start("app", "chan");
+    }
+    ~SdkFolder() {
+        platform::AnalyticsSdk::setDirectory({});
+        platform::Log::setConsoleEnabled(true);
+    }
+    std::filesystem::path dir;
+};
+
+}  // namespace
+
+// A disk that fills up in the middle of a line: the line goes whole or not at all, and the
+// failure is said.
+TEST(AnalyticsSdk, AFullDiskLeavesNoPartOfALine) {
+    const auto base = test_support::freshTestDir("runaway-sdk");
+    test_support::TmpfsMount disk(base / "disk", "64k");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    platform::CaptureLogSink log;
+    SdkFolder sdk(base / "disk");
+    std::filesystem::create_directories(sdk.dir);
+    {
+        std::ofstream filler(sdk.dir / "filler", std::ios::binary);
+        filler << std::string(48 * 1024, 'x');
+    }
+    // Lines of odd lengths, so that one of them meets the disk's end in its middle.
+    for (int i = 0; i < 400; ++i)
+        platform::AnalyticsSdk::event("progress", {{"i", int32_t{i}}, {"pad", std::string(37 + i % 50, 'p')}});
+    expectWholeLines(fileText(platform::AnalyticsSdk::file()));
+    EXPECT_TRUE(log.contains("[Analytics] cannot write"));
+
+    std::filesystem::remove(sdk.dir / "filler");
+    platform::AnalyticsSdk::sessionEnd();
+    const std::string text = fileText(platform::AnalyticsSdk::file());
+    expectWholeLines(text);
+    EXPECT_TRUE(text.ends_with(",\"type\":\"session_end\",\"appId\":\"app\",\"channel\":\"chan\"}\n"));
+}
+
+// A fragment left by a process that died in the middle of a line is cut off before the next one.
+TEST(AnalyticsSdk, AFragmentLeftBeforeIsCutBackToTheLastWholeLine) {
+    const auto base = test_support::freshTestDir("runaway-sdk");
+    SdkFolder sdk(base);
+    const std::string whole = platform::AnalyticsSdk::line(1, "event", "a", nullptr) + "\n";
+    for (const std::string& fragment :
+         {std::string("{\"time\":2,\"type\":\"session_end\",\"appId\""), std::string("{"), std::string(5000, 'z')}) {
+        SCOPED_TRACE(fragment.substr(0, 20));
+        std::ofstream(platform::AnalyticsSdk::file(), std::ios::binary | std::ios::trunc) << whole << fragment;
+        platform::AnalyticsSdk::sessionEnd();
+        const std::string text = fileText(platform::AnalyticsSdk::file());
+        expectWholeLines(text);
+        EXPECT_TRUE(text.starts_with(whole));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    }
+    // Nothing but a fragment: it goes.
+    std::ofstream(platform::AnalyticsSdk::file(), std::ios::binary | std::ios::trunc) << "{\"ti";
+    platform::AnalyticsSdk::sessionEnd();
+    const std::string text = fileText(platform::AnalyticsSdk::file());
+    expectWholeLines(text);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    std::filesystem::remove_all(base);
+}
