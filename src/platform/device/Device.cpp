@@ -1,6 +1,10 @@
 #include "platform/device/Device.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +66,24 @@ std::string newId() {
         for (int shift = 28; shift >= 0; shift -= 4) id.push_back(kHex[(value >> shift) & 0xF]);
     }
     return id;
+}
+
+// Judged written only once every byte is on the disk and the file closed: a full disk can
+// refuse a write at any of those steps, and an empty id renamed into place would make the next
+// start a new device.
+bool writeWhole(const fs::path& file, const std::string& text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
 }
 
 }  // namespace
@@ -140,12 +162,7 @@ std::string Device::uniqueIdentifier() {
         std::error_code ec;
         fs::create_directories(dir, ec);
         const fs::path tmp = fs::path(file).concat(".tmp");
-        bool written = false;
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out << id << '\n';
-            written = static_cast<bool>(out);
-        }
+        const bool written = writeWhole(tmp, id + "\n");
         if (written) fs::rename(tmp, file, ec);
         if (!written || ec) {
             fs::remove(tmp, ec);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "common/TmpfsMount.h"
 #include "platform/assets/AssetsTestUtil.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -12,6 +14,7 @@ namespace {
 
 using platform::Device;
 using platform::SystemLanguage;
+namespace fs = std::filesystem;
 
 TEST(Device, LocaleTextsMapToLanguages) {
     const struct {
@@ -89,6 +92,44 @@ TEST(Device, IdentifierIsKeptInTheDataDirectoryAndRenewedWhenDamaged) {
     std::string stored;
     in >> stored;
     EXPECT_EQ(stored, renewed);
+    platform::Paths::setPersistentDataPath({});
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk when the id is first made: no empty or short file is left in its place, so the
+// next start does not take it for a damaged one; once there is room, the id is kept.
+TEST(Device, AFullDiskLeavesNoEmptyIdentifierFile) {
+    assets_test::TempRoot root("runaway_device_full");
+    test_support::TmpfsMount disk(root.path() / "disk", "64k");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const fs::path data = root.path() / "disk";
+    {
+        std::ofstream filler(data / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
+    }
+    std::ofstream(data / "filler-tail", std::ios::binary) << std::string(4096, 'x');
+    platform::CaptureLogSink log;
+    platform::Paths::setPersistentDataPath(data);
+    const std::string first = Device::uniqueIdentifier();
+    EXPECT_EQ(first.size(), 32u);  // still one for this run
+    EXPECT_TRUE(log.contains("cannot be written"));
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(data / "device_id", ec)) << fs::file_size(data / "device_id", ec) << " bytes";
+
+    fs::remove(data / "filler");
+    platform::Paths::setPersistentDataPath(root.path());  // as a new start on the same folder
+    Device::uniqueIdentifier();
+    platform::Paths::setPersistentDataPath(data);
+    const std::string kept = Device::uniqueIdentifier();
+    std::ifstream in(data / "device_id");
+    std::string stored;
+    in >> stored;
+    EXPECT_EQ(stored, kept);
+    EXPECT_FALSE(log.contains("does not hold a device id"));
     platform::Paths::setPersistentDataPath({});
 }
 
