@@ -49,7 +49,38 @@ bool climbsOut(std::string_view path) {
     return false;
 }
 
+bool hasLinkOnTheWay(const std::filesystem::path& folder, std::string_view relative) {
+    std::filesystem::path at = folder;
+    while (!relative.empty()) {
+        const size_t slash = relative.find('/');
+        const std::string_view part = relative.substr(0, slash);
+        relative = slash == std::string_view::npos ? std::string_view{} : relative.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        at /= std::string(part);
+        if (part == "..") continue;  // back to a folder already looked at
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(at, ec);
+        if (ec) return false;  // nothing there: nothing to follow
+        if (std::filesystem::is_symlink(status)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool StreamingAssets::passesThroughLink(std::string_view relative) {
+    const std::string folder = path();
+    if (folder.find("://") != std::string::npos) return false;
+    // The file reader takes the name as written, or decoded when that names nothing: look at both.
+    std::string text(relative);
+    for (int round = 0; round < 4; ++round) {
+        if (hasLinkOnTheWay(folder, text)) return true;
+        std::string next = percentDecoded(text);
+        if (next == text) break;
+        text = std::move(next);
+    }
+    return false;
+}
 
 bool StreamingAssets::staysInside(std::string_view relative) {
     // The file reader may decode the name once more than we expect; check every decoding.

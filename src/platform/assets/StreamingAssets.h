@@ -18,6 +18,10 @@ public:
     // False when the name, as written or after percent-decoding, climbs out of the folder
     // ("../x", "a/../../x", "%2e%2e/x") or holds a NUL.
     static bool staysInside(std::string_view relative);
+    // True when the name, as written or percent-decoded, reaches its file through a symbolic link
+    // inside the folder (the file itself or a folder on the way). A folder that is a URL has no
+    // links to see: false.
+    static bool passesThroughLink(std::string_view relative);
 };
 
 }  // namespace platform

@@ -307,11 +307,17 @@ std::string ResManager::GetUpdatedStreamingAssetPath(std::string_view relativePa
 
 namespace {
 
-// A raw file is read by name from inside the streaming folder only.
-RequestPtr refusedStreamingAsset(std::string_view relativePath) {
-    if (platform::StreamingAssets::staysInside(relativePath)) return nullptr;
-    const std::string error =
-        "refused the streaming asset name " + std::string(relativePath) + ": it leaves the folder";
+// A raw file is read by name from inside the streaming folder only, and never through a link
+// planted there (as in the web cache).
+RequestPtr refusedStreamingAsset(std::string_view relativePath, const std::string& url) {
+    std::string why;
+    if (!platform::StreamingAssets::staysInside(relativePath))
+        why = "it leaves the folder";
+    else if (url == platform::StreamingAssets::url(relativePath) &&
+             platform::StreamingAssets::passesThroughLink(relativePath))
+        why = "not reading it through a link";
+    if (why.empty()) return nullptr;
+    const std::string error = "refused the streaming asset name " + std::string(relativePath) + ": " + why;
     UpdaterLog::LogError(error);
     return WebRequest::refused(std::string(relativePath), error);
 }
@@ -319,15 +325,17 @@ RequestPtr refusedStreamingAsset(std::string_view relativePath) {
 }  // namespace
 
 RequestPtr ResManager::LoadStreamingAsset(std::string_view relativePath) {
-    if (RequestPtr refused = refusedStreamingAsset(relativePath)) return refused;
-    RequestPtr request = WebRequest::get(GetUpdatedStreamingAssetPath(relativePath));
+    const std::string url = GetUpdatedStreamingAssetPath(relativePath);
+    if (RequestPtr refused = refusedStreamingAsset(relativePath, url)) return refused;
+    RequestPtr request = WebRequest::get(url);
     request->wait();
     return request;
 }
 
 void ResManager::LoadStreamingAssetAsync(std::string_view relativePath, RequestCallback callback) {
-    RequestPtr request = refusedStreamingAsset(relativePath);
-    if (!request) request = WebRequest::get(GetUpdatedStreamingAssetPath(relativePath));
+    const std::string url = GetUpdatedStreamingAssetPath(relativePath);
+    RequestPtr request = refusedStreamingAsset(relativePath, url);
+    if (!request) request = WebRequest::get(url);
     startRoutine(RequestRoutine(std::move(request), std::move(callback)));
 }
 

@@ -204,6 +204,28 @@ TEST_F(ResManagerTest, StreamingAssetsAreReplacedOnlyByADownloadedFileNamedWitho
     frames(1);
     EXPECT_NE(refusedError.find("leaves the folder"), std::string::npos);
 
+    // A link inside the packaged folder is never read through, whether it is the file itself or a
+    // folder on the way to it, as in the web cache.
+    fs::create_directories(root.root() / "elsewhere");
+    writeFile(root.root() / "elsewhere/inner.txt", "ELSEWHERE");
+    fs::create_symlink(root.streaming().parent_path() / "secret", root.streaming() / "linked.txt");
+    fs::create_symlink(root.root() / "elsewhere", root.streaming() / "linkedDir");
+    fs::create_symlink(root.streaming() / "sub", root.streaming() / "subLink");  // even one that stays inside
+    for (const char* linked :
+         {"linked.txt", "linkedDir/inner.txt", "subLink/inner.txt", "sub/../linked.txt", "linked%2etxt"}) {
+        auto r = UResources::LoadStreamingAsset(linked);
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->isDone()) << linked;
+        EXPECT_NE(r->error().find("through a link"), std::string::npos) << linked << ": " << r->error();
+        EXPECT_TRUE(r->bytes().empty()) << linked;
+    }
+    refusedError.clear();
+    m->LoadStreamingAssetAsync("linkedDir/inner.txt",
+                               [&](VelmoPlugin::Update::RequestPtr r) { refusedError = r->error(); });
+    frames(1);
+    EXPECT_NE(refusedError.find("through a link"), std::string::npos);
+    EXPECT_TRUE(log.contains("through a link"));
+
     std::string asyncText;
     m->LoadStreamingAssetAsync("Config.json", [&](VelmoPlugin::Update::RequestPtr r) { asyncText = r->text(); });
     EXPECT_TRUE(asyncText.empty());
