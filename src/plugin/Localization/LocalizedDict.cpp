@@ -20,9 +20,9 @@ std::vector<std::string> memberNamesInOrder(std::string_view text, const Data::J
     bool expectKey = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '"') {
+        if (c == '"' || c == '\'') {  // the reader takes names and texts in either quotes
             const std::size_t start = i++;
-            while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+            while (i < text.size() && text[i] != c) i += text[i] == '\\' ? 2 : 1;
             if (i >= text.size()) return {};
             if (depth == 1 && expectKey) {
                 Data::Json::JTokenPtr literal =

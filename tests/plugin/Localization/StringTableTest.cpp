@@ -92,6 +92,31 @@ TEST_F(StringTable, TablesMergeAndBadOnesLeaveTheTableAsItWas) {
     EXPECT_EQ(LocalizedUtil::t("greeting"), "no language folder");
 }
 
+// The reader takes names in single quotes as well as double ones; a name given twice is reported
+// however it is quoted, and quotes or braces inside texts do not confuse the scan.
+TEST_F(StringTable, ADuplicateKeyIsReportedInEitherQuoting) {
+    const struct {
+        const char* text;
+        const char* later;
+    } cases[] = {
+        {R"({'twice':'first','twice':'second'})", "second"},
+        {R"({"twice":"first",'twice':'second'})", "second"},
+        {R"({'twice':"first","twice":"second"})", "second"},
+        {R"({'a':'it"s {','twice':'x}', 'twice' : "it's [second]"})", "it's [second]"},
+        {R"({"a":"don't","twice":'"first"',/* 'twice':'no' */'twice':'second'})", "second"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeFile(root.resources() / "en/Localization/Quotes.json", c.text);
+        LocalizedDict::Ins().UnLoad();
+        log.clear();
+        LocalizedDict::Ins().Load("Localization/Quotes");
+        EXPECT_EQ(log.count(LogLevel::Error), 1u);
+        EXPECT_TRUE(log.containsExactly(LogLevel::Error, "发现重复的keytwice,将替换该key对应的值"));
+        EXPECT_EQ(dict()["twice"], c.later);
+    }
+}
+
 TEST(LocalizedUtil, LineBreaksAndChineseText) {
     const struct {
         const char* in;
