@@ -3,6 +3,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/Widget.h"
 
 namespace frontend {
 
@@ -22,13 +23,28 @@ const DesktopKeys::Entry* DesktopKeys::top() const {
     return nullptr;
 }
 
+platform::Node* DesktopKeys::returnFocus(const Entry* now) {
+    platform::Node* back = nullptr;
+    while (!opened_.empty() && !(opened_.back().panel->panel && opened_.back().panel->panel->activeInHierarchy())) {
+        if (opened_.back().over == now) back = opened_.back().focus.get();
+        opened_.pop_back();
+    }
+    return back && back->activeInHierarchy() ? back : nullptr;
+}
+
 void DesktopKeys::update() {
     const Entry* now = top();
     if (now == shown_) return;
-    shown_ = now;
     auto& ui = node()->engine()->system<platform::UiSystem>();
-    platform::Button* b = now && now->focus ? now->focus->getComponent<platform::Button>() : nullptr;
-    ui.setFocus(b);
+    platform::Node* focus = returnFocus(now);
+    // Entries run topmost first: one earlier in the list came up over the one on show.
+    if (now && shown_ && now < shown_) {
+        platform::Widget* held = ui.focused();
+        opened_.push_back({now, shown_, platform::NodeHandle(held ? held->node() : nullptr)});
+    }
+    shown_ = now;
+    if (!focus && now) focus = now->focus;
+    ui.setFocus(focus ? focus->getComponent<platform::Widget>() : nullptr);
 }
 
 void DesktopKeys::back() {

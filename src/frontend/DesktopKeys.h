@@ -2,10 +2,13 @@
 // Desktop conventions over a scene's panels: Escape (gamepad B) presses the back button of the
 // topmost panel on show, unless something lies over it (the plug-in's ads and leaderboard), and
 // each panel, when it comes up, puts the keyboard/gamepad focus on its main button so that Enter
-// (gamepad A) presses it. Presses go through the buttons themselves, so they do exactly what a
-// click does.
+// (gamepad A) presses it. A panel that goes away hands the focus back to the button that opened
+// it, on the panel it was opened over (Enter on a pack, Enter to confirm, and the focus is on
+// that pack again, not on the first one). Presses go through the buttons themselves, so they do
+// exactly what a click does.
 #include <vector>
 
+#include "platform/scene/NodeHandle.h"
 #include "platform/scene/Script.h"
 
 namespace platform {
@@ -31,8 +34,16 @@ public:
     void back();
 
 private:
+    // A panel that came up over another, and the focus the other one held then.
+    struct Opened {
+        const Entry* panel;
+        const Entry* over;
+        platform::NodeHandle focus;
+    };
     const Entry* top() const;
+    platform::Node* returnFocus(const Entry* now);
     const Entry* shown_ = nullptr;
+    std::vector<Opened> opened_;
     unsigned backHandler_ = 0;
 };
 

@@ -47,6 +47,14 @@ void setText(platform::Node* node, std::string_view text) {
     if (l && l->text() != text) l->setText(std::string(text));
 }
 
+std::string grouped(long long value) {
+    std::string digits =
+        std::to_string(value < 0 ? -static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value));
+    for (auto at = static_cast<long long>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return value < 0 ? "-" + digits : digits;
+}
+
 void setNumber(platform::Node* node, long long value) {
     auto* l = widget<platform::Label>(node, "label");
     if (!l) return;

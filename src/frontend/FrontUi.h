@@ -5,6 +5,7 @@
 // on; a node without that widget is a scene fault, logged once per node and call.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -20,6 +21,8 @@ bool visible(const platform::Node* node);
 void setText(platform::Node* node, std::string_view text);
 // A plain decimal number, without allocating when the text stays the same length class.
 void setNumber(platform::Node* node, long long value);
+// A count with its thousands grouped ("15,000"), for amounts a player reads at a glance.
+std::string grouped(long long value);
 std::string_view text(const platform::Node* node);
 
 void setSliderValue(platform::Node* node, float value);

@@ -30,7 +30,7 @@ void TestPurchase::open(const std::string& productID, int diamonds) {
         // The localized text carries a {0} for the number of diamonds.
         if (auto* l = messageLabel->getComponent<platform::Localize>()) l->apply();
         std::string text(ui::text(messageLabel));
-        if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(diamonds));
+        if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, ui::grouped(diamonds));
         ui::setText(messageLabel, text);
     }
     if (dialog) ui::setVisible(dialog, true);

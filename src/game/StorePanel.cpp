@@ -51,7 +51,7 @@ StorePanel buildStorePanel(Node* root, bool inRun) {
         uib::sprite(b, "Icon", l::kDiamond, {0, 0.5f}, {96, 96}, {80, 0});
         Node* amount = uib::label(b, "Amount", "", 64, c::kWhite, {0, 0.5f}, {330, 140}, {310, 4});
         const int diamonds = frontend::packDiamonds(p.type);
-        frontend::ui::setText(amount, std::to_string(diamonds));
+        frontend::ui::setText(amount, frontend::ui::grouped(diamonds));
         Node* price = uib::label(b, "Price", "", 56, c::kGold, {1, 0.5f}, {240, 140}, {-140, 4});
         price->getComponent<platform::Label>()->setEffect(platform::TextEffect::Outline, {0.1f, 0.2f, 0.45f, 1}, 3);
         frontend::ui::setText(price, p.price);

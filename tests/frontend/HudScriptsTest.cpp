@@ -1,6 +1,8 @@
 // HUD scripts on their own: the record banner's single drop-in and the countdown image's rule.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "frontend/FrontUi.h"
 #include "frontend/HudLabels.h"
 #include "platform/core/Log.h"
@@ -74,6 +76,21 @@ TEST_F(HudScriptsTest, TheCountdownImageShowsItsNumberOnlyWhileACountdownRuns) {
         EXPECT_EQ(frontend::ui::sprite(n), c.sprite) << c.status << " " << c.time;
         EXPECT_EQ(n->activeSelf(), c.visible);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrontText, CountsReadWithTheirThousandsGrouped) {
+    const struct {
+        long long value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},          {999, "999"},      {1000, "1,000"},
+        {15000, "15,000"}, {50000, "50,000"}, {1234567, "1,234,567"},
+        {-1000, "-1,000"}, {-999, "-999"},    {std::numeric_limits<long long>::min(), "-9,223,372,036,854,775,808"}};
+    for (const auto& c : cases) EXPECT_EQ(frontend::ui::grouped(c.value), c.text) << c.value;
 }
 
 }  // namespace

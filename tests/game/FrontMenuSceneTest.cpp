@@ -140,7 +140,7 @@ TEST_F(FrontMenuSceneTest, ATestPurchaseCreditsThePackOfTheButtonPressedLast) {
     ASSERT_TRUE(click("UI Root/MainMenu/StoreButton"));
     ASSERT_TRUE(click("UI Root/StoreMenu/StoreBoard/Pack2"));
     EXPECT_TRUE(shown("UI Root/TestPurchase"));
-    EXPECT_NE(text("UI Root/TestPurchase/Board/Message").find("5000"), std::string::npos);
+    EXPECT_NE(text("UI Root/TestPurchase/Board/Message").find("5,000"), std::string::npos);
     ASSERT_TRUE(click("UI Root/TestPurchase/Board/CancelButton"));
     EXPECT_EQ(key("DiamondCount"), 120);
     EXPECT_EQ(key("productType"), 2);  // chosen, not paid
@@ -181,6 +181,37 @@ TEST_F(FrontMenuSceneTest, TheKeysStayOnTheDialogOnShow) {
         press(platform::Key::Return);
         EXPECT_EQ(scene(), "MenuScene");
     }
+}
+
+// Enter on a pack, Enter to confirm: the focus is back on that pack, so a third Enter cannot
+// start a purchase of another one (it landed on the first pack).
+TEST_F(FrontMenuSceneTest, TheFocusGoesBackToTheButtonThatOpenedADialog) {
+    using platform::Key;
+    set("DiamondCount", 0);
+    load("MenuScene");
+    auto& ui = engine.system<platform::UiSystem>();
+    auto focus = [&] { return ui.focused() ? ui.focused()->node()->path() : std::string("none"); };
+    ASSERT_TRUE(click("UI Root/MainMenu/StoreButton"));
+    frame();
+    EXPECT_EQ(focus(), "UI Root/StoreMenu/StoreBoard/Pack1");
+    press(Key::Down);
+    EXPECT_EQ(focus(), "UI Root/StoreMenu/StoreBoard/Pack2");
+    press(Key::Return);
+    frame();
+    EXPECT_EQ(focus(), "UI Root/TestPurchase/Board/ConfirmButton");
+    press(Key::Return);
+    frame();
+    EXPECT_EQ(key("DiamondCount"), 5000);
+    EXPECT_EQ(focus(), "UI Root/StoreMenu/StoreBoard/Pack2");
+    press(Key::Return);
+    frame();
+    EXPECT_NE(text("UI Root/TestPurchase/Board/Message").find("5,000"), std::string::npos);
+    // Escape cancels it: on that pack again.
+    press(Key::Escape);
+    frame();
+    EXPECT_FALSE(shown("UI Root/TestPurchase"));
+    EXPECT_EQ(focus(), "UI Root/StoreMenu/StoreBoard/Pack2");
+    EXPECT_EQ(key("DiamondCount"), 5000);
 }
 
 TEST_F(FrontMenuSceneTest, TheLanguageFollowsTheDeviceUntilTheSettingsSwitchIt) {
