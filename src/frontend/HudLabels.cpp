@@ -2,9 +2,12 @@
 
 #include "frontend/Economy.h"
 #include "frontend/FrontUi.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widget.h"
 
 namespace frontend {
 
@@ -14,6 +17,21 @@ void SaveDiamondLabel::refresh() {
     const int32_t price = nextRevivePrice();
     Store::setInt("NeedDiamondNum", price);
     ui::setNumber(node(), price);
+}
+
+void ReviveOffer::refresh() {
+    if (!ui::need(reviveButton, "ReviveOffer", "reviveButton") || !ui::need(storeButton, "ReviveOffer", "storeButton"))
+        return;
+    const bool affordable =
+        static_cast<int64_t>(Store::getInt("DiamondCount", 0)) + Store::getInt("levelCurrency", 0) >= nextRevivePrice();
+    platform::Node* shown = affordable ? reviveButton : storeButton;
+    platform::Node* hidden = affordable ? storeButton : reviveButton;
+    if (ui::visible(shown) && !ui::visible(hidden)) return;
+    auto& keys = node()->engine()->system<platform::UiSystem>();
+    const bool hadFocus = keys.focused() && keys.focused()->node() == hidden;
+    ui::setVisible(hidden, false);
+    ui::setVisible(shown, true);
+    if (hadFocus) keys.setFocus(shown->getComponent<platform::Widget>());
 }
 
 void ScoreDistanceLabel::update() { ui::setNumber(node(), Store::getInt("levelScore", 0)); }

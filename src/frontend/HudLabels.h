@@ -16,6 +16,16 @@ public:
     void refresh();
 };
 
+// The more-diamonds dialog's way on: Revive once the balance and the run's diamonds cover the
+// price (after a video, say), the store while they do not; the focus follows to the one shown.
+class ReviveOffer : public platform::Script {
+public:
+    platform::Node* reviveButton = nullptr;
+    platform::Node* storeButton = nullptr;
+    void update() override { refresh(); }
+    void refresh();
+};
+
 // The running score ("levelScore").
 class ScoreDistanceLabel : public platform::Script {
 public:

@@ -29,6 +29,9 @@ void refreshLabels(platform::Node* panel) {
     std::vector<DiamondLabel*> balances;
     panel->getComponentsInChildren(balances, true);
     for (auto* l : balances) l->refresh();
+    std::vector<ReviveOffer*> offers;
+    panel->getComponentsInChildren(offers, true);
+    for (auto* o : offers) o->refresh();
 }
 }  // namespace
 

@@ -131,15 +131,39 @@ void buildHud(platform::Engine& engine) {
         ->addComponent<frontend::SkipEvent>();
     hud->reviveMenu = revive;
 
-    // More-diamonds dialog.
-    Node* more = dialog(root, "MoreDialog", "more_title", {860, 900}, board);
-    uib::label(board, "Text", "more_text", 52, c::kInk, {0.5f, 1}, {760, 200}, {0, -280})
+    // More-diamonds dialog: what the revive costs against what the player has, and the way on
+    // (the store, or Revive once a video has made up the difference).
+    Node* more = dialog(root, "MoreDialog", "more_title", {860, 1060}, board);
+    uib::label(board, "Text", "more_text", 50, c::kInk, {0.5f, 1}, {760, 150}, {0, -235})
         ->getComponent<platform::Label>()
         ->setWrap(true);
-    uib::button(board, "YesButton", l::kButtonGreen, "more_store", {0.5f, 1}, {720, 160}, {0, -470}, l::kStore, 56)
-        ->addComponent<frontend::MoreYesEvent>()
-        ->playMenuRoot = root;
-    uib::button(board, "VideoButton", l::kButtonBlue, "store_free", {0.5f, 1}, {720, 140}, {0, -640}, l::kVideo, 48)
+    const struct {
+        const char* name;
+        const char* caption;
+        float x;
+    } amounts[] = {{"Price", "more_price", -200}, {"Balance", "revive_balance", 200}};
+    for (const auto& a : amounts) {
+        Node* box = uib::box(board, a.name, {0.5f, 1}, {340, 190}, {a.x, -420});
+        uib::label(box, "Caption", a.caption, 44, c::kInk, {0.5f, 1}, {340, 70}, {0, -35});
+        uib::sprite(box, "Icon", l::kDiamond, {0, 0}, {76, 76}, {60, 60});
+        Node* amount = uib::label(box, "Amount", "", 70, c::kInk, {0, 0}, {220, 100}, {220, 58});
+        amount->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Left,
+                                                              platform::VerticalAlign::Middle);
+        if (a.x < 0)
+            amount->addComponent<frontend::SaveDiamondLabel>();
+        else
+            amount->addComponent<frontend::DiamondLabel>();
+    }
+    Node* toStore =
+        uib::button(board, "YesButton", l::kButtonGreen, "more_store", {0.5f, 1}, {720, 160}, {0, -620}, l::kStore, 56);
+    toStore->addComponent<frontend::MoreYesEvent>()->playMenuRoot = root;
+    Node* reviveNow = uib::button(board, "ReviveButton", l::kButtonGreen, "revive_save", {0.5f, 1}, {720, 160},
+                                  {0, -620}, nullptr, 64);
+    reviveNow->addComponent<frontend::SaveEvent>()->playMenuRoot = root;
+    auto* offer = board->addComponent<frontend::ReviveOffer>();
+    offer->reviveButton = reviveNow;
+    offer->storeButton = toStore;
+    uib::button(board, "VideoButton", l::kButtonBlue, "store_free", {0.5f, 1}, {720, 140}, {0, -790}, l::kVideo, 48)
         ->addComponent<frontend::MoreEvent>()
         ->menuRoot = root;
     uib::button(board, "SkipButton", l::kButtonRed, "revive_skip", {0.5f, 0}, {420, 130}, {0, 90}, nullptr, 52)

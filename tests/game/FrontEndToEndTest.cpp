@@ -151,7 +151,9 @@ TEST_F(FrontEndToEndTest, TheDesktopPluginsAdsAndBoardKeepTheKeysFromThePanelsBe
     press(Key::Escape);
     EXPECT_TRUE(shown("UI Root/MainMenu"));
 
-    // The pause's interstitial: the run stays paused behind it.
+    // The pause's interstitial (30 s after the results' one: the desktop shows no two closer
+    // together): the run stays paused behind it.
+    runFor(30);
     ASSERT_TRUE(click("UI Root/MainMenu/StartButton"));
     ASSERT_TRUE(runUntil([&] { return scene() == "GameScene"; }, 5.0));
     frame();

@@ -255,6 +255,34 @@ TEST_F(FrontHudSceneTest, MoreDiamondsFromTheStoreThenBackRevivesOrEnds) {
     }
 }
 
+TEST_F(FrontHudSceneTest, TheMoreDiamondsDialogShowsThePriceAndOffersReviveOnceItIsCovered) {
+    set("DiamondCount", 20);
+    set("SaveCount", 1);
+    load("GameScene");
+    launch();
+    dieAndWaitForRevive();
+    ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
+    // Its first frame: the price against the balance, and only the store.
+    expectOnly("HUD/MoreDialog");
+    EXPECT_EQ(text("HUD/MoreDialog/Board/Price/Amount"), "200");
+    EXPECT_EQ(text("HUD/MoreDialog/Board/Balance/Amount"), "20");
+    EXPECT_TRUE(shown("HUD/MoreDialog/Board/YesButton"));
+    EXPECT_FALSE(shown("HUD/MoreDialog/Board/ReviveButton"));
+    // Two videos' worth later the balance covers it: Revive instead of the store, and the
+    // focus on it, so Enter revives.
+    set("DiamondCount", 220);
+    frame();
+    EXPECT_EQ(text("HUD/MoreDialog/Board/Balance/Amount"), "220");
+    EXPECT_TRUE(shown("HUD/MoreDialog/Board/ReviveButton"));
+    EXPECT_FALSE(shown("HUD/MoreDialog/Board/YesButton"));
+    press(Key::Return);
+    expectOnly("HUD/PlayMenu");
+    EXPECT_EQ(key("DiamondCount"), 20);
+    EXPECT_EQ(key("SaveCount"), 2);
+    launch();
+    EXPECT_FALSE(session()->isEnergyZero());
+}
+
 TEST_F(FrontHudSceneTest, FlagsLeftByAClosedProcessDoNotChargeARevive) {
     // The last process ended in the store opened from the more-diamonds dialog.
     set("isMoreDialog", 1);

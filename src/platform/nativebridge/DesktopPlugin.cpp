@@ -248,7 +248,16 @@ JavaResult DesktopPlugin::dispatch(std::string_view m, std::span<const JavaArg> 
             answer(a[2].integer(), "{\"Status\":true}");
             return JavaResult::done();
         }
-        if (interstitialLeft_ <= 0) presenter_->showInterstitial();
+        if (interstitialLeft_ <= 0) {
+            if (clock_ - lastInterstitial_ < settings_.interstitialGapSeconds) {
+                Log::info("[DesktopPlugin] interstitial not shown: the last one was under " +
+                          std::to_string(static_cast<int>(settings_.interstitialGapSeconds)) + " s ago");
+                answer(a[2].integer(), "{\"Status\":false}");
+                return JavaResult::done();
+            }
+            presenter_->showInterstitial();
+            lastInterstitial_ = clock_;
+        }
         interstitialLeft_ = settings_.interstitialSeconds;
         interstitialFinish_.push_back(a[2].integer());
         return JavaResult::done();
@@ -302,6 +311,7 @@ JavaResult DesktopPlugin::dispatch(std::string_view m, std::span<const JavaArg> 
 }
 
 void DesktopPlugin::tick(float dt) {
+    clock_ += dt;
     if (interstitialLeft_ > 0) {
         interstitialLeft_ -= dt;
         if (interstitialLeft_ <= 0) {

@@ -7,8 +7,11 @@
 //   device identifier is the platform's stable one; "init" answers {"Config": {...}}.
 // - Ads are simulated so a player sees them: a rewarded video is a full-screen panel counting
 //   down `videoSeconds` that cannot be skipped and rewards ({"Status": true}) when it finishes;
-//   an interstitial shows for `interstitialSeconds`; the banner is a strip while shown. Ads
-//   run on the engine's unscaled clock, so a paused game does not stop them.
+//   an interstitial shows for `interstitialSeconds`, and never within `interstitialGapSeconds`
+//   of the last one (a request inside the gap shows nothing and answers its finish at once, as
+//   a network without an ad to fill would): a pause and the results close together showed two
+//   or three in ten seconds. The banner is a strip while shown. Ads run on the engine's
+//   unscaled clock, so a paused game does not stop them.
 // - The leaderboard is local: each board's ten best distinct scores in the stored settings
 //   ("DesktopLeaderboard.<id>", comma-separated, best first); "showLeaderboard" shows them.
 // What is shown goes to an AdPresenter; the default one writes it to the log.
@@ -31,6 +34,7 @@ struct DesktopPluginSettings {
     std::string pkgType = "desktop";
     float videoSeconds = 3.0f;
     float interstitialSeconds = 1.5f;
+    float interstitialGapSeconds = 30.0f;
 };
 
 // What the plug-in shows. Called on the main thread.
@@ -107,6 +111,8 @@ private:
     std::weak_ptr<struct DesktopProxy> proxy_;
     Video video_;
     float interstitialLeft_ = 0;
+    double clock_ = 0;                // unscaled seconds ticked
+    double lastInterstitial_ = -1e9;  // when the last one was shown
     std::vector<int> interstitialFinish_;
     bool banner_ = false;
     Engine* engine_ = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Localize.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiCanvas.h"
@@ -15,7 +16,10 @@ namespace platform {
 namespace {
 
 const Color kBackdrop{0.05f, 0.05f, 0.08f, 1.0f};
+const Color kShade{0.05f, 0.07f, 0.14f, 0.8f};
 const Color kText{1, 1, 1, 1};
+const Color kInk{0.13f, 0.15f, 0.22f, 1};
+constexpr size_t kBoardRows = 10;
 
 Node* fullScreen(Node* parent, const char* name, const Color& backdrop) {
     Node* n = parent->createChild(name);
@@ -32,13 +36,57 @@ Node* fullScreen(Node* parent, const char* name, const Color& backdrop) {
     return n;
 }
 
-Label* label(Node* parent, const char* name, const char* text, int size, Vector2 anchor, Vector2 box) {
+// A label; a text starting with "ui." is a key of the UI's language tables.
+Label* label(Node* parent, const char* name, const char* text, int size, Vector2 anchor, Vector2 box,
+             const Color& color = kText, Vector2 offset = {0, 0}) {
     Node* n = parent->createChild(name);
-    n->addComponent<UiRect>()->place(anchor, box);
-    auto* l = n->addComponent<Label>(text, size, kText);
+    n->addComponent<UiRect>()->place(anchor, box, offset);
+    const std::string_view t(text);
+    auto* l = n->addComponent<Label>(t.starts_with("ui.") ? "" : text, size, color);
     l->setAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
     l->setWrap(true);
+    if (t.starts_with("ui.")) n->addComponent<Localize>(text);
     return l;
+}
+
+std::string grouped(int64_t v) {
+    std::string digits = std::to_string(v);
+    const size_t first = digits[0] == '-' ? 1 : 0;
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > static_cast<std::ptrdiff_t>(first); at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
+// The leaderboard as the game's own dialogs look: a cream board over a shade, a row per
+// score with its rank, the name and the score, the player's best marked in gold.
+void buildBoard(Node* root) {
+    Node* board = fullScreen(root, "Leaderboard", kShade);
+    Node* panel = board->createChild("Board");
+    panel->addComponent<UiRect>()->place({0.5f, 0.54f}, {880, 1380});
+    panel->addComponent<Sprite>("panel", Sprite::Type::Sliced);
+    label(panel, "Title", "ui.board.title", 80, {0.5f, 1}, {800, 130}, kInk, {0, -100});
+    for (size_t i = 0; i < kBoardRows; ++i) {
+        Node* row = panel->createChild("Row" + std::to_string(i + 1));
+        row->addComponent<UiRect>()->place({0.5f, 1}, {760, 90}, {0, -230.0f - 96.0f * static_cast<float>(i)});
+        auto* back = row->addComponent<Sprite>("white");
+        back->setColor({0.23f, 0.29f, 0.48f, i % 2 ? 0.0f : 0.08f});
+        label(row, "Rank", "", 52, {0, 0.5f}, {110, 90}, kInk, {70, 0});
+        Label* name = label(row, "Name", "ui.board.you", 52, {0, 0.5f}, {330, 90}, kInk, {300, 0});
+        name->setAlignment(HorizontalAlign::Left, VerticalAlign::Middle);
+        Label* score = label(row, "Score", "", 56, {1, 0.5f}, {300, 90}, kInk, {-175, 0});
+        score->setAlignment(HorizontalAlign::Right, VerticalAlign::Middle);
+        row->setActive(false);
+    }
+    label(panel, "Empty", "ui.board.empty", 56, {0.5f, 0.5f}, {760, 200}, kInk);
+    Node* close = panel->createChild("Close");
+    close->addComponent<UiRect>()->place({0.5f, 0}, {420, 140}, {0, 130});
+    auto* button = close->addComponent<Button>("button_red");
+    button->setCancel(true);  // Escape closes the board, and nothing behind it
+    label(close, "Text", "ui.close", 56, {0.5f, 0.5f}, {380, 120});
+    NodeHandle boardHandle(board);
+    button->onClick.add([boardHandle] {
+        if (Node* b = boardHandle.get()) b->setActive(false);
+    });
 }
 
 }  // namespace
@@ -50,14 +98,7 @@ Node* UiAdPresenter::ensure() {
     root->addComponent<UiRect>()->fill();
     root->addComponent<UiCanvas>()->setSortOrder(10000);
 
-    Node* video = fullScreen(root, "Video", kBackdrop);
-    label(video, "Title", "Rewarded video", 72, {0.5f, 0.6f}, {900, 120});
-    label(video, "Countdown", "", 160, {0.5f, 0.45f}, {600, 220});
-    label(video, "Note", "The reward comes when the video ends", 40, {0.5f, 0.32f}, {900, 80});
-
-    Node* inter = fullScreen(root, "Interstitial", kBackdrop);
-    label(inter, "Title", "Advertisement", 80, {0.5f, 0.5f}, {900, 140});
-
+    // The banner first: every full-screen part is drawn over it.
     Node* banner = root->createChild("Banner");
     auto* strip = banner->addComponent<UiRect>();
     strip->setAnchors({0, 0}, {1, 0});
@@ -65,23 +106,20 @@ Node* UiAdPresenter::ensure() {
     Node* stripBack = banner->createChild("Backdrop");
     auto* backRect = stripBack->addComponent<UiRect>();
     backRect->setAnchors({0, 0}, {1, 1});
-    backRect->setOffsets({-400, -400}, {400, 0});  // past the sides and the bottom edge, as above
+    backRect->setOffsets({-400, -400}, {400, 0});  // past the sides and the bottom edge, as below
     stripBack->addComponent<Sprite>("white")->setColor({0.15f, 0.15f, 0.2f, 0.95f});
-    label(banner, "Text", "Banner ad", 44, {0.5f, 0.5f}, {800, 100});
+    label(banner, "Text", "ui.ad.banner", 44, {0.5f, 0.5f}, {800, 100});
     banner->setActive(false);
 
-    Node* board = fullScreen(root, "Leaderboard", kBackdrop);
-    label(board, "Title", "Leaderboard", 72, {0.5f, 0.85f}, {900, 120});
-    label(board, "Scores", "", 52, {0.5f, 0.5f}, {800, 900});
-    Node* close = board->createChild("Close");
-    close->addComponent<UiRect>()->place({0.5f, 0.12f}, {400, 140});
-    auto* button = close->addComponent<Button>("button");
-    button->setCancel(true);  // Escape closes the board, and nothing behind it
-    label(close, "Text", "Close", 52, {0.5f, 0.5f}, {380, 120});
-    NodeHandle boardHandle(board);
-    button->onClick.add([boardHandle] {
-        if (Node* b = boardHandle.get()) b->setActive(false);
-    });
+    Node* video = fullScreen(root, "Video", kBackdrop);
+    label(video, "Title", "ui.ad.video", 72, {0.5f, 0.6f}, {900, 120});
+    label(video, "Countdown", "", 160, {0.5f, 0.45f}, {600, 220});
+    label(video, "Note", "ui.ad.video_note", 40, {0.5f, 0.32f}, {900, 80});
+
+    Node* inter = fullScreen(root, "Interstitial", kBackdrop);
+    label(inter, "Title", "ui.ad.interstitial", 80, {0.5f, 0.5f}, {900, 140});
+
+    buildBoard(root);
 
     root_ = NodeHandle(root);
     return root;
@@ -123,10 +161,17 @@ void UiAdPresenter::setBanner(bool shown) {
 void UiAdPresenter::showLeaderboard(const std::string& board, const std::vector<int64_t>& best) {
     log_.showLeaderboard(board, best);
     Node* panel = part("Leaderboard");
-    std::string text;
-    for (size_t i = 0; i < best.size(); ++i) text += std::to_string(i + 1) + ".  " + std::to_string(best[i]) + "\n";
-    if (text.empty()) text = "No scores yet";
-    if (Node* s = panel->find("Scores")) s->getComponent<Label>()->setText(text);
+    // Every score of the desktop's local board is the player's own; the best is where they stand.
+    for (size_t i = 0; i < kBoardRows; ++i) {
+        Node* row = panel->find("Board/Row" + std::to_string(i + 1));
+        if (!row) continue;
+        row->setActive(i < best.size());
+        if (i >= best.size()) continue;
+        row->find("Rank")->getComponent<Label>()->setText(std::to_string(i + 1));
+        row->find("Score")->getComponent<Label>()->setText(grouped(best[i]));
+        if (i == 0) row->getComponent<Sprite>()->setColor({1.0f, 0.82f, 0.25f, 0.9f});
+    }
+    if (Node* empty = panel->find("Board/Empty")) empty->setActive(best.empty());
     panel->setActive(true);
 }
 

@@ -92,6 +92,23 @@ TEST_F(DesktopPluginTest, InterstitialShowsBrieflyAndBannerIsAStrip) {
     EXPECT_FALSE(plugin->bannerShown());
 }
 
+// A pause and the results close together used to bring two or three interstitials in ten
+// seconds; one inside the gap shows nothing and finishes at once.
+TEST_F(DesktopPluginTest, InterstitialsComeAtMostOnceInThirtySeconds) {
+    call("showInterAds", {JavaArg("default"), JavaArg(int32_t{1}), JavaArg(int32_t{2})});
+    EXPECT_TRUE(plugin->interstitialShowing());
+    seconds(1.2);
+    call("showInterAds", {JavaArg("default"), JavaArg(int32_t{3}), JavaArg(int32_t{4})});
+    EXPECT_FALSE(plugin->interstitialShowing());
+    EXPECT_EQ(answers->got.back(), "onCallback 4 {\"Status\":false}");
+    seconds(27);
+    call("showInterAds", {JavaArg("default"), JavaArg(int32_t{5}), JavaArg(int32_t{6})});
+    EXPECT_FALSE(plugin->interstitialShowing());
+    seconds(2);  // 30.2 s after the first
+    call("showInterAds", {JavaArg("default"), JavaArg(int32_t{7}), JavaArg(int32_t{8})});
+    EXPECT_TRUE(plugin->interstitialShowing());
+}
+
 TEST_F(DesktopPluginTest, LeaderboardKeepsTenBestDistinctScores) {
     platform::CaptureLogSink log;
     for (const char* s : {"120", "80", "120", "-5", "abc", "", "99999999999999999999", "7"})
