@@ -59,7 +59,7 @@ set(backend_OpenSSL_files platform/crypto/OpenSslContext.cpp platform/crypto/Bas
 set(backend_FreeType_include "ft2build\\.h|freetype/")
 set(backend_FreeType_files platform/ui/UiFonts.cpp)
 set(backend_libzip_include "zip\\.h")
-set(backend_libzip_files platform/assets/Bundle.cpp platform/assets/BundleWriter.cpp)
+set(backend_libzip_files platform/assets/Bundle.cpp platform/assets/BundleWriter.cpp platform/assets/PackageSource.cpp)
 set(backend_vorbis_include "vorbis/|ogg/")
 set(backend_vorbis_files platform/audio/OggReader.cpp)
 

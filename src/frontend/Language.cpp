@@ -1,12 +1,12 @@
 #include "frontend/Language.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/assets/Resources.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
@@ -21,14 +21,12 @@ const char* const kLanguages[] = {"en", "zh-Hans"};
 
 // Adds the texts of one JSON file; a missing or broken file is logged and adds nothing.
 void addTexts(const std::filesystem::path& file, std::unordered_map<std::string, std::string>& table) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::vector<unsigned char> bytes;
+    if (!platform::readFileBytes(file, bytes)) {
         platform::Log::error("Language: [" + file.string() + "] cannot be read");
         return;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    const nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         platform::Log::error("Language: [" + file.string() + "] is not a JSON object of texts");
         return;

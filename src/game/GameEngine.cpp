@@ -4,6 +4,9 @@
 #include <random>
 
 #include "game/Scenes.h"
+#include "platform/assets/PackageSource.h"
+#include "platform/assets/Resources.h"
+#include "platform/core/AssetSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/nativebridge/DesktopPlugin.h"
@@ -41,6 +44,20 @@ uint64_t seedSession(platform::Engine& engine, const RunnerOptions& o) {
     engine.random().setSeed(seed);
     if (!o.seedGiven) platform::Log::info("session seed " + std::to_string(seed) + " (replay it with --seed)");
     return seed;
+}
+
+bool mountAssets(const RunnerOptions& o, std::string& error) {
+    if (o.assetsPackage.empty()) {
+        // The folder is read where the resources find it, as files.
+        platform::AssetFiles::unmount();
+        platform::Log::info("Assets: folder " + platform::Resources::assetsRoot().string());
+        return true;
+    }
+    auto package = platform::PackageSource::open(o.assetsPackage, error);
+    if (!package) return false;
+    platform::AssetFiles::mount(package, o.assetsPackage);
+    platform::Log::info("Assets: " + package->describe());
+    return true;
 }
 
 std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::string& dataDir) {

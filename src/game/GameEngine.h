@@ -25,6 +25,11 @@ uint64_t entropySeed();
 // with --seed. Returns the seed.
 uint64_t seedSession(platform::Engine& engine, const RunnerOptions& options);
 
+// Mounts the one source the game's content is read from: the package file the options name
+// (--assets FILE.zip), else the assets folder. False, with the reason, when the package cannot
+// be read (missing, not a zip, damaged).
+bool mountAssets(const RunnerOptions& options, std::string& error);
+
 // `dataDir` receives the data directory in use.
 std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& options, std::string& dataDir);
 

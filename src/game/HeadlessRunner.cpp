@@ -35,6 +35,12 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         }
     }
     try {
+        std::string assetsError;
+        if (!mountAssets(o, assetsError)) {
+            platform::Log::error("Assets: " + assetsError);
+            summary = "assets: " + assetsError;
+            return 1;
+        }
         std::string dataDir;
         auto owned = makeGameEngine(o, dataDir);
         platform::Engine& engine = *owned;

@@ -35,7 +35,7 @@ std::vector<std::string> splitList(const std::string& s) {
 
 const char* runnerUsage() {
     return "usage: runaway [--headless] [--scene NAME] [--seed N] [--frame-time S] [--fixed-step S]\n"
-           "               [--duration S | --frames N] [--data-dir DIR] [--screen WxH]\n"
+           "               [--duration S | --frames N] [--data-dir DIR] [--assets FILE.zip] [--screen WxH]\n"
            "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--autoplay-gives-up S] [--frame-stats] "
            "[--input FILE] [--trace FILE] [--trace-keys "
            "K1,K2,...] [--trace-nodes "
@@ -98,6 +98,9 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
             o.frames = n;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(o.assetsPackage)) return std::nullopt;
+            if (o.assetsPackage.empty()) return error = "--assets needs a file", std::nullopt;
         } else if (a == "--screen") {
             if (!value(v)) return std::nullopt;
             size_t x = v.find('x');

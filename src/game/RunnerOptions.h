@@ -16,6 +16,9 @@ struct RunnerOptions {
     std::optional<double> duration;
     std::optional<long long> frames;
     std::string dataDir;  // empty: the per-user data directory
+    // --assets FILE.zip: every piece of content from this package (tools/pack_assets), as a
+    // phone reads it; empty: the assets folder.
+    std::string assetsPackage;
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string inputFile;

@@ -120,6 +120,12 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         // it (the first track pieces are drawn before the element generator starts), and the
         // scene keeps that seed rather than reseeding from the clock.
         setSeedFromClock(false);
+        std::string assetsError;
+        if (!mountAssets(o, assetsError)) {
+            platform::Log::error("Assets: " + assetsError);
+            summary = "assets: " + assetsError;
+            return 1;
+        }
         std::string dataDir;
         auto owned = makeGameEngine(o, dataDir);
         platform::Engine& engine = *owned;

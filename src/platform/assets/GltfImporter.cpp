@@ -5,6 +5,7 @@
 #include "platform/anim/AnimationClip.h"
 #include "platform/assets/GltfDocument.h"
 #include "platform/assets/Model.h"
+#include "platform/core/AssetSource.h"
 #include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
@@ -730,6 +731,20 @@ std::shared_ptr<const Model> GltfImporter::loadFromMemory(const std::vector<unsi
     tinygltf::TinyGLTF loader;
     EmbeddedImages embedded{label, {}};
     loader.SetImageLoader(decodeEmbeddedImage, &embedded);
+    // Buffers in files of their own come through the content reader too (from the package).
+    tinygltf::FsCallbacks fs{};
+    fs.FileExists = [](const std::string& f, void*) { return AssetFiles::isFile(f); };
+    fs.ExpandFilePath = [](const std::string& f, void*) { return f; };
+    fs.ReadWholeFile = [](std::vector<unsigned char>* out, std::string* err, const std::string& f, void*) {
+        if (readFileBytes(f, *out)) return true;
+        if (err) *err += "cannot read " + f;
+        return false;
+    };
+    fs.WriteWholeFile = [](std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+        if (err) *err += "models are not written here";
+        return false;
+    };
+    loader.SetFsCallbacks(fs);
     tinygltf::Model g;
     std::string err, warn;
     const std::string base = baseDir.string();
@@ -757,19 +772,22 @@ std::shared_ptr<const Model> GltfImporter::loadFromMemory(const std::vector<unsi
 
 std::shared_ptr<const Model> GltfImporter::load(const std::filesystem::path& file) {
     const std::string label = file.string();
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec || !std::filesystem::is_regular_file(file, ec)) {
+    if (!AssetFiles::isFile(file)) {
         Log::error("GltfImporter: [" + label + "] cannot open file");
         return nullptr;
     }
-    if (size > kMaxFileBytes) {
+    std::error_code ec;
+    if (auto local = AssetFiles::localFile(file); local && std::filesystem::file_size(*local, ec) > kMaxFileBytes) {
         Log::error("GltfImporter: [" + label + "] file too large");
         return nullptr;
     }
     std::vector<unsigned char> bytes;
     if (!readFileBytes(file, bytes)) {
         Log::error("GltfImporter: [" + label + "] read failed");
+        return nullptr;
+    }
+    if (bytes.size() > kMaxFileBytes) {
+        Log::error("GltfImporter: [" + label + "] file too large");
         return nullptr;
     }
     return loadFromMemory(bytes, label, file.parent_path());

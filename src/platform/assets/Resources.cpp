@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <system_error>
 
 #include "platform/assets/Model.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/AssetSource.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
@@ -64,16 +64,11 @@ std::string quoted(std::string_view name) {
     return out;
 }
 
-bool isFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
+bool isFile(const fs::path& p) { return AssetFiles::isFile(p); }
 
 std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    if (!readFileBytes(path, bytes)) return std::nullopt;
     return bytes;
 }
 
@@ -136,6 +131,7 @@ bool Resources::isValidName(std::string_view name) {
 }
 
 fs::path Resources::assetsRoot() {
+    if (fs::path mounted = AssetFiles::root(); !mounted.empty()) return mounted;
     if (const std::string_view env = envValue("RUNAWAY_ASSETS"); !env.empty()) return fs::path(env);
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -161,16 +157,11 @@ std::optional<fs::path> Resources::find(std::string_view name, ResourceType type
     }
     if (type == ResourceType::Any) {
         // Any other file of that name ("ui/atlas" finds "ui/atlas.png"), the first by file name.
-        std::error_code ec;
         const fs::path dir = base.parent_path();
         const std::string stem = base.filename().string();
-        std::optional<fs::path> best;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path& p = it->path();
-            if (p.stem().string() != stem || !p.has_extension() || !isFile(p)) continue;
-            if (!best || p.filename() < best->filename()) best = p;
-        }
-        return best;
+        for (const fs::path& p : AssetFiles::list(dir))  // in name order: the first is the one
+            if (p.stem().string() == stem && p.has_extension() && isFile(p)) return p;
+        return std::nullopt;
     }
     return std::nullopt;
 }

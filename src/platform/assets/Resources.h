@@ -2,8 +2,9 @@
 // Built-in resources: files shipped in the game's resource folder "<assets>/Resources/", loaded by
 // name (a relative path without extension, "/" separated) and type.
 //
-// The assets root is $RUNAWAY_ASSETS when set, else "<executable dir>/assets" when that exists,
-// else the source tree's "assets". Loads are synchronous, read the file on every call and never
+// The assets root is the mounted asset package when there is one (core/AssetSource.h: its files
+// are read from inside it), else $RUNAWAY_ASSETS when set, else "<executable dir>/assets" when
+// that exists, else the source tree's "assets". Loads are synchronous, read the file on every call and never
 // throw: a missing or unreadable resource logs an error naming it and gives an empty optional.
 //
 // Asset loads (load, loadAsync) hand out shared assets; they answer "nothing there" quietly with

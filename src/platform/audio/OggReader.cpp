@@ -2,8 +2,11 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -30,15 +33,45 @@ const char* vorbisError(int code) {
     }
 }
 
+// The file's bytes as the decoder's stream: content may come from inside a package.
+struct Memory {
+    const std::vector<unsigned char>* bytes;
+    size_t at = 0;
+};
+
+size_t readMemory(void* to, size_t size, size_t count, void* source) {
+    auto* m = static_cast<Memory*>(source);
+    const size_t want = size * count, left = m->bytes->size() - m->at;
+    const size_t n = want < left ? want : left;
+    if (n) std::memcpy(to, m->bytes->data() + m->at, n);
+    m->at += n;
+    return size ? n / size : 0;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<Memory*>(source);
+    const ogg_int64_t size = static_cast<ogg_int64_t>(m->bytes->size());
+    ogg_int64_t to = whence == SEEK_SET   ? offset
+                     : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at) + offset
+                                          : size + offset;
+    if (to < 0 || to > size) return -1;
+    m->at = static_cast<size_t>(to);
+    return 0;
+}
+
+long tellMemory(void* source) { return static_cast<long>(static_cast<Memory*>(source)->at); }
+
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file) {
     const std::string label = file.string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return fail(label, "cannot open file");
+    std::vector<unsigned char> bytes;
+    if (!readFileBytes(file, bytes)) return fail(label, "cannot open file");
 
+    Memory memory{&bytes};
+    const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
     OggVorbis_File vf;
-    int rc = ov_fopen(label.c_str(), &vf);
+    int rc = ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks);
     if (rc != 0) return fail(label, std::string("cannot open Ogg Vorbis stream: ") + vorbisError(rc));
 
     struct Closer {

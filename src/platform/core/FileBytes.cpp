@@ -1,10 +1,18 @@
 #include "platform/core/FileBytes.h"
 
 #include <fstream>
+#include <string>
+
+#include "platform/core/AssetSource.h"
 
 namespace platform {
 
 bool readFileBytes(const std::filesystem::path& file, std::vector<unsigned char>& out) {
+    std::string error;
+    return AssetFiles::read(file, out, error);
+}
+
+bool diskFileBytes(const std::filesystem::path& file, std::vector<unsigned char>& out) {
     out.clear();
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;

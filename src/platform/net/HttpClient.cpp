@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/core/AssetSource.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/net/WWWForm.h"
 #include "platform/net/WebRequest.h"
@@ -71,25 +71,20 @@ fs::path filePathOf(std::string_view url) {
     std::string_view rest = url.substr(7);  // after "file://"
     if (startsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
     const fs::path literal{std::string(rest)};
-    std::error_code ec;
-    if (rest.find('%') != std::string_view::npos && !fs::exists(literal, ec)) return fs::path(percentDecode(rest));
+    if (rest.find('%') != std::string_view::npos && !AssetFiles::isFile(literal) && !AssetFiles::isDirectory(literal))
+        return fs::path(percentDecode(rest));
     return literal;
 }
 
+// Through the content reader: the streaming assets may lie inside the asset package.
 void readFileInto(WebRequest& request, std::string& error, std::vector<std::uint8_t>& bytes) {
     const fs::path path = filePathOf(request.url());
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        error = "Cannot read file " + path.string() + ": " + (fs::exists(path, ec) ? "not a file" : "not found");
+    if (!AssetFiles::isFile(path)) {
+        error =
+            "Cannot read file " + path.string() + ": " + (AssetFiles::isDirectory(path) ? "not a file" : "not found");
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Cannot read file " + path.string() + ": cannot open";
-        return;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    if (!readFileBytes(path, bytes)) {
         bytes.clear();
         error = "Cannot read file " + path.string() + ": read error";
     }

@@ -1,7 +1,9 @@
 #include "platform/render/Screenshot.h"
 
 #include <filesystem>
+#include <vector>
 
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 
 #include <stb/stb_image.h>  // both compiled in StbImage.cpp
@@ -28,7 +30,9 @@ bool Screenshot::writePng(const std::string& path, const Image& image) {
 Image Screenshot::readPng(const std::string& path) {
     Image img;
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    std::vector<unsigned char> bytes;
+    if (!readFileBytes(path, bytes) || bytes.empty()) return img;
+    unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
     if (!data) return img;
     img.width = w;
     img.height = h;

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <vector>
 
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
 
@@ -99,11 +99,9 @@ bool UiAtlas::loadSprites(const std::filesystem::path& png, const std::filesyste
         Log::error("UiAtlas: [" + f.string() + "] " + why);
         return false;
     };
-    std::ifstream in(json, std::ios::binary);
-    if (!in) return fail(json, "cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json index = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::vector<unsigned char> bytes;
+    if (!readFileBytes(json, bytes)) return fail(json, "cannot be read");
+    nlohmann::json index = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (index.is_discarded() || !index.is_object() || !index.contains("sprites") || !index["sprites"].is_object())
         return fail(json, "is not a sprite index");
     auto image = Texture::load(png);

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/assets/Resources.h"
+#include "platform/core/AssetSource.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UiAtlas.h"
 
@@ -16,6 +19,7 @@ struct UiFonts::Impl {
     FT_Library library = nullptr;
     std::vector<FT_Face> faces;
     std::vector<std::filesystem::path> files;
+    std::vector<std::vector<unsigned char>> memory;  // faces opened from memory read from these
     bool opened = false;
     int sizeOf(size_t face) const { return sizes[face]; }
     std::vector<int> sizes;
@@ -26,6 +30,7 @@ struct UiFonts::Impl {
         sizes.clear();
         if (library) FT_Done_FreeType(library);
         library = nullptr;
+        memory.clear();
         opened = false;
     }
     void setSize(size_t face, int px) {
@@ -39,6 +44,15 @@ UiFonts::UiFonts(UiAtlas& atlas) : impl_(std::make_unique<Impl>()), atlas_(atlas
 UiFonts::~UiFonts() = default;
 
 std::vector<std::filesystem::path> UiFonts::defaultFiles() {
+    std::vector<std::filesystem::path> out = systemFiles();
+    for (auto& f : out) {
+        const std::filesystem::path packaged = Resources::assetsRoot() / "ui" / "fonts" / f.filename();
+        if (AssetFiles::isFile(packaged)) f = packaged;
+    }
+    return out;
+}
+
+std::vector<std::filesystem::path> UiFonts::systemFiles() {
     std::vector<std::filesystem::path> roots;
     if (const char* env = std::getenv("RUNAWAY_FONTS"); env && *env) roots.emplace_back(env);
     roots.emplace_back("/usr/share/fonts/truetype");
@@ -85,7 +99,17 @@ bool UiFonts::ensureOpen() {
     }
     for (const auto& f : impl_->files) {
         FT_Face face = nullptr;
-        if (FT_New_Face(impl_->library, f.string().c_str(), 0, &face) != 0) {
+        // A file on disk is opened by FreeType itself (it reads only the glyphs it needs); one
+        // inside the asset package is read into memory, which the face keeps.
+        int rc = 1;
+        if (auto local = AssetFiles::localFile(f)) {
+            rc = FT_New_Face(impl_->library, local->string().c_str(), 0, &face);
+        } else {
+            auto& bytes = impl_->memory.emplace_back();
+            if (readFileBytes(f, bytes))
+                rc = FT_New_Memory_Face(impl_->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+        }
+        if (rc != 0) {
             Log::error("UiFonts: [" + f.string() + "] cannot be opened as a font");
             continue;
         }

@@ -36,8 +36,11 @@ public:
 
     // Fallback order. Files that cannot be opened log "UiFonts: [file] why" and are skipped.
     void setFiles(const std::vector<std::filesystem::path>& files);
-    // DejaVu Sans, then Droid Sans Fallback (CJK), from /usr/share/fonts or $RUNAWAY_FONTS.
+    // DejaVu Sans, then Droid Sans Fallback (CJK): each from the content's "ui/fonts/" when it
+    // ships there (a phone's package), else from the system.
     static std::vector<std::filesystem::path> defaultFiles();
+    // The same two from /usr/share/fonts or $RUNAWAY_FONTS (what the package tool packs).
+    static std::vector<std::filesystem::path> systemFiles();
     size_t faceCount() const;
 
     // The glyph of a code point at a pixel size; from the first face that has it, else a box

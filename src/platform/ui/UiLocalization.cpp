@@ -1,10 +1,10 @@
 #include "platform/ui/UiLocalization.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/core/AssetSource.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Localize.h"
@@ -13,14 +13,12 @@
 namespace platform {
 
 bool UiLocalization::loadLanguage(const std::string& language, const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::vector<unsigned char> bytes;
+    if (!readFileBytes(file, bytes)) {
         Log::error("UiLocalization: [" + file.string() + "] cannot be read");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Log::error("UiLocalization: [" + file.string() + "] is not a JSON object of texts");
         return false;
@@ -37,14 +35,13 @@ bool UiLocalization::loadLanguage(const std::string& language, const std::filesy
 }
 
 int UiLocalization::loadFolder(const std::filesystem::path& folder) {
-    std::error_code ec;
     int n = 0;
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) n += loadLanguage(f.stem().string(), f) ? 1 : 0;
-    if (ec) Log::error("UiLocalization: [" + folder.string() + "] cannot be listed");
+    if (!AssetFiles::isDirectory(folder)) {
+        Log::error("UiLocalization: [" + folder.string() + "] cannot be listed");
+        return 0;
+    }
+    for (const auto& f : AssetFiles::list(folder))  // in name order
+        if (f.extension() == ".json") n += loadLanguage(f.stem().string(), f) ? 1 : 0;
     return n;
 }
 
