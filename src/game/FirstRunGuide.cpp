@@ -59,23 +59,41 @@ float FirstRunGuide::laneSlope() const {
 float FirstRunGuide::pitAhead(float range) const {
     const Vector3 at = player_->position();
     const float slope = laneSlope();
+    // Every frame, up to some sixty probes: the slab under the last probe is asked first (one
+    // box), the world only where that slab ends.
+    const platform::BoxCollider* under = nullptr;
     for (float d = 12; d <= range; d += 6) {
         Vector3 p(at.x + d, at.y, at.z + slope * d);
-        if (!platform::Physics::lineCast(p + Vector3(0, 30, 0), p + Vector3(0, -40, 0), run::RunLayers::kGroundMask))
-            return d;
+        const Vector3 from = p + Vector3(0, 30, 0), to = p + Vector3(0, -40, 0);
+        platform::RaycastHit hit;
+        if (under && under->lineCast(from, to, hit)) continue;
+        if (!platform::Physics::lineCast(from, to, hit, run::RunLayers::kGroundMask)) return d;
+        under = hit.collider;
     }
     return std::numeric_limits<float>::infinity();
 }
 
-int FirstRunGuide::nextHint() const {
+int FirstRunGuide::nextHint() {
     const float speed = std::max(150.0f, runner_->fCurrentWalkSpeed);
     const float reach = speed * kLeadSeconds;
     const Vector3 at = player_->position();
     const float slope = laneSlope();
     int best = -1;
     float bestAhead = reach;
-    for (const Watched& o : obstacles_) {
+    for (Watched& o : obstacles_) {
         if (done_[o.answer] || !o.node->activeInHierarchy()) continue;
+        // Most of the pool lies well behind or beyond reach: every point of a box is within
+        // |centre| + |half size| (scaled) of its node, so those are passed over before their box
+        // is worked out, with an allowance far above any rounding.
+        const Vector3 nodeAt = o.node->position();
+        if (const Vector3 scale = o.node->lossyScale(); !(scale == o.scale) || o.reach < 0) {
+            const Vector3 c = o.box->center(), size = o.box->size();
+            o.scale = scale;
+            o.reach = Vector3(c.x * scale.x, c.y * scale.y, c.z * scale.z).magnitude() +
+                      0.5f * Vector3(size.x * scale.x, size.y * scale.y, size.z * scale.z).magnitude();
+        }
+        const float slack = 1.0f + 1e-4f * (std::fabs(nodeAt.x) + std::fabs(at.x) + o.reach);
+        if (nodeAt.x + o.reach + slack < at.x || nodeAt.x - o.reach - slack > at.x + bestAhead) continue;
         const auto b = o.box->worldBounds();
         const float ahead = b.min.x - at.x;
         if (ahead < 0 || ahead > bestAhead) continue;

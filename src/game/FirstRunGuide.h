@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/scene/Script.h"
 
 namespace platform {
@@ -44,9 +45,12 @@ private:
         platform::Node* node;
         platform::BoxCollider* box;
         Hint answer;
+        // How far the box reaches from its node at the scale it last had (-1: not yet known).
+        platform::Vector3 scale;
+        float reach = -1;
     };
     void watchPools();
-    int nextHint() const;
+    int nextHint();
     float pitAhead(float range) const;
     // Sideways drift of the runner's lane per unit ahead (the track runs along +x).
     float laneSlope() const;
