@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -142,6 +143,18 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     // Run on (with the keys of the plan before this one, the first time, so that a plan that
     // still holds is kept; else without a key) until something goes wrong or the horizon ends;
     // keep the states, so that a key can be tried in any of those frames.
+    // A run without keys from a state met before in this plan ends as it did then: taken from
+    // the record where the outcome alone decides (a way through, or short of the fault to pass).
+    Rollout* known = followPrevious ? nullptr : recall(f, s, margin);
+    if (known && known->generation == generation_) {
+        if (known->fault < 0 || known->fault <= mustPass) {
+            expansions_ += known->frames;
+            if (known->fault < 0) current.survives = horizon_;
+            return known->fault < 0;
+        }
+        known = nullptr;  // followed up: its states are needed
+    }
+    const int expandedBefore = expansions_;
     std::vector<RunnerState>& states = states_[std::clamp(kBudget - budget, 0, kBudget)];
     RunnerState t = s;
     int fault = -1, faultObstacle = -1;
@@ -170,6 +183,11 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             faultObstacle = hit;
             break;
         }
+    }
+    if (known) {
+        known->generation = generation_;
+        known->fault = fault;
+        known->frames = expansions_ - expandedBefore;
     }
     if (debugging() && f == 0)
         std::fprintf(stderr, "  rollout from 0 (follow %d, margin %.1f, %zu old keys): fault %d on %d, outcome %d\n",
@@ -239,6 +257,37 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     return false;
 }
 
+AutoPlayer::Rollout* AutoPlayer::recall(int f, const RunnerState& s, float margin) {
+    // A multiply-and-fold hash of the state's bytes, eight at a time, with the frame and margin.
+    uint64_t h = static_cast<uint64_t>(f) * 0x9E3779B97F4A7C15ull;
+    uint32_t m;
+    std::memcpy(&m, &margin, sizeof m);
+    h ^= m;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&s);
+    for (size_t i = 0; i + 8 <= sizeof s; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, sizeof w);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    for (size_t i = sizeof s & ~size_t{7}; i < sizeof s; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    const size_t mask = rollouts_.size() - 1;
+    for (size_t probe = 0; probe < 8; ++probe) {
+        Rollout& r = rollouts_[(h + probe) & mask];
+        if (r.generation != generation_) {
+            // Free: taken for this run, filled in when it ends.
+            r.hash = h;
+            r.f = f;
+            r.margin = margin;
+            r.start = s;
+            r.generation = 0;
+            return &r;
+        }
+        if (r.hash == h && r.f == f && r.margin == margin && std::memcmp(&r.start, &s, sizeof s) == 0) return &r;
+    }
+    return nullptr;
+}
+
 void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     // The keys still to come of the plan being followed, for the search to keep if they hold.
     previous_.clear();
@@ -259,6 +308,11 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
         if (buffer.size() < static_cast<size_t>(horizon_) + 1) buffer.resize(static_cast<size_t>(horizon_) + 1);
     ++plans;
     planFrame_ = frame;
+    // Runs recorded for an earlier plan do not hold: the forecast has captured the scene again.
+    if (++generation_ == 0) {
+        for (Rollout& r : rollouts_) r.generation = 0;
+        generation_ = 1;
+    }
     // Kept between plans, so that planning allocates nothing once their lists have grown.
     Plan& found = found_;
     Plan& longest = longest_;

@@ -86,6 +86,18 @@ private:
     // no later than that is given up.
     bool solve(int f, const RunnerState& s, int budget, float margin, bool followPrevious, int mustPass, Plan& current,
                Plan& longest);
+    // The record of a run without keys from `start` at frame `f`, or a free one taken for it
+    // (its generation not yet this plan's), or null when the table is too full there.
+    struct Rollout {
+        uint64_t hash = 0;
+        uint32_t generation = 0;  // the plan it belongs to
+        int f = 0;
+        float margin = 0;
+        RunnerState start;
+        int fault = -1;  // the frame of the fault, -1: none to the end of the horizon
+        int frames = 0;  // forecast frames it took
+    };
+    Rollout* recall(int f, const RunnerState& start, float margin);
     bool onCourse(const platform::Vector3& actual, int lane, uint64_t frame) const;
     void record(BotKey key, double now, const RunnerState& s);
 
@@ -111,6 +123,10 @@ private:
     std::vector<RunnerState> states_[kBudget + 1];  // its keys still to come, from the new plan's start
     std::vector<platform::Vector3> expected_;       // runner position at the start of each frame
     std::vector<int> expectedLane_;
+    // Runs without keys made in this plan (the searches with and without the earlier plan's
+    // keys, and the passes over the moves, meet many of the same), by their start.
+    std::vector<Rollout> rollouts_ = std::vector<Rollout>(1024);
+    uint32_t generation_ = 0;
 
     std::array<Decision, 12> decisions_{};
     size_t decisionCount_ = 0;

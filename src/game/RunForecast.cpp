@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/anim/ClipPlayer.h"
 #include "platform/assets/NodeExtras.h"
@@ -93,8 +94,8 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     if (!c || !path || path->CPPositions.size() < 4 || path->NextCPPositions.size() < 4) return false;
     auto* stream = player->getComponent<run::PatchesRandomizer>();
 
-    pts_[0] = path->CPPositions;
-    pts_[1] = path->NextCPPositions;
+    pts_[0].assign(path->CPPositions);
+    pts_[1].assign(path->NextCPPositions);
     length_[0] = run::CheckPointsMain::fPathLength;
     length_[1] = run::CheckPointsMain::fNextPathLength;
     covered_ = stream ? stream->getCoveredDistance() : 0.0f;
@@ -119,6 +120,7 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     platform::Node* sides = sides_.get();
     if (front) halfOf(front->getComponent<platform::BoxCollider>(), c->v3BNCDefaultScale, frontHalf_);
     if (sides) halfOf(sides->getComponent<platform::BoxCollider>(), c->v3BFCDefaultScale, sidesHalf_);
+    sensorsYaw_ = NAN;  // the sensors' sizes may have changed
 
     RunnerState& s = now_;
     s.patch = 0;
@@ -175,6 +177,9 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     }
     std::sort(obstacles_.begin(), obstacles_.end(),
               [](const ObstacleBox& a, const ObstacleBox& b) { return a.bounds.min.x < b.bounds.min.x; });
+    farthest_.clear();
+    float far = -INFINITY;
+    for (const ObstacleBox& o : obstacles_) farthest_.push_back(far = std::max(far, o.bounds.max.x));
     return true;
 }
 
@@ -190,15 +195,14 @@ void RunForecast::advance(RunnerState& s, Vector2& mid, Vector3& dir) const {
         s.patch += 1;
         percent = (s.d + s.v) / length_[s.patch];
     }
-    const std::vector<Vector3>& p = pts_[s.patch];
-    Vector3 at = run::catmullRomPoint(p, percent);
+    const run::CatmullRomCurve& p = pts_[s.patch];
+    Vector3 at = p.point(percent);
     mid = {at.x, at.z};
-    dir = run::catmullRomPoint(p, percent + 0.001f) - run::catmullRomPoint(p, percent - 0.001f);
+    dir = p.point(percent + 0.001f) - p.point(percent - 0.001f);
     s.d = s.d + s.v;
 }
 
-bool RunForecast::cell(const RunnerState& s, int64_t unit, const Vector3& at, GroundCell*& out) {
-    const int strafeCell = std::clamp(static_cast<int>(std::lround((s.strafe + 1.0f) * 8.0f)), 0, kStrafeCells - 1);
+bool RunForecast::cell(int strafeCell, int64_t unit, const Vector3& at, GroundCell*& out) {
     const int64_t key = unit * kStrafeCells + strafeCell;
     const size_t slot =
         static_cast<size_t>(((unit % kGroundRing) + kGroundRing) % kGroundRing) * kStrafeCells + strafeCell;
@@ -226,9 +230,18 @@ bool RunForecast::ground(const RunnerState& s, const Vector3& at, const Vector3&
     // within a unit (the lip of a gap, a step), the spot itself is cast.
     const float along = (s.patch == 0 ? covered_ : covered_ + length_[0]) + s.d;
     const int64_t unit = static_cast<int64_t>(std::floor(along));
+    // Eighths of a lane, rounded half away from zero and held to the cells there are.
+    const float eighths = (s.strafe + 1.0f) * 8.0f;
+    int strafeCell = 0;
+    if (eighths >= static_cast<float>(kStrafeCells - 1)) {
+        strafeCell = kStrafeCells - 1;
+    } else if (eighths > 0) {
+        strafeCell = static_cast<int>(eighths);
+        if (eighths - static_cast<float>(strafeCell) >= 0.5f) ++strafeCell;
+    }
     GroundCell *here = nullptr, *next = nullptr;
-    cell(s, unit, at, here);
-    cell(s, unit + 1, at + forward, next);
+    cell(strafeCell, unit, at, here);
+    cell(strafeCell, unit + 1, at + forward, next);
     float top = here->y;
     bool any = here->hit;
     if (here->hit != next->hit || (here->hit && std::fabs(here->y - next->y) > 0.25f)) any = castTop(at, top);
@@ -343,28 +356,56 @@ RunForecast::Outcome RunForecast::fixedStep(RunnerState& s, float margin, int* h
 }
 
 RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, int* hit) const {
-    const platform::Quaternion turn = platform::Quaternion::euler(Vector3(0, s.yaw, 0));
-    const float k = s.frontHalved ? 0.5f : 1.0f;
-    platform::OrientedBox front, sides;
-    front.center = s.pos + frontOffset_;
-    sides.center = s.pos + sidesOffset_;
-    front.axis[0] = sides.axis[0] = turn * Vector3::right();
-    front.axis[1] = sides.axis[1] = turn * Vector3::up();
-    front.axis[2] = sides.axis[2] = turn * Vector3::forward();
-    front.half = Vector3(frontHalf_[0] * k, frontHalf_[1] * k, frontHalf_[2] * k);
-    sides.half = Vector3(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]);
-    const platform::Aabb fb = front.bounds(), sb = sides.bounds();
+    // The turn changes only on curves: the sensors' axes and extents at the last one are kept.
+    const int frontKind = s.frontHalved ? 1 : 0;
+    if (std::memcmp(&s.yaw, &sensorsYaw_, sizeof s.yaw) != 0) {
+        const platform::Quaternion turn = platform::Quaternion::euler(Vector3(0, s.yaw, 0));
+        sensorsYaw_ = s.yaw;
+        platform::OrientedBox& sides = sensors_[2];
+        sides.axis[0] = turn * Vector3::right();
+        sides.axis[1] = turn * Vector3::up();
+        sides.axis[2] = turn * Vector3::forward();
+        sides.half = Vector3(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]);
+        extents_[2] = sides.bounds().max;
+        sensorsKnown_[0] = sensorsKnown_[1] = false;
+    }
+    if (!sensorsKnown_[frontKind]) {
+        const float k = s.frontHalved ? 0.5f : 1.0f;
+        platform::OrientedBox& front = sensors_[frontKind];
+        for (int a = 0; a < 3; ++a) front.axis[a] = sensors_[2].axis[a];
+        front.half = Vector3(frontHalf_[0] * k, frontHalf_[1] * k, frontHalf_[2] * k);
+        extents_[frontKind] = front.bounds().max;
+        sensorsKnown_[frontKind] = true;
+    }
+    const Vector3 frontAt = s.pos + frontOffset_, sidesAt = s.pos + sidesOffset_;
+    const Vector3& fe = extents_[frontKind];
+    const Vector3& se = extents_[2];
+    const platform::Aabb fb{frontAt - fe, frontAt + fe}, sb{sidesAt - se, sidesAt + se};
     const float lo = std::min(fb.min.x, sb.min.x) - margin, hi = std::max(fb.max.x, sb.max.x) + margin;
     const Vector3 grow(margin, margin * 0.5f, margin);
-    for (size_t i = 0; i < obstacles_.size(); ++i) {
+    // Those wholly behind both boxes are passed over at once.
+    const size_t first = static_cast<size_t>(
+        std::partition_point(farthest_.begin(), farthest_.end(), [lo](float x) { return x < lo; }) - farthest_.begin());
+    for (size_t i = first; i < obstacles_.size(); ++i) {
         const ObstacleBox& o = obstacles_[i];
         if (o.bounds.min.x > hi) break;
         if (o.bounds.max.x < lo) continue;
+        const platform::Aabb bb{o.bounds.min - grow, o.bounds.max + grow};
+        const bool nearFront = bb.overlaps(fb), nearSides = bb.overlaps(sb);
+        if (!nearFront && !nearSides) continue;
         platform::OrientedBox b = o.box;
         b.half = b.half + grow;
-        const platform::Aabb bb{o.bounds.min - grow, o.bounds.max + grow};
-        const bool f = bb.overlaps(fb) && platform::boxesOverlap(front, b);
-        const bool sd = !f && bb.overlaps(sb) && platform::boxesOverlap(sides, b);
+        bool f = false, sd = false;
+        if (nearFront) {
+            platform::OrientedBox front = sensors_[frontKind];
+            front.center = frontAt;
+            f = platform::boxesOverlap(front, b);
+        }
+        if (!f && nearSides) {
+            platform::OrientedBox sides = sensors_[2];
+            sides.center = sidesAt;
+            sd = platform::boxesOverlap(sides, b);
+        }
         if (f || sd) {
             if (hit) *hit = static_cast<int>(i);
             return f ? Outcome::FrontHit : Outcome::SideHit;

@@ -10,12 +10,14 @@
 // runner, then the sensors are tested), then the input step, where the key pressed in that
 // frame acts. Jumps start at the end of the next fixed step, slides at once and last as long as
 // the runner's slide clip.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/physics/OrientedBox.h"
 #include "platform/scene/NodeHandle.h"
+#include "run/PatchCheckpoints.h"
 
 namespace platform {
 class BoxCollider;
@@ -95,7 +97,7 @@ private:
     void inputStep(RunnerState& s, BotKey key) const;
 
     RunnerState now_;
-    std::vector<platform::Vector3> pts_[2];
+    run::CatmullRomCurve pts_[2];
     float length_[2] = {3000, 3000};
     float covered_ = 0;
     float step_ = 0.02f, dt_ = 1.0f / 60;
@@ -105,6 +107,13 @@ private:
     platform::Vector3 frontOffset_{7, 5, 0}, sidesOffset_{0, 5, 0};
     float walkEnd_ = 230, walkRamp_ = 0.5f, laneSpeed_ = 5, jumpPush_ = 185;
     std::vector<ObstacleBox> obstacles_;  // sorted by the near end of their bounds in x
+    std::vector<float> farthest_;         // the far end in x of the farthest of each one and those before it
+    // The sensors (front, front halved, sides) at the turn last worked out, centred on the
+    // origin, and the half size of their bounds (the fronts once asked for at that turn).
+    mutable float sensorsYaw_ = NAN;
+    mutable bool sensorsKnown_[2] = {};
+    mutable platform::OrientedBox sensors_[3];
+    mutable platform::Vector3 extents_[3];
 
     // Ground under a spot, by whole units along the track and eighths of a lane.
     struct GroundCell {
@@ -113,7 +122,7 @@ private:
         bool hit = false;
     };
     static constexpr int kGroundRing = 2048, kStrafeCells = 17;
-    bool cell(const RunnerState& s, int64_t unit, const platform::Vector3& at, GroundCell*& out);
+    bool cell(int strafeCell, int64_t unit, const platform::Vector3& at, GroundCell*& out);
     bool castTop(const platform::Vector3& at, float& y);
     std::vector<GroundCell> groundCache_ = std::vector<GroundCell>(kGroundRing * kStrafeCells);
     platform::Engine* engine_ = nullptr;

@@ -30,6 +30,19 @@ Vector3 catmullRomPoint(std::span<const Vector3> pts, float t) {
                    (-a + c) * u + 2.0f * b);
 }
 
+void CatmullRomCurve::assign(std::span<const Vector3> pts) {
+    count_ = static_cast<int>(pts.size());
+    sections_.clear();
+    for (size_t i = 0; i + 3 < pts.size(); ++i) {
+        const Vector3& a = pts[i];
+        const Vector3& b = pts[i + 1];
+        const Vector3& c = pts[i + 2];
+        const Vector3& d = pts[i + 3];
+        // The terms as catmullRomPoint forms them, in the same order, so that the sums agree.
+        sections_.push_back({-a + 3.0f * b - 3.0f * c + d, 2.0f * a - 5.0f * b + 4.0f * c - d, -a + c, 2.0f * b});
+    }
+}
+
 float catmullRomLength(std::span<const Vector3> pts) {
     const int m = 20 * static_cast<int>(pts.size());
     Vector3 prev = catmullRomPoint(pts, 0.0f);

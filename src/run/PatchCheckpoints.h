@@ -14,6 +14,7 @@
 // Data with fewer than 4 points, a length that is not a positive finite number, or points that
 // all lie on one spot is refused (logged once per node): the run divides by the length, the
 // spline needs 4 points and a curve of one point goes nowhere.
+#include <cmath>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,29 @@ namespace run {
 // Uniform Catmull-Rom spline (tension 1/2) through pts[1] at t = 0 and pts[n-2] at t = 1; t is
 // clamped to [0, 2], so (1, 2] continues the last section. Fewer than 4 points give (0, 0, 0).
 platform::Vector3 catmullRomPoint(std::span<const platform::Vector3> pts, float t);
+// The same curve with each section's polynomial worked out once, for code that samples one
+// curve many times (the player bot's forecast): point(t) is catmullRomPoint(pts, t) to the bit.
+class CatmullRomCurve {
+public:
+    void assign(std::span<const platform::Vector3> pts);
+    platform::Vector3 point(float t) const {
+        if (count_ < 4) return {};
+        t = platform::clamp(t, 0.0f, 2.0f);
+        const float ts = t * static_cast<float>(count_ - 3);
+        int i = static_cast<int>(std::floor(ts));
+        if (i > count_ - 4) i = count_ - 4;
+        const float u = ts - static_cast<float>(i);
+        const Section& s = sections_[static_cast<size_t>(i)];
+        return 0.5f * (s.cubic * (u * u * u) + s.square * (u * u) + s.linear * u + s.constant);
+    }
+
+private:
+    struct Section {
+        platform::Vector3 cubic, square, linear, constant;
+    };
+    std::vector<Section> sections_;
+    int count_ = 0;
+};
 // Length of that curve, measured with 20 straight pieces per entry of `pts`.
 float catmullRomLength(std::span<const platform::Vector3> pts);
 // Heading in degrees of a direction in the x-z plane, 0 along +x, folded into (-180, 180].

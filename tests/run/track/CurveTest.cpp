@@ -1,6 +1,9 @@
 // The spline, its length and the run's heading convention.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "TrackFixture.h"
 
 namespace {
@@ -41,6 +44,28 @@ TEST(CatmullRom, PassesThroughInnerEndsAndNeedsFourPoints) {
     const std::vector<Vector3> three = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
     EXPECT_EQ(catmullRomPoint(three, 0.5f), Vector3());
     EXPECT_EQ(catmullRomPoint({}, 0.5f), Vector3());
+}
+
+TEST(CatmullRom, CurveWithSectionsWorkedOutOnceGivesTheSameBits) {
+    // The bot's forecast samples the curve through CatmullRomCurve and must land where the
+    // runner does to the bit; a bent, uneven path and every kind of parameter.
+    std::vector<Vector3> pts;
+    for (int i = 0; i < 53; ++i) {
+        const float k = static_cast<float>(i);
+        pts.push_back({k * 57.3f + std::sin(k) * 9.1f, std::cos(k * 0.7f) * 3.3f, k * k * 0.37f - k * 11.9f});
+    }
+    run::CatmullRomCurve curve;
+    curve.assign(pts);
+    for (int i = -200; i <= 2300; ++i) {
+        for (const float t : {static_cast<float>(i) / 1000.0f, static_cast<float>(i) * 0.001f + 0.001f,
+                              static_cast<float>(i) / 50.0f / 20.0f - 0.001f}) {
+            const Vector3 a = curve.point(t), b = catmullRomPoint(pts, t);
+            ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0) << "t = " << t;
+        }
+    }
+    run::CatmullRomCurve few;
+    few.assign(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    EXPECT_EQ(few.point(0.5f), Vector3());
 }
 
 TEST(Heading, UsesTheRunsDegreeFactorAndFoldsIntoHalfOpenRange) {
