@@ -47,7 +47,7 @@ void FirstRunGuide::watchPools() {
         if (!box || box->layer() != run::RunLayers::kObstacle) continue;
         auto* extras = n->getComponent<platform::NodeExtras>();
         const std::string avoid = extras ? extras->data["avoid"].asString() : std::string();
-        obstacles_.push_back({n, box, avoid == "jump" ? Jump : avoid == "slide" ? Slide : Dodge});
+        obstacles_.push_back({n, box, avoid == "jump" ? Jump : avoid == "slide" ? Slide : Dodge, {}, -1});
     }
 }
 
