@@ -36,7 +36,28 @@ void ReviveOffer::refresh() {
 
 void ScoreDistanceLabel::update() { ui::setNumber(node(), Store::getInt("levelScore", 0)); }
 
-void ScoreDiamondLabel::update() { ui::setNumber(node(), Store::getInt("levelCurrency", 0)); }
+void ScoreDiamondLabel::start() {
+    // The diamond icon beside the number bumps (scaling the number would draw its text at a new
+    // size every frame, each one rasterised anew). Held from the start: the first handle to a
+    // node is what allocates, and frames must not.
+    platform::Node* box = node()->parent();
+    box_ = platform::NodeHandle(box ? box->findDescendant("Icon") : nullptr);
+}
+
+void ScoreDiamondLabel::update() {
+    const int diamonds = Store::getInt("levelCurrency", 0);
+    ui::setNumber(node(), diamonds);
+    // Each catch bumps the counter's icon, so the eye finds where the diamond went.
+    platform::Node* box = box_.get();
+    if (diamonds > shown_ && box) {
+        if (platform::Tween::isRunning(bump_)) platform::Tween::stop(bump_);
+        box->setLocalScale({1, 1, 1});
+        platform::TweenParams punch;
+        punch.time = 0.25f;
+        bump_ = platform::Tween::punchScale(box, {0.18f, 0.18f, 0}, std::move(punch));
+    }
+    shown_ = diamonds;
+}
 
 void ResumeCountDownEvent::update() {
     if (Store::getInt("iResumeStatus", 0) != 2) {

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/NodeHandle.h"
 #include "platform/scene/Script.h"
+#include "platform/tween/Tween.h"
 
 namespace frontend {
 
@@ -32,10 +34,16 @@ public:
     void update() override;
 };
 
-// The run's diamonds ("levelCurrency").
+// The run's diamonds ("levelCurrency"); the icon beside it bumps at each one caught.
 class ScoreDiamondLabel : public platform::Script {
 public:
+    void start() override;
     void update() override;
+
+private:
+    int shown_ = 0;
+    platform::NodeHandle box_;
+    platform::TweenHandle bump_;
 };
 
 // The numbered countdown image: entry k of CountDownTexture shows the number k + 1.

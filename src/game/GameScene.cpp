@@ -34,6 +34,7 @@
 #include "run/PatchesRandomizer.h"
 #include "run/PitsMainController.h"
 #include "run/PlayerController.h"
+#include "run/RunFeedback.h"
 #include "run/PlayerFrontColliderScript.h"
 #include "run/PlayerSidesColliderScript.h"
 #include "run/PowerupScript.h"
@@ -231,6 +232,7 @@ void buildGameScene(platform::Engine& engine) {
     player->addComponent<run::PitsMainController>();
     player->addComponent<run::PowerupsMainController>();
     player->addComponent<run::SwipeControls>();
+    engine.system<run::RunFeedback>().bind(player);
 
     Node* rotation = player->createChild("PlayerRotation");
     Node* mesh = rotation->createChild("PlayerMesh");

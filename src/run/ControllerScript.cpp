@@ -21,6 +21,7 @@
 #include "run/PlayerFrontColliderScript.h"
 #include "run/PlayerSidesColliderScript.h"
 #include "run/PowerupsMainController.h"
+#include "run/RunFeedback.h"
 #include "run/RunLayers.h"
 #include "run/RunTuning.h"
 #include "run/SoundManager.h"
@@ -427,6 +428,7 @@ void ControllerScript::switchStrafeToSprint() {
 
 void ControllerScript::processStumble() {
     if (hCameraController) hCameraController->setCameraShakeImpulseValue(1);
+    if (RunFeedback* fx = RunFeedback::of(node())) fx->stumbled();
     iLanePosition = iLastLanePosition;
     bool caught = hEnemyController && hEnemyController->processStumble();
     if (!caught) {
@@ -653,6 +655,7 @@ void ControllerScript::playFootsteps(bool on) {
 
 void ControllerScript::playLandSound() {
     if (hSoundManager) hSoundManager->playSound(CharacterSounds::JumpLand);
+    if (RunFeedback* fx = RunFeedback::of(node())) fx->landed();
 }
 
 }  // namespace run

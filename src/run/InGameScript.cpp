@@ -11,6 +11,7 @@
 #include "run/CameraController.h"
 #include "run/ControllerScript.h"
 #include "run/PowerupsMainController.h"
+#include "run/RunFeedback.h"
 #include "run/SoundManager.h"
 
 namespace run {
@@ -152,6 +153,7 @@ void InGameScript::calculateScore() {
 void InGameScript::collidedWithObstacle() {
     decrementEnergy(100);
     if (hCameraController) hCameraController->setCameraShakeImpulseValue(5);
+    if (RunFeedback* fx = RunFeedback::of(node())) fx->crashed();
 }
 
 void InGameScript::showReviveMenu() {

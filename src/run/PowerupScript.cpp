@@ -7,6 +7,7 @@
 #include "platform/scene/Node.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
+#include "run/RunFeedback.h"
 
 namespace run {
 
@@ -79,6 +80,7 @@ void PowerupScript::update() {
             PUState = 1;
             StartTime = now();
             if (hPowerupsMainController) hPowerupsMainController->collectedPowerup(powerupType);
+            if (RunFeedback* fx = RunFeedback::of(node())) fx->diamondCaught(node()->position());
         }
         return;
     }
@@ -94,6 +96,8 @@ void PowerupScript::update() {
     if (magnet) {
         v3CurrencyLerpPosition = runner + Vector3{2, 5, 0};
         node()->setPosition(Lerp(node()->position(), v3CurrencyLerpPosition, e / 0.8f));
+        if (e <= 0.2f)
+            if (RunFeedback* fx = RunFeedback::of(node())) fx->diamondPulled(node()->position());
         shrinkTo(Lerp(node()->localScale(), {0.1f, 0.1f, 0.1f}, e / 0.8f));
     } else {
         node()->setPosition(Lerp(node()->position(), runner, e / 0.2f));

@@ -19,6 +19,8 @@ public:
     float rate = 20.0f;
     Vector3 offset{};
     bool emitting = false;
+    // Its particles move with the node after birth (an aura), rather than stay where born (dust).
+    bool carried = false;
 
 protected:
     void onAttach() override;

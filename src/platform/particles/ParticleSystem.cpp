@@ -21,7 +21,10 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 }  // namespace
 
-ParticleSystem::ParticleSystem(Engine&) : random_(kSeed) { setCapacity(kDefaultCapacity); }
+ParticleSystem::ParticleSystem(Engine&) : random_(kSeed) {
+    setCapacity(kDefaultCapacity);
+    carriers_.reserve(kMaxCarriers);
+}
 
 ParticleSystem::~ParticleSystem() {
     for (ParticleEmitter* e : emitters_) e->system_ = nullptr;
@@ -63,7 +66,8 @@ Vector3 ParticleSystem::direction(const ParticleEffect& e) {
     return axis * cosTheta + (u * std::cos(phi) + v * std::sin(phi)) * sinTheta;
 }
 
-void ParticleSystem::birth(const ParticleEffect& e, uint32_t id, const Vector3& position, const Vector3& velocity) {
+void ParticleSystem::birth(const ParticleEffect& e, int id, const Vector3& position, const Vector3& velocity,
+                           int carrier) {
     if (particles_.size() >= capacity_) {
         ++refused_;
         return;
@@ -75,14 +79,33 @@ void ParticleSystem::birth(const ParticleEffect& e, uint32_t id, const Vector3& 
     p.velocity = velocity + direction(e) * random_.range(e.speedMin, e.speedMax);
     p.age = 0.0f;
     p.life = std::max(random_.range(e.lifeMin, e.lifeMax), 1e-3f);
-    p.effect = id;
+    p.effect = static_cast<uint16_t>(id);
+    p.carrier = static_cast<int16_t>(carrier);
     particles_.push_back(p);
 }
 
-void ParticleSystem::burst(int effect, const Vector3& position, int count, const Vector3& velocity) {
+int ParticleSystem::carrier(Node* node) {
+    if (!node) return -1;
+    for (size_t i = 0; i < carriers_.size(); ++i) {
+        if (carriers_[i].node == node) return static_cast<int>(i);
+    }
+    // A slot whose node went is taken again.
+    for (size_t i = 0; i < carriers_.size(); ++i) {
+        if (!carriers_[i].node) {
+            carriers_[i] = {NodeHandle(node), node->drawnPose().position, {}};
+            return static_cast<int>(i);
+        }
+    }
+    if (carriers_.size() >= kMaxCarriers) return -1;
+    carriers_.push_back({NodeHandle(node), node->drawnPose().position, {}});
+    return static_cast<int>(carriers_.size() - 1);
+}
+
+void ParticleSystem::burst(int effect, const Vector3& position, int count, const Vector3& velocity, int carrier) {
     if (effect < 0 || static_cast<size_t>(effect) >= effects_.size()) return;
+    if (carrier >= static_cast<int>(carriers_.size())) carrier = -1;
     const ParticleEffect& e = effects_[static_cast<size_t>(effect)].effect;
-    for (int i = 0; i < count; ++i) birth(e, static_cast<uint32_t>(effect), position, velocity);
+    for (int i = 0; i < count; ++i) birth(e, effect, position, velocity, carrier);
 }
 
 void ParticleSystem::clear() { particles_.clear(); }
@@ -94,6 +117,16 @@ void ParticleSystem::remove(ParticleEmitter* emitter) {
 
 void ParticleSystem::frameUpdate(float dt) {
     if (dt <= 0.0f) return;
+    for (Carrier& c : carriers_) {
+        Node* n = c.node.get();
+        if (!n) {
+            c.delta = {};
+            continue;
+        }
+        const Vector3 now = n->drawnPose().position;
+        c.delta = now - c.last;
+        c.last = now;
+    }
     // Age and move; the dead are replaced by the last, so the live stay packed at the front.
     size_t n = particles_.size();
     for (size_t i = 0; i < n;) {
@@ -107,6 +140,7 @@ void ParticleSystem::frameUpdate(float dt) {
         p.velocity += e.gravity * dt;
         if (e.drag > 0.0f) p.velocity *= std::max(0.0f, 1.0f - e.drag * dt);
         p.position += p.velocity * dt;
+        if (p.carrier >= 0) p.position += carriers_[static_cast<size_t>(p.carrier)].delta;
         ++i;
     }
     particles_.resize(n);
@@ -122,7 +156,7 @@ void ParticleSystem::frameUpdate(float dt) {
         if (births <= 0) continue;
         em->carry_ -= static_cast<float>(births);
         const Vector3 at = em->node()->drawnPose().position + em->offset;
-        burst(em->effect, at, births);
+        burst(em->effect, at, births, {}, em->carried ? carrier(em->node()) : -1);
     }
 }
 

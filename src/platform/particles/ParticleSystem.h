@@ -8,6 +8,11 @@
 // (shape and blend). The pool is sized once (setCapacity); births past it are refused and
 // counted, never allocated, so a warm scene allocates nothing per frame.
 //
+// A particle may be carried by a node (a carrier): it moves with it as well as on its own, so
+// an aura stays round a runner that covers its own height many times a second, and confetti
+// stays in front of a moving camera. Carriers follow their node's drawn position (translation
+// only); a carrier whose node is gone carries nothing.
+//
 // Particles move on the frame's scaled time (a paused game freezes them) and draw from their
 // own random generator, so feedback never changes a run's draws from the engine's generator.
 // Nothing here touches OpenGL: headless, particles live and die and nothing draws them; the GL
@@ -20,10 +25,12 @@
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
 #include "platform/scene/EngineSystem.h"
+#include "platform/scene/NodeHandle.h"
 
 namespace platform {
 
 class Engine;
+class Node;
 class ParticleEmitter;
 
 struct ParticleColor {
@@ -96,9 +103,13 @@ public:
     const ParticleEffect& effect(int id) const { return effects_[static_cast<size_t>(id)].effect; }
     size_t effectCount() const { return effects_.size(); }
 
+    // The carrier id of a node (made on first use; at most kMaxCarriers, -1 past them).
+    static constexpr int kMaxCarriers = 16;
+    int carrier(Node* node);
+
     // Births `count` particles of the effect around `position`, each also moving with
-    // `velocity`. An unknown effect births nothing.
-    void burst(int effect, const Vector3& position, int count, const Vector3& velocity = {});
+    // `velocity`, and with the carrier's node if one is given. An unknown effect births nothing.
+    void burst(int effect, const Vector3& position, int count, const Vector3& velocity = {}, int carrier = -1);
     // Every live particle goes.
     void clear();
 
@@ -118,20 +129,27 @@ private:
         float age;
         Vector3 velocity;
         float life;
-        uint32_t effect;
+        uint16_t effect;
+        int16_t carrier;
+    };
+    struct Carrier {
+        NodeHandle node;
+        Vector3 last;
+        Vector3 delta;  // how far it moved this frame
     };
     struct Named {
         std::string name;
         ParticleEffect effect;
     };
 
-    void birth(const ParticleEffect& e, uint32_t id, const Vector3& position, const Vector3& velocity);
+    void birth(const ParticleEffect& e, int id, const Vector3& position, const Vector3& velocity, int carrier);
     Vector3 direction(const ParticleEffect& e);
 
     size_t capacity_ = 0;
     std::vector<Particle> particles_;
     std::vector<Named> effects_;
     std::vector<ParticleEmitter*> emitters_;
+    std::vector<Carrier> carriers_;
     Random random_;
     uint64_t refused_ = 0;
 };

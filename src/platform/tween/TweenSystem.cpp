@@ -36,6 +36,8 @@ TweenHandle TweenSystem::start(Setup setup, TweenParams params) {
         slot = static_cast<uint32_t>(slots_.size());
         slots_.push_back(std::make_unique<Record>());
         slots_.back()->slot = slot;
+        // Room for every slot to come back, so ending a tween never allocates.
+        free_.reserve(slots_.size());
     }
     Record& r = *slots_[slot];
     r.live = true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/particles/ParticleEmitter.h"
@@ -155,6 +157,36 @@ TEST(Particles, AnEmitterBirthsAtItsRateWhereItsNodeIsAndOnlyWhileOn) {
     n->setActive(false);
     for (int i = 0; i < 60; ++i) engine.runFrame(1.0 / 60);
     EXPECT_EQ(ps.liveCount(), before) << "an inactive node's emitter births nothing";
+}
+
+TEST(Particles, ACarriedParticleMovesWithItsNodeUntilTheNodeGoes) {
+    Engine engine;
+    auto& ps = engine.system<ParticleSystem>();
+    ParticleEffect e = straightUp();
+    e.lifeMin = e.lifeMax = 100.0f;
+    const int fx = ps.defineEffect("aura", e);
+    Node* runner = engine.createNode("Runner");
+    const int carrier = ps.carrier(runner);
+    ASSERT_GE(carrier, 0);
+    EXPECT_EQ(ps.carrier(runner), carrier);
+    ps.burst(fx, {}, 1, {}, carrier);  // carried: rises 2 m/s and moves with the runner
+    ps.burst(fx, {}, 1);               // left where it was born
+    runner->setLocalPosition({30, 0, 0});
+    engine.runFrame(0.5);
+    ParticleDrawList list;
+    ps.buildDrawList(list);
+    ASSERT_EQ(list.instances.size(), 2u);
+    float xs[2] = {list.instances[0].x, list.instances[1].x};
+    std::sort(xs, xs + 2);
+    EXPECT_FLOAT_EQ(xs[0], 0.0f);
+    EXPECT_FLOAT_EQ(xs[1], 30.0f);
+    Node::destroy(runner);
+    engine.runFrame(0.1);
+    engine.runFrame(0.1);
+    ps.buildDrawList(list);
+    EXPECT_EQ(list.instances.size(), 2u);
+    Node* other = engine.createNode("Other");
+    EXPECT_EQ(ps.carrier(other), carrier) << "a gone node's slot is taken again";
 }
 
 TEST(Particles, FeedbackNeverDrawsFromTheGamesRandomGenerator) {
