@@ -120,7 +120,11 @@ void ControllerScript::launchGame() {
     if (hEnemyController) hEnemyController->launchEnemy();
     togglePlayerAnimation(true);
     setRunClipSpeed();
-    if (aPlayer) aPlayer->play("run");
+    // Up from the revive's crouch, or straight into the run.
+    if (aPlayer && aPlayer->isPlaying("revive"))
+        aPlayer->crossFade("run", 0.3f);
+    else if (aPlayer)
+        aPlayer->play("run");
     playFootsteps(true);
 }
 
@@ -432,6 +436,7 @@ void ControllerScript::processStumble() {
     iLanePosition = iLastLanePosition;
     bool caught = hEnemyController && hEnemyController->processStumble();
     if (!caught) {
+        playMoment("stumble", 0.05f);
         if (aPlayer) aPlayer->playQueued("run");
         if (hPlayerFrontColliderScript) hPlayerFrontColliderScript->activateFrontCollider();
         if (hPlayerSidesColliderScript) hPlayerSidesColliderScript->activateSidesCollider();
@@ -446,7 +451,8 @@ bool ControllerScript::DeathScene() {
     if (iDeathAnimStartTime == 0) {
         playFootsteps(false);
         bControlsEnabled = false;
-        if (aPlayer) aPlayer->crossFade("death", 0.1f);
+        // A fall into a pit has its own clip where the content has one.
+        if (!(fallingInPit() && playMoment("deathFall", 0.1f)) && aPlayer) aPlayer->crossFade("death", 0.1f);
         if (hEnemyController) hEnemyController->playDeathAnimation();
         Store::setInt("isHidePlayMenu", 1);
         iDeathAnimStartTime = static_cast<int>(platform::Time::time());
@@ -472,7 +478,20 @@ void ControllerScript::reviveGame() {
     togglePlayerAnimation(true);
     setRunClipSpeed();
     if (aPlayer) aPlayer->play("run");
+    // Crouched through the countdown where the content can; the launch springs into the run.
+    playMoment("revive", 0.0f);
     playFootsteps(true);
+}
+
+bool ControllerScript::playMoment(const char* clip, float fadeLength) {
+    if (!aPlayer || !aPlayer->state(clip)) return false;
+    aPlayer->crossFade(clip, fadeLength);
+    return true;
+}
+
+void ControllerScript::startDive() {
+    bDiveFlag = true;
+    playMoment("dive", 0.1f);
 }
 
 // A paid revive after a pit fall would otherwise leave the runner falling (the pit state is
@@ -568,7 +587,7 @@ void ControllerScript::SwipeMovementControl() {
             case SwipeDirection::Duck:
                 if (bInDuck) queue(SwipeDirection::Duck);
                 if (!bInAir && !bInDuck) duckPlayer();
-                if (bInAir && !bInDuck) bDiveFlag = true;
+                if (bInAir && !bInDuck) startDive();
                 break;
             case SwipeDirection::Jump:
                 if (!bInAir)
@@ -614,7 +633,7 @@ void ControllerScript::SwipeMovementControl() {
         else if (!bInAir)
             duckPlayer();
         else
-            bDiveFlag = true;
+            startDive();
         return;
     }
 }

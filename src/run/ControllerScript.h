@@ -160,6 +160,10 @@ private:
     platform::Vector3 lanePoint() const;
     void recoverFromPit();
     void endSlide();
+    // Moments that only content with the clip shows (a stumble, a dive, a pit death, a revive):
+    // cross-fades to it when the runner's mesh has it, and says whether it did.
+    bool playMoment(const char* clip, float fadeLength);
+    void startDive();
     // The path when no checkpoint path is present: a straight centre line along world +x.
     platform::Vector2 straightMidPoint_;
 };

@@ -263,3 +263,58 @@ TEST(RunnerActions, CopesWithABarePlayerNode) {
 }
 
 }  // namespace
+
+// Content that has clips for a dive, a stumble and a revive shows them at those moments; the
+// launch after the revive's countdown fades from it into the run. (Without them, as above, the
+// run plays on.)
+TEST(RunnerActions, ClipsTheContentAddsPlayAtTheirMoments) {
+    using platform::WrapMode;
+    auto withMoments = [](RunWorld& w) {
+        w.clips->addClip(player_test::makeClip("dive", 0.3f, WrapMode::Once));
+        w.clips->addClip(player_test::makeClip("stumble", 0.4f, WrapMode::Once));
+        w.clips->addClip(player_test::makeClip("revive", 1.0f, WrapMode::ClampForever));
+    };
+    {
+        RunWorld w;
+        withMoments(w);
+        ASSERT_TRUE(w.launch());
+        w.pressKey(Key::W);
+        w.frames(5);
+        ASSERT_TRUE(w.runner->bInAir);
+        w.pressKey(Key::S);
+        EXPECT_TRUE(w.clips->isPlaying("dive"));
+        for (int i = 0; i < 60 && w.runner->bInAir; ++i) w.frame();
+        EXPECT_TRUE(w.clips->isPlaying("slide"));
+    }
+    {
+        Options o;
+        o.enemy = true;
+        RunWorld w(o);
+        withMoments(w);
+        ASSERT_TRUE(w.launch());
+        w.frames(5);
+        w.enemy->iEnemyState = 0;  // keeping its distance: a stumble, not a catch
+        w.addObstacle(w.player->position().x + 40, w.player->position().z + 2.5f);
+        bool stumbled = false;
+        for (int i = 0; i < 40 && !stumbled; ++i) {
+            w.frame();
+            stumbled = w.clips->isPlaying("stumble");
+        }
+        EXPECT_TRUE(stumbled);
+        EXPECT_EQ(w.session->getCurrentEnergy(), 100);
+        EXPECT_EQ(w.clips->queuedCount(), 1u);  // the run, when the stumble is over
+    }
+    {
+        RunWorld w;
+        withMoments(w);
+        ASSERT_TRUE(w.launch());
+        w.session->collidedWithObstacle();
+        w.frames(2);
+        w.runner->reviveGame();
+        EXPECT_TRUE(w.clips->isPlaying("revive"));
+        EXPECT_FALSE(w.clips->isPlaying("run"));
+        w.runner->launchGame();
+        EXPECT_TRUE(w.clips->isPlaying("run"));
+        EXPECT_LT(w.clips->state("run")->weight(), 1.0f);  // fading in
+    }
+}
