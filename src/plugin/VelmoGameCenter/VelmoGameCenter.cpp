@@ -60,8 +60,8 @@ struct State {
     std::vector<Pending> sending;  // sendingList
     std::vector<Pending> logs;     // logList
 
-    // Retry spacing after transport failures, in seconds of frame time.
-    double retryWait = 0;  // left before the next upload may go
+    // Retry spacing after transport failures, on the monotonic clock.
+    double retryUntil = 0;  // no upload goes before this; 0: none waiting
     double nextBackoff = kFirstRetryWait;
 
     BackendSettings settings;
@@ -83,6 +83,19 @@ State& state() {
 std::function<std::int64_t()>& clockOverride() {
     static std::function<std::int64_t()> clock;
     return clock;
+}
+
+std::function<double()>& monotonicOverride() {
+    static std::function<double()> clock;
+    return clock;
+}
+
+// Network timing (retry waits, heartbeats, how long a reachability answer is trusted) runs on
+// this clock in every mode: a headless run's frames may race far ahead of real time.
+double monotonicNow() {
+    if (const auto& clock = monotonicOverride()) return clock();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::mt19937_64& jitterRandom() {
@@ -264,14 +277,14 @@ void handleReportAnswer(std::uint64_t generation, const std::string* transportEr
         s.uploading = false;
         // The next try waits; jitter keeps many devices from coming back at once.
         std::uniform_real_distribution<double> jitter(0.5, 1.0);
-        s.retryWait = s.nextBackoff * jitter(jitterRandom());
+        s.retryUntil = monotonicNow() + s.nextBackoff * jitter(jitterRandom());
         s.nextBackoff = std::min(s.nextBackoff * 2, kLongestRetryWait);
         return;
     }
     if (error) Log::error("[VelmoGameCenter] Report error: " + *error);
     s.sending.clear();
     s.uploading = false;
-    s.retryWait = 0;
+    s.retryUntil = 0;
     s.nextBackoff = kFirstRetryWait;
     persistPending(s);
     if (payload && payload->IsObject()) {
@@ -432,7 +445,10 @@ std::size_t VelmoGameCenter::PendingCount() {
     return s.sending.size() + s.logs.size();
 }
 bool VelmoGameCenter::Uploading() { return state().uploading; }
-double VelmoGameCenter::RetryWait() { return state().retryWait; }
+double VelmoGameCenter::RetryWait() {
+    const State& s = state();
+    return s.retryUntil > 0 ? std::max(0.0, s.retryUntil - monotonicNow()) : 0.0;
+}
 VelmoGameCenter* VelmoGameCenter::Instance() { return state().instance; }
 
 void VelmoGameCenter::ResetProcessState() {
@@ -445,6 +461,8 @@ void VelmoGameCenter::ResetProcessState() {
 }
 
 void VelmoGameCenter::SetClock(std::function<std::int64_t()> clock) { clockOverride() = std::move(clock); }
+
+void VelmoGameCenter::SetMonotonicClock(std::function<double()> clock) { monotonicOverride() = std::move(clock); }
 
 // --- operations ---
 
@@ -470,7 +488,7 @@ void VelmoGameCenter::Init(std::shared_ptr<VelmoGameConfig> config) {
     }
 
     // Coming back (or starting) is a fresh chance for the backend.
-    s.retryWait = 0;
+    s.retryUntil = 0;
     s.nextBackoff = kFirstRetryWait;
 
     if (!s.instance) {
@@ -599,12 +617,17 @@ void VelmoGameCenter::onDetach() {
 }
 
 void VelmoGameCenter::update() {
+    // In the background nothing is stamped, sent or beaten: the session's end is the time the
+    // game went away, and the return decides whether it goes on.
+    if (paused_) return;
     State& s = state();
-    const float dt = platform::Time::unscaledDeltaTime();
-    if (s.retryWait > 0) s.retryWait = std::max(0.0, s.retryWait - dt);
+    const double now = monotonicNow();
+    const float dt = lastTick_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, now - lastTick_));
+    lastTick_ = now;
+    if (s.retryUntil > 0 && now >= s.retryUntil) s.retryUntil = 0;
 
     // Only ask for the network when there is something to do with it.
-    const bool wantsUpload = !s.uploading && !s.logs.empty() && s.retryWait <= 0 && !s.baseUrl.empty();
+    const bool wantsUpload = !s.uploading && !s.logs.empty() && s.retryUntil <= 0 && !s.baseUrl.empty();
     const bool wantsHeartbeat = s.hbInterval > 0;
     reachabilityAge_ += dt;  // ages while unused too, so an old answer is never trusted
     if (wantsUpload || wantsHeartbeat) {
@@ -627,7 +650,7 @@ void VelmoGameCenter::update() {
         }
     }
 
-    lastSetAlive += dt;
+    lastSetAlive += platform::Time::unscaledDeltaTime();
     if (lastSetAlive > kAliveStampInterval) {
         lastSetAlive = 0;
         Store::setString(PREF_SE_ALIVE, std::to_string(nowTime()));
@@ -635,12 +658,14 @@ void VelmoGameCenter::update() {
 }
 
 void VelmoGameCenter::onApplicationPause(bool paused) {
+    paused_ = paused;
     if (paused) {
         Store::setString(PREF_SE_ALIVE, std::to_string(nowTime()));
         Store::save();
         return;
     }
     reachabilityKnown_ = false;
+    lastTick_ = -1;  // the time away is no heartbeat's
     Init(state().appConfig);
 }
 

@@ -7,16 +7,18 @@
 //
 // Most state is process-wide (static). The first Init makes a node "VelmoGameCenter" that
 // survives scene loads; its script does the per-frame upload and heartbeat and stamps
-// "VELMO_ALIVE" every 10 s of running, on pause, on quit and when it is destroyed. Coming back
-// from the background runs Init again: a stay of at most 30 s continues the session, a longer
-// one closes it with the time it went away and opens a new one.
+// "VELMO_ALIVE" every 10 s of running, on pause, on quit and when it is destroyed. In the
+// background (frames may go on there) it stamps, sends and beats nothing. Coming back from the
+// background runs Init again: a stay of at most 30 s continues the session, a longer one closes
+// it with the time it went away and opens a new one.
 //
 // Everything runs on the main thread, request completions included. At most one "Client.Report"
 // is outstanding; its batch stays in the stored list until the backend has answered, and the
 // store is saved before the batch goes out, so a crash between send and answer re-sends it on
 // the next start (the backend may see those entries twice). After a transport failure the next
 // upload waits 1 s, doubling up to 5 min, with jitter; a delivered upload or coming back to
-// the foreground resets the wait.
+// the foreground resets the wait. Retry waits, heartbeats and the reachability answer's age run
+// on a monotonic clock of real time, never on the frames' time (SetMonotonicClock for tests).
 //
 // The backend is a setting, never a built-in address (SetBackend; RUNAWAY_BACKEND_URL and
 // RUNAWAY_CA_FILE override it for development). Only https:// base URLs are used, and plain
@@ -109,7 +111,7 @@ public:
     // Entries not yet confirmed: the batch under way plus those waiting.
     static std::size_t PendingCount();
     static bool Uploading();
-    // Seconds of frame time left before the next upload may go out after a failure; 0 when none.
+    // Seconds left before the next upload may go out after a failure; 0 when none.
     static double RetryWait();
     static VelmoGameCenter* Instance();
 
@@ -118,6 +120,9 @@ public:
     static void ResetProcessState();
     // Replaces the clock (Unix milliseconds); an empty function restores the system clock.
     static void SetClock(std::function<std::int64_t()> clock);
+    // Replaces the monotonic clock that network timing runs on (seconds); an empty function
+    // restores the system's steady clock.
+    static void SetMonotonicClock(std::function<double()> clock);
 
     // --- the node's script ---
     void update() override;
@@ -125,14 +130,16 @@ public:
     void onApplicationQuit() override;
     void onDestroy() override;
 
-    float lastHeartbeat = 0;  // seconds since the last heartbeat
-    float lastSetAlive = 0;   // seconds since the last alive stamp
+    float lastHeartbeat = 0;  // seconds since the last heartbeat, on the monotonic clock
+    float lastSetAlive = 0;   // seconds of frames since the last alive stamp
 
 protected:
     void onAttach() override;
     void onDetach() override;
 
 private:
+    bool paused_ = false;   // in the background
+    double lastTick_ = -1;  // the monotonic clock at the last update; -1: none yet
     float reachabilityAge_ = 0;
     bool reachable_ = false;
     bool reachabilityKnown_ = false;

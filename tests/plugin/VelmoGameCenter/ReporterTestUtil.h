@@ -50,6 +50,7 @@ protected:
         log.clear();
         VelmoGameCenter::ResetProcessState();
         clock.install();
+        VelmoGameCenter::SetMonotonicClock([this] { return monotonic; });
         engine = std::make_unique<platform::Engine>(makeStore());
         engine->makeCurrent();
         config = std::make_shared<FixedGameConfig>();
@@ -58,6 +59,7 @@ protected:
         engine.reset();
         VelmoGameCenter::ResetProcessState();
         VelmoGameCenter::SetClock({});
+        VelmoGameCenter::SetMonotonicClock({});
         platform::Log::setConsoleEnabled(true);
     }
     // The store the engine runs with; in memory unless a test wants a file.
@@ -67,12 +69,17 @@ protected:
         VelmoGameCenter::ResetProcessState();
         clock.install();
     }
-    void frame(double seconds = 0.02) { engine->runFrame(seconds); }
+    // A frame of `seconds` that take as long on the network's clock.
+    void frame(double seconds = 0.02) {
+        monotonic += seconds;
+        engine->runFrame(seconds);
+    }
 
     // A developer's own backend settings stay out of the tests.
     test_support::ScopedEnv noBackendUrl{"RUNAWAY_BACKEND_URL", std::nullopt};
     test_support::ScopedEnv noCaFile{"RUNAWAY_CA_FILE", std::nullopt};
     TestClock clock;
+    double monotonic = 1000;  // the network's clock, in seconds
     std::unique_ptr<platform::Engine> engine;
     std::shared_ptr<FixedGameConfig> config;
     platform::CaptureLogSink log;

@@ -122,6 +122,76 @@ TEST_F(ReporterBackend, ShortBackgroundStayContinuesTheSessionALongOneClosesIt) 
     EXPECT_EQ(reports(), 2);
 }
 
+// Frames go on while the game is in the background. The reporter does nothing in them: no alive
+// stamp, no upload, no heartbeat; so a stay of 40 s closes the session with the time it went away.
+TEST_F(ReporterBackend, ALongBackgroundStayStampsSendsAndBeatsNothing) {
+    backend->setReportPayload(R"({"hbTime":1,"config":{}})");
+    VelmoGameCenter::Init(config);
+    ASSERT_TRUE(deliverAll());
+    ASSERT_TRUE(pumpUntil([&] { return backend->requestCount("Client.Alive") >= 1; }, 0.1));
+    ASSERT_TRUE(pumpUntil([&] { return requestsInFlight() == 0; }));
+    const std::string first = VelmoGameCenter::SessionID();
+
+    engine->sendApplicationPause(true);
+    const std::int64_t wentAway = clock.seconds;
+    const std::string stamp = Store::getString(VelmoGameCenter::PREF_SE_ALIVE);
+    EXPECT_EQ(stamp, std::to_string(wentAway));
+    VelmoGameCenter::SetTodayValid();  // waits for the return
+    const std::size_t requestsBefore = backend->requests().size();
+    for (int i = 0; i < 400; ++i) {
+        if (i % 10 == 0) clock.seconds += 1;
+        frame(0.1);
+    }
+    EXPECT_EQ(Store::getString(VelmoGameCenter::PREF_SE_ALIVE), stamp);
+    EXPECT_EQ(requestsInFlight(), 0u);
+    EXPECT_EQ(backend->requests().size(), requestsBefore);
+    EXPECT_EQ(VelmoGameCenter::PendingCount(), 1u);
+
+    engine->sendApplicationPause(false);
+    const std::string second = VelmoGameCenter::SessionID();
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(deliverAll());
+    const auto texts = entryTexts(*backend);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_NE(texts[texts.size() - 3].find("\"type\":\"valid\""), std::string::npos);
+    EXPECT_EQ(texts[texts.size() - 2],
+              "{\"type\":\"close\",\"sid\":\"" + first + "\",\"time\":" + std::to_string(wentAway) + "}");
+    EXPECT_EQ(texts.back(),
+              "{\"type\":\"open\",\"sid\":\"" + second + "\",\"time\":" + std::to_string(clock.seconds) + "}");
+}
+
+// Heartbeats, retry waits and the reachability answer keep real time: a headless run whose frames
+// race ahead of the clock beats and retries no more often than a player's would.
+TEST_F(ReporterBackend, NetworkTimingRunsOnARealClockNotTheGames) {
+    backend->setReportPayload(R"({"hbTime":1,"config":{}})");
+    VelmoGameCenter::Init(config);
+    ASSERT_TRUE(deliverAll());
+    ASSERT_TRUE(pumpUntil([&] { return requestsInFlight() == 0; }));
+    int beats = backend->requestCount("Client.Alive");
+    for (int i = 0; i < 300; ++i) engine->runFrame(1.0);  // five minutes of frames in no time
+    ASSERT_TRUE(pumpUntil([&] { return requestsInFlight() == 0; }, 0));
+    EXPECT_LE(backend->requestCount("Client.Alive"), beats + 1);
+    beats = backend->requestCount("Client.Alive");
+    for (int i = 0; i < 30; ++i) {
+        monotonic += 0.1;  // three seconds pass in frames of no game time
+        engine->runFrame(0);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return backend->requestCount("Client.Alive") >= beats + 2; }, 0));
+
+    backend->stop();
+    const auto failures = [&] { return log.count(LogLevel::Error); };
+    VelmoGameCenter::SetTodayValid();
+    ASSERT_TRUE(pumpUntil([&] { return failures() > 0 && !VelmoGameCenter::Uploading(); }, 0));
+    const double wait = VelmoGameCenter::RetryWait();
+    EXPECT_GT(wait, 0.0);
+    for (int i = 0; i < 600; ++i) engine->runFrame(1.0);
+    EXPECT_EQ(failures(), 1u);
+    EXPECT_FALSE(VelmoGameCenter::Uploading());
+    EXPECT_EQ(VelmoGameCenter::RetryWait(), wait);
+    monotonic += wait;
+    ASSERT_TRUE(pumpUntil([&] { return failures() > 1; }, 0));
+}
+
 TEST_F(ReporterBackend, EntriesWaitWhileUnreachableAndGoOutInOneReportInOrder) {
     Network::setReachabilityOverride(NetworkReachability::NotReachable);
     VelmoGameCenter::Init(config);
