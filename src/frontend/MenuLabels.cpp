@@ -16,6 +16,14 @@ using platform::Store;
 
 void DiamondLabel::refresh() { ui::setNumber(node(), Store::getInt("DiamondCount", 0)); }
 
+void BestDistanceLabel::update() {
+    const int best = Store::getInt("longestRun", 0);
+    if (best == shown_) return;
+    shown_ = best;
+    if (value) ui::setText(value, ui::grouped(best));
+    if (row) ui::setVisible(row, best > 0);
+}
+
 void OverDistanceLabel::start() { ui::setNumber(node(), Store::getInt("levelScore", 0)); }
 
 void OverDianmondLabel::start() { ui::setNumber(node(), Store::getInt("levelCurrency", 0)); }

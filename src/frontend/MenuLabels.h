@@ -15,6 +15,18 @@ public:
     void refresh();
 };
 
+// The best distance on the main menu ("longestRun", which the results may just have raised);
+// On the main menu's panel: `row` is hidden until there is one, `value` shows it.
+class BestDistanceLabel : public platform::Script {
+public:
+    platform::Node* row = nullptr;
+    platform::Node* value = nullptr;
+    void update() override;
+
+private:
+    int shown_ = -1;
+};
+
 // The last run's distance, once.
 class OverDistanceLabel : public platform::Script {
 public:

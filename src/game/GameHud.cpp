@@ -48,8 +48,15 @@ void buildHud(platform::Engine& engine) {
     Node* play = uib::box(root, "PlayMenu", {0.5f, 0.5f}, {1080, 1920});
     play->getComponent<platform::UiRect>()->fill();
     hud->playMenu = play;
-    Node* scoreBox = uib::sprite(play, "ScoreBox", l::kPanel, {0, 1}, {400, 120}, {240, -90}, true, {1, 1, 1, 0.85f});
-    Node* score = uib::label(scoreBox, "Score", "", 68, c::kInk, {0.5f, 0.5f}, {360, 110}, {0, 3});
+    // The distance with a runner before it and its unit after.
+    Node* scoreBox = uib::sprite(play, "ScoreBox", l::kPanel, {0, 1}, {440, 120}, {260, -90}, true, {1, 1, 1, 0.85f});
+    uib::sprite(scoreBox, "Icon", "Laod_Animation_2", {0, 0.5f}, {84, 84}, {60, 2}, false, c::kInk);
+    Node* score = uib::label(scoreBox, "Score", "", 68, c::kInk, {1, 0.5f}, {250, 110}, {-215, 3});
+    score->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Right,
+                                                         platform::VerticalAlign::Middle);
+    uib::label(scoreBox, "Unit", "hud_unit", 44, c::kInk, {1, 0.5f}, {80, 110}, {-45, -4})
+        ->getComponent<platform::Label>()
+        ->setAlignment(platform::HorizontalAlign::Left, platform::VerticalAlign::Middle);
     score->addComponent<frontend::ScoreDistanceLabel>();
     Node* gems = uib::sprite(play, "DiamondBox", l::kPanel, {0, 1}, {300, 110}, {190, -225}, true, {1, 1, 1, 0.85f});
     uib::sprite(gems, "Icon", l::kDiamond, {0, 0.5f}, {80, 80}, {56, 0});

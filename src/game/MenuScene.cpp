@@ -1,5 +1,7 @@
 // The menu scene "MenuScene": the main menu, the results after a run and the store, with the
 // balance and the settings on top, the menu music, and the persistent purchase receiver.
+#include <vector>
+
 #include "frontend/DesktopKeys.h"
 #include "frontend/Economy.h"
 #include "frontend/FrontUi.h"
@@ -16,8 +18,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Sprite.h"
+#include "platform/ui/UiRect.h"
 
 namespace game {
 
@@ -27,6 +31,47 @@ namespace l = uib::looks;
 
 namespace {
 
+// Deep amber: the gold of the badges is too light to read as text on the cream board.
+const platform::Color kBestInk{0.62f, 0.38f, 0.0f, 1};
+
+// The results board without a record has no badge row: it closes up, and the buttons under it
+// (every button of the panel) follow its bottom edge.
+class ResultsFit : public platform::Script {
+public:
+    static constexpr float kBadgeRow = 170;
+    Node* board = nullptr;
+    Node* badge = nullptr;
+
+    void start() override {
+        for (size_t i = 0; i < node()->childCount(); ++i) {
+            Node* c = node()->child(i);
+            if (auto* r = c->getComponent<platform::UiRect>(); r && c->getComponent<platform::Button>())
+                below_.push_back({r, r->offsetMin(), r->offsetMax()});
+        }
+        auto* r = board->getComponent<platform::UiRect>();
+        below_.push_back({r, r->offsetMin(), r->offsetMax()});
+    }
+    void update() override {
+        const float cut = badge->activeSelf() ? 0 : kBadgeRow;
+        if (cut == cut_) return;
+        cut_ = cut;
+        for (size_t i = 0; i + 1 < below_.size(); ++i) {
+            const Placed& p = below_[i];
+            p.rect->setOffsets({p.min.x, p.min.y + cut * 0.5f}, {p.max.x, p.max.y + cut * 0.5f});
+        }
+        const Placed& b = below_.back();  // the board, about its centre
+        b.rect->setOffsets({b.min.x, b.min.y + cut * 0.5f}, {b.max.x, b.max.y - cut * 0.5f});
+    }
+
+private:
+    struct Placed {
+        platform::UiRect* rect;
+        platform::Vector2 min, max;
+    };
+    std::vector<Placed> below_;
+    float cut_ = -1;
+};
+
 Node* buildMainMenu(Node* root, frontend::MenuController* menu) {
     Node* p = uib::panel(root, "MainMenu");
     menu->titleBG = uib::sprite(p, "TitleBG", l::kRays, {0.5f, 0.7f}, {1400, 1400}, {0, 0}, false, {1, 1, 1, 0.4f});
@@ -34,6 +79,18 @@ Node* buildMainMenu(Node* root, frontend::MenuController* menu) {
     frontend::ui::setText(title, "RUNAWAY");
     title->getComponent<platform::Label>()->setEffect(platform::TextEffect::Outline, c::kInk, 8);
     uib::label(p, "Tagline", "menu_tagline", 58, c::kWhite, {0.5f, 0.7f}, {1000, 100}, {0, -120});
+    // The best distance so far, once there is one.
+    Node* best = uib::sprite(p, "Best", l::kPanel, {0.5f, 0.7f}, {560, 110}, {0, -250}, true, {1, 1, 1, 0.9f});
+    uib::sprite(best, "Icon", l::kRecord, {0, 0.5f}, {80, 80}, {60, 0});
+    Node* bestCaption = uib::label(best, "Caption", "menu_best", 52, c::kInk, {0, 0.5f}, {200, 100}, {215, 2});
+    bestCaption->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Left,
+                                                               platform::VerticalAlign::Middle);
+    Node* bestValue = uib::label(best, "Value", "", 60, kBestInk, {1, 0.5f}, {230, 100}, {-140, 2});
+    bestValue->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Right,
+                                                             platform::VerticalAlign::Middle);
+    auto* bestLabel = p->addComponent<frontend::BestDistanceLabel>();
+    bestLabel->row = best;
+    bestLabel->value = bestValue;
     Node* start =
         uib::button(p, "StartButton", l::kButtonGreen, "menu_play", {0.5f, 0.38f}, {640, 210}, {0, 0}, nullptr, 96);
     start->addComponent<frontend::StartEvent>();
@@ -69,7 +126,7 @@ Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
                                    {0.5f, 1}, {400, 110}, {-170, rows[i].y});
         caption->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Left,
                                                                platform::VerticalAlign::Middle);
-        values[i] = uib::label(board, rows[i].name, "", 84, i == 2 ? c::kGold : c::kInk, {0.5f, 1}, {330, 120},
+        values[i] = uib::label(board, rows[i].name, "", 84, i == 2 ? kBestInk : c::kInk, {0.5f, 1}, {330, 120},
                                {200, rows[i].y});
         values[i]->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Right,
                                                                  platform::VerticalAlign::Middle);
@@ -91,15 +148,18 @@ Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
     best->menuRoot = root;
 
     Node* again =
-        uib::button(p, "AgainButton", l::kButtonGreen, "over_again", {0.5f, 0.6f}, {600, 190}, {0, -580}, nullptr, 84);
+        uib::button(p, "AgainButton", l::kButtonGreen, "over_again", {0.5f, 0.6f}, {600, 190}, {0, -610}, nullptr, 84);
     again->addComponent<frontend::StartEvent>();
-    Node* home = uib::button(p, "HomeButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {-340, -780}, l::kHome);
+    Node* home = uib::button(p, "HomeButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {-340, -815}, l::kHome);
     home->addComponent<frontend::BackToMainEvent>()->menuRoot = root;
     Node* store =
-        uib::button(p, "StoreButton", l::kButtonBlue, "menu_store", {0.5f, 0.6f}, {360, 150}, {0, -780}, l::kStore, 52);
+        uib::button(p, "StoreButton", l::kButtonBlue, "menu_store", {0.5f, 0.6f}, {360, 150}, {0, -815}, l::kStore, 52);
     store->addComponent<frontend::OverToStoreEvent>()->menuRoot = root;
-    Node* rank = uib::button(p, "RankButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {340, -780}, l::kRank);
+    Node* rank = uib::button(p, "RankButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {340, -815}, l::kRank);
     rank->addComponent<frontend::RankEvent>()->menuRoot = root;
+    auto* fit = p->addComponent<ResultsFit>();
+    fit->board = board;
+    fit->badge = record;
     return p;
 }
 

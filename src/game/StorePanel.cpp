@@ -64,7 +64,7 @@ StorePanel buildStorePanel(Node* root, bool inRun) {
                                l::kVideo, 54);
     s.freeButton->addComponent<frontend::FreeEvent>();
     s.backButton =
-        uib::button(s.panel, "BackButton", l::kButtonRed, "common_back", {0.5f, 0}, {420, 150}, {0, 150}, l::kHome, 60);
+        uib::button(s.panel, "BackButton", l::kButtonRed, "common_back", {0.5f, 0}, {420, 150}, {0, 150}, l::kBack, 60);
     if (inRun) buildBalance(s.panel, "Balance");
     return s;
 }

@@ -2,7 +2,8 @@
 // A text label: UTF-8 text in the UI's fonts (Latin first, then the CJK font for what it lacks,
 // glyph by glyph; a glyph no font has is drawn as a box and logged once), sized in reference
 // units, aligned in its rect, optionally wrapped at the rect's width (at spaces, and between
-// any two CJK characters), with an optional shadow or outline. `\n` breaks a line.
+// any two CJK characters), with an optional shadow or outline. `\n` breaks a line. Text is never
+// drawn under kMinPixels, however small the window: it wraps onto more lines instead.
 //
 // Setting the same text again changes nothing; a label is shaped again only when its text,
 // size, rect width, wrap or font scale changed, so a steady label costs no allocation and no
@@ -23,6 +24,8 @@ enum class TextEffect { None, Shadow, Outline };
 
 class Label : public Widget {
 public:
+    static constexpr int kMinPixels = 13;
+
     explicit Label(std::string text = {}, int fontSize = 14, Color color = Color::black());
 
     const std::string& text() const { return text_; }
