@@ -10,7 +10,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Localize.h"
+#include "platform/ui/UiRect.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
 #include "run/RunLayers.h"
@@ -21,10 +23,20 @@ using platform::Store;
 using platform::Vector3;
 
 const char* const FirstRunGuide::kHintKeys[kHints] = {"GuideJump", "GuideSlide", "GuideDodge", "GuidePit"};
+bool FirstRunGuide::waitingAllowed = false;
 
 namespace {
 const char* const kTextKeys[FirstRunGuide::kHints] = {"guide_jump", "guide_slide", "guide_dodge", "guide_pit"};
 constexpr float kBodyHalfWidth = 5.0f;
+// Arrows by index: up, right, down, left; and their directions on the screen (y up).
+enum { kUp, kRight, kDown, kLeft };
+constexpr float kDirX[4] = {0, 1, 0, -1}, kDirY[4] = {1, 0, -1, 0};
+// How far the hand slides along an arrow, in reference units, and in how many seconds.
+constexpr float kHandTravel = 90, kHandSeconds = 0.9f;
+constexpr const char* kUpKey = "\u2191";
+constexpr const char* kDownKey = "\u2193";
+constexpr const char* kLeftKey = "\u2190";
+constexpr const char* kRightKey = "\u2192";
 }  // namespace
 
 void FirstRunGuide::start() {
@@ -119,17 +131,96 @@ void FirstRunGuide::show(int which) {
         if (hintLabel)
             if (auto* l = hintLabel->getComponent<platform::Localize>()) l->setKey(kTextKeys[which]);
     }
+    if (which >= 0) showGesture(which);
     if (hint) hint->setActive(which >= 0);
+    if (which >= 0 && waitingAllowed && Store::getInt(kWaitedKey, 0) != 1 && !waiting_) {
+        waiting_ = true;
+        laneAtHint_ = runner_->getCurrentLane();
+    }
+}
+
+void FirstRunGuide::showGesture(int which) {
+    shownAtUnscaled_ = platform::Time::unscaledTime();
+    const bool dodge = which == Dodge;
+    const int arrow = which == Slide ? kDown : kUp;
+    for (int i = 0; i < 4; ++i)
+        if (arrows[i]) arrows[i]->setActive(dodge ? (i == kLeft || i == kRight) : i == arrow);
+    const char* caps[2] = {which == Slide ? kDownKey : kUpKey, nullptr};
+    if (dodge) caps[0] = kLeftKey, caps[1] = kRightKey;
+    for (int i = 0; i < 2; ++i) {
+        if (!keys[i]) continue;
+        keys[i]->setActive(caps[i] != nullptr);
+        if (caps[i])
+            if (platform::Node* g = keys[i]->find("Glyph"))
+                if (auto* l = g->getComponent<platform::Label>()) l->setText(caps[i]);
+    }
+    // One cap sits in the middle of the keys' box, two side by side.
+    if (keys[0])
+        if (auto* r = keys[0]->getComponent<platform::UiRect>())
+            r->place({0.5f, 0.5f}, {130, 130}, {dodge ? -75.0f : 0.0f, 0});
+    animateHand();
+}
+
+// The hand slides from the middle along the arrow and starts again; for a dodge, left then right.
+void FirstRunGuide::animateHand() {
+    if (!hand || showing_ < 0) return;
+    auto* r = hand->getComponent<platform::UiRect>();
+    if (!r) return;
+    const float t = static_cast<float>(platform::Time::unscaledTime() - shownAtUnscaled_) / kHandSeconds;
+    const int cycle = static_cast<int>(std::floor(t));
+    const float phase = t - static_cast<float>(cycle);
+    int dir = showing_ == Slide ? kDown : kUp;
+    if (showing_ == Dodge) dir = cycle % 2 == 0 ? kLeft : kRight;
+    const float eased = phase * phase * (3 - 2 * phase);
+    const float along = (eased - 0.5f) * kHandTravel;
+    r->place({0.5f, 0.5f}, {110, 110}, {kDirX[dir] * along + 18, kDirY[dir] * along - 22});
+}
+
+bool FirstRunGuide::answered() const {
+    switch (showing_) {
+        case Jump:
+        case Pit: return runner_->isInAir();
+        case Slide: return runner_->bInDuck || runner_->isPlayingDuck();
+        case Dodge: return runner_->getCurrentLane() != laneAtHint_;
+        default: return true;
+    }
+}
+
+void FirstRunGuide::stopWaiting() {
+    if (!waiting_) return;
+    waiting_ = false;
+    platform::Time::setTimeScale(1.0f);
+    Store::setInt(kWaitedKey, 1);
+}
+
+void FirstRunGuide::onDestroy() {
+    if (waiting_) platform::Time::setTimeScale(1.0f);
 }
 
 void FirstRunGuide::update() {
     if (!runner_ || !session_) return;
     if (session_->isEnergyZero()) {
+        stopWaiting();
         if (showing_ >= 0) show(-1);
         return;
     }
+    if (waiting_) {
+        if (answered()) {
+            stopWaiting();
+        } else {
+            // Full speed while the run is frozen (a pause, its countdown), eased down otherwise.
+            const float now = platform::Time::timeScale();
+            const float step = 3.0f * platform::Time::unscaledDeltaTime();
+            platform::Time::setTimeScale(session_->isGamePaused() ? 1.0f : std::max(kWaitingScale, now - step));
+        }
+    }
     if (showing_ >= 0) {
-        if (platform::Time::time() - shownAt_ >= kShowSeconds) show(-1);
+        animateHand();
+        // Slowed, the hint's time stretches with the game's: the obstacle has been met by its end.
+        if (platform::Time::time() - shownAt_ >= kShowSeconds) {
+            stopWaiting();
+            show(-1);
+        }
         return;
     }
     if (session_->isGamePaused()) return;

@@ -67,11 +67,31 @@ void buildHud(platform::Engine& engine) {
 
     // The guide's hint sits low, between the banner and the runner's feet, where the road has
     // already been run: up the screen it would hide the very obstacle it is about.
-    Node* guideHint = uib::sprite(play, "Guide", l::kPanel, {0.5f, 0.148f}, {900, 170}, {0, 0}, true, {1, 1, 1, 0.92f});
-    Node* guideText = uib::label(guideHint, "Text", "guide_jump", 50, c::kInk, {0.5f, 0.5f}, {860, 160}, {0, 2});
+    Node* guideHint = uib::sprite(play, "Guide", l::kPanel, {0.5f, 0.17f}, {960, 360}, {0, 0}, true, {1, 1, 1, 0.94f});
+    // The gesture on the left, the key on the right, the words under both.
+    Node* gesture = uib::box(guideHint, "Gesture", {0.5f, 1}, {300, 220}, {-190, -125});
+    const char* const arrowLooks[4] = {"arrow_up", "arrow_right", "arrow_down", "arrow_left"};
+    const platform::Vector2 arrowAt[4] = {{0, 0}, {70, 0}, {0, 0}, {-70, 0}};
+    Node* arrows[4] = {};
+    for (int i = 0; i < 4; ++i)
+        arrows[i] = uib::sprite(gesture, arrowLooks[i], arrowLooks[i], {0.5f, 0.5f}, {150, 150}, arrowAt[i]);
+    Node* hand = uib::sprite(gesture, "Hand", "hand", {0.5f, 0.5f}, {110, 110}, {18, -22});
+    uib::label(guideHint, "Or", "guide_or", 44, c::kInk, {0.5f, 1}, {120, 80}, {0, -125});
+    Node* keyBox = uib::box(guideHint, "Keys", {0.5f, 1}, {300, 220}, {190, -125});
+    Node* caps[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        caps[i] =
+            uib::sprite(keyBox, i ? "Key2" : "Key1", "panel_blue", {0.5f, 0.5f}, {130, 130}, {i ? 75.0f : 0, 0}, true);
+        uib::label(caps[i], "Glyph", "", 84, c::kWhite, {0.5f, 0.5f}, {130, 130}, {0, 4});
+    }
+    Node* guideText = uib::label(guideHint, "Text", "guide_jump", 46, c::kInk, {0.5f, 0}, {900, 120}, {0, 75});
     guideText->getComponent<platform::Label>()->setWrap(true);
     auto* guide = root->addComponent<FirstRunGuide>();
     guide->hint = guideHint;
+    for (int i = 0; i < 4; ++i) guide->arrows[i] = arrows[i];
+    guide->hand = hand;
+    guide->keys[0] = caps[0];
+    guide->keys[1] = caps[1];
     guide->hintLabel = guideText;
 
     Node* magnet = uib::bar(root, "MagnetProgress", {0.5f, 1}, {520, 48}, {60, -300});

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "game/AutoPlayer.h"
+#include "game/FirstRunGuide.h"
 #include "game/FrameStats.h"
 #include "game/GameContent.h"
 #include "game/GameEngine.h"
@@ -191,6 +192,8 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         bot.givesUpAfter = o.botGivesUp;
         MenuPilot pilot(&bot);
         engine.setInputSource(autoplay ? static_cast<platform::InputSource*>(&pilot) : &chained);
+        // Only a person at the window gets the tutorial that waits for them.
+        FirstRunGuide::waitingAllowed = !autoplay && !scripted && !app->window().offscreen();
 
         engine.scenes().loadSceneNow(scene);
         // Installed after the window's start-up, so that these handlers, not SDL's, answer.

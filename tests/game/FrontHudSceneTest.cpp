@@ -1,5 +1,6 @@
 // The in-run HUD on the real game scene: panels, the pause and exit paths, the countdown image,
 // the revive dialog's time limit and payment, the more-diamonds dialog and the in-run store.
+#include <optional>
 #include <set>
 #include "FrontSceneFixture.h"
 
@@ -358,6 +359,69 @@ TEST_F(FrontHudSceneTest, TheFirstRunGuideHintsOnceAheadOfTheFirstObstacle) {
     load("GameScene");
     launch();
     EXPECT_FALSE(runUntil([&] { return shown("HUD/PlayMenu/Guide"); }, 12.0));
+}
+
+// The hint shows the gesture and the key for its answer; for a person at a window the first one
+// slows the game until it is answered, once per installation. Headless (as every other test
+// here runs) the game never slows.
+TEST_F(FrontHudSceneTest, TheFirstHintShowsTheGestureAndTheKeyAndWaitsForAPersonsAnswer) {
+    struct Allow {
+        Allow() { game::FirstRunGuide::waitingAllowed = true; }
+        ~Allow() { game::FirstRunGuide::waitingAllowed = false; }
+    };
+    auto* guide = node("HUD")->getComponent<game::FirstRunGuide>();
+    for (bool person : {false, true}) {
+        SCOPED_TRACE(person ? "a person at a window" : "headless");
+        std::optional<Allow> allow;
+        if (person) allow.emplace();
+        load("GameScene");
+        guide = node("HUD")->getComponent<game::FirstRunGuide>();
+        launch();
+        float slowest = 1;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                slowest = std::min(slowest, platform::Time::timeScale());
+                return guide->showing() >= 0;
+            },
+            20.0));
+        const int hint = guide->showing();
+        // The arrow (both ways for a dodge) and the key with its arrow glyph.
+        const bool dodge = hint == game::FirstRunGuide::Dodge;
+        const char* arrow = hint == game::FirstRunGuide::Slide ? "arrow_down" : "arrow_up";
+        EXPECT_EQ(shown(std::string("HUD/PlayMenu/Guide/Gesture/") + arrow), !dodge);
+        EXPECT_EQ(shown("HUD/PlayMenu/Guide/Gesture/arrow_left"), dodge);
+        EXPECT_TRUE(shown("HUD/PlayMenu/Guide/Gesture/Hand"));
+        EXPECT_EQ(text("HUD/PlayMenu/Guide/Keys/Key1/Glyph"), dodge                                ? "\u2190"
+                                                              : hint == game::FirstRunGuide::Slide ? "\u2193"
+                                                                                                   : "\u2191");
+        EXPECT_EQ(shown("HUD/PlayMenu/Guide/Keys/Key2"), dodge);
+        // The hand moves.
+        const auto handAt = [&] {
+            return node("HUD/PlayMenu/Guide/Gesture/Hand")->getComponent<platform::UiRect>()->offsetMin();
+        };
+        const platform::Vector2 before = handAt();
+        frame(10);
+        EXPECT_NE(handAt().x + handAt().y, before.x + before.y);
+        frame(30);
+        EXPECT_EQ(guide->waiting(), person);
+        EXPECT_NEAR(platform::Time::timeScale(), person ? game::FirstRunGuide::kWaitingScale : 1.0f, 1e-4);
+        EXPECT_EQ(slowest, 1.0f);  // nothing slowed before the hint
+        if (!person) continue;
+        press(hint == game::FirstRunGuide::Slide ? Key::Down : dodge ? Key::Left : Key::Up);
+        frame(2);
+        EXPECT_FALSE(guide->waiting());
+        EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+        EXPECT_EQ(key(game::FirstRunGuide::kWaitedKey), 1);
+        // Later hints, and the next run's, never slow the game again.
+        for (const char* k : game::FirstRunGuide::kHintKeys) set(k, 0);
+        load("GameScene");
+        guide = node("HUD")->getComponent<game::FirstRunGuide>();
+        launch();
+        ASSERT_TRUE(runUntil([&] { return guide->showing() >= 0; }, 20.0));
+        frame(30);
+        EXPECT_FALSE(guide->waiting());
+        EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+    }
 }
 
 // A runner left alone meets the first obstacle or pit in its lane; the hint for it came early

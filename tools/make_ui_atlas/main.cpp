@@ -261,6 +261,46 @@ void addGameSprites(std::vector<Sprite>& sprites) {
         if (inPolygon(x, y, {{104, 34}, {136, 34}, {146, 48}, {120, 84}, {94, 48}})) p.over(hex(0x7DE3FF));
         if (inPolygon(x, y, {{94, 48}, {146, 48}, {120, 84}})) p.over(hex(0x1E9FD8));
     }));
+    // The first-run guide's gestures: a bold arrow each way and a pointing hand, white with a
+    // dark rim so they read over the road and the sky alike.
+    auto arrowUp = [](float x, float y) {
+        return inPolygon(x, y, {{48, 6}, {88, 48}, {64, 48}, {64, 90}, {32, 90}, {32, 48}, {8, 48}});
+    };
+    const struct {
+        const char* name;
+        int turn;  // quarter turns clockwise from up
+    } arrows[] = {{"arrow_up", 0}, {"arrow_right", 1}, {"arrow_down", 2}, {"arrow_left", 3}};
+    for (const auto& a : arrows)
+        sprites.push_back(render(a.name, 64, 64, [arrowUp, turn = a.turn](float x, float y, Px& p) {
+            // Into the up arrow's frame: turn the point back, about the centre.
+            float u = x - 32, v = y - 32;
+            for (int k = 0; k < turn; ++k) {
+                const float t = u;
+                u = v;
+                v = -t;
+            }
+            const float ax = u * 96.0f / 64 + 48, ay = v * 96.0f / 64 + 48;
+            bool rim = false;
+            for (float dx = -5; dx <= 5 && !rim; dx += 2.5f)
+                for (float dy = -5; dy <= 5 && !rim; dy += 2.5f) rim = arrowUp(ax + dx, ay + dy);
+            if (rim) p.over(hex(0x1B2340, 0.9f));
+            if (arrowUp(ax, ay)) p.over(hex(0xFFFFFF));
+        }));
+    auto hand = [](float x, float y) {
+        const bool finger = roundRect(x, y, 40, 4, 56, 54, 8) < 0;
+        const bool palm = roundRect(x, y, 26, 44, 78, 92, 14) < 0;
+        const bool knuckles = roundRect(x, y, 56, 38, 70, 60, 7) < 0 || roundRect(x, y, 68, 42, 80, 64, 6) < 0;
+        const bool thumb = segment(x, y, 30, 62, 14, 46, 7) < 0;
+        return finger || palm || knuckles || thumb;
+    };
+    sprites.push_back(render("hand", 72, 72, [hand](float x, float y, Px& p) {
+        const float hx = x * 96.0f / 72, hy = y * 96.0f / 72;
+        bool rim = false;
+        for (float dx = -4; dx <= 4 && !rim; dx += 2)
+            for (float dy = -4; dy <= 4 && !rim; dy += 2) rim = hand(hx + dx, hy + dy);
+        if (rim) p.over(hex(0x1B2340, 0.9f));
+        if (hand(hx, hy)) p.over(hex(0xFFE2C4));
+    }));
     for (int i = 0; i < 5; ++i)
         sprites.push_back(render("Laod_Animation_" + std::to_string(i + 1), 96, 96, [i](float x, float y, Px& p) {
             if (runner(x, y + 4, i)) p.over(hex(0x1B2340, 0.3f));

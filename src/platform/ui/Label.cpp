@@ -90,7 +90,8 @@ void UiDraw::label(Label& l, const ScreenRect& r, float scale, float alpha) {
         items.clear();
         lines.clear();
         lineWidths.clear();
-        const int px = std::max(Label::kMinPixels, static_cast<int>(std::lround(static_cast<float>(l.fontSize_) * scale)));
+        const int px =
+            std::max(Label::kMinPixels, static_cast<int>(std::lround(static_cast<float>(l.fontSize_) * scale)));
         const UiFonts::Metrics& m = fonts_.metrics(px);
 
         size_t lineStart = 0, breakAt = std::string::npos;  // breakAt: first item of the next line
