@@ -5,6 +5,9 @@
 #include "platform/assets/Model.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
 
 namespace game {
@@ -15,6 +18,46 @@ struct ContentCache final : platform::EngineSystem {
     explicit ContentCache(platform::Engine&) {}
     std::map<std::string, std::shared_ptr<const platform::Model>> models;
     std::map<std::string, std::shared_ptr<const platform::AudioClip>> sounds;
+
+    // What only the cache still holds belongs to no scene being shown, and no source plays it:
+    // it is read again from the content when a scene asks for it.
+    Released releaseMemory() override {
+        Released r;
+        int models_ = 0, sounds_ = 0;
+        for (auto it = models.begin(); it != models.end();) {
+            if (it->second && it->second.use_count() == 1) {
+                r.bytes += modelBytes(*it->second);
+                ++models_;
+                it = models.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = sounds.begin(); it != sounds.end();) {
+            if (it->second && it->second.use_count() == 1) {
+                r.bytes += it->second->samples().size() * sizeof(float);
+                ++sounds_;
+                it = sounds.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (models_ + sounds_ > 0)
+            r.what = "content: " + std::to_string(models_) + " models, " + std::to_string(sounds_) + " sounds";
+        return r;
+    }
+
+    static size_t modelBytes(const platform::Model& m) {
+        size_t n = 0;
+        for (const auto& mesh : m.meshes)
+            if (mesh)
+                n += mesh->positions.size() * sizeof(platform::Vector3) * 2 +
+                     mesh->uvs.size() * sizeof(platform::Vector2) + mesh->colors.size() * sizeof(platform::Color) +
+                     mesh->indices.size() * sizeof(uint32_t);
+        for (const auto& material : m.materials)
+            if (material && material->textureImage()) n += material->textureImage()->pixels.size();
+        return n;
+    }
 };
 
 // Without an engine nothing is kept.

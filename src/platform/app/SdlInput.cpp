@@ -60,10 +60,11 @@ void SdlInput::poll(Engine& engine, InputState& state) {
     while (SDL_PollEvent(&e)) handleEvent(e, engine, state);
 }
 
-void SdlInput::setPaused(Engine& engine, bool focusLost, bool minimised) {
+void SdlInput::setPaused(Engine& engine, bool focusLost, bool minimised, bool background) {
     bool was = applicationPaused();
     focusLost_ = focusLost;
     minimised_ = minimised;
+    background_ = background;
     bool now = applicationPaused();
     if (now != was) engine.sendApplicationPause(now);
 }
@@ -120,6 +121,23 @@ void SdlInput::handleEvent(const SDL_Event& e, Engine& engine, InputState& state
     };
 
     switch (e.type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            if (!background_) {
+                setPaused(engine, focusLost_, minimised_, true);
+                if (onWindow_) onWindow_(WindowRequest::Background);
+            }
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (background_) {
+                setPaused(engine, focusLost_, minimised_, false);
+                if (onWindow_) onWindow_(WindowRequest::Foreground);
+            }
+            break;
+        case SDL_APP_LOWMEMORY:
+            if (onWindow_) onWindow_(WindowRequest::LowMemory);
+            break;
+        case SDL_APP_TERMINATING:
         case SDL_QUIT:
             if (!quitSent_) {
                 quitSent_ = true;
@@ -128,13 +146,13 @@ void SdlInput::handleEvent(const SDL_Event& e, Engine& engine, InputState& state
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(engine, true, minimised_); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(engine, false, minimised_); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(engine, true, minimised_, background_); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(engine, false, minimised_, background_); break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN: setPaused(engine, focusLost_, true); break;
+                case SDL_WINDOWEVENT_HIDDEN: setPaused(engine, focusLost_, true, background_); break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN: setPaused(engine, focusLost_, false); break;
+                case SDL_WINDOWEVENT_SHOWN: setPaused(engine, focusLost_, false, background_); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     updateScreen(state);
                     if (onWindow_) onWindow_(WindowRequest::Resized);

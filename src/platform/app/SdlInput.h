@@ -9,6 +9,11 @@
 // application pause notification (once, until focus and the window are back), closing the
 // window sends the quit notification. Resizes and the fullscreen key (F11) go to the window
 // callback of the application loop.
+//
+// So do a phone's application events: entering the background pauses as focus loss does (the
+// pause saves the settings) and tells the loop, which stops the sound and runs no frames until
+// the game is in the foreground again; the low-memory warning goes to the loop; terminating is
+// the quit.
 #include <functional>
 #include <vector>
 
@@ -22,7 +27,7 @@ class Window;
 
 class SdlInput : public InputSource {
 public:
-    enum class WindowRequest { ToggleFullscreen, Resized };
+    enum class WindowRequest { ToggleFullscreen, Resized, Background, Foreground, LowMemory };
 
     // `window` may be null (tests without a window: screen size stays as it is).
     explicit SdlInput(Window* window);
@@ -37,7 +42,9 @@ public:
     void handleEvent(const SDL_Event& event, Engine& engine, InputState& state);
 
     // The application pause notification was sent and not yet taken back.
-    bool applicationPaused() const { return focusLost_ || minimised_; }
+    bool applicationPaused() const { return focusLost_ || minimised_ || background_; }
+    // Between entering the background and being back in the foreground.
+    bool inBackground() const { return background_; }
     size_t controllerCount() const { return controllers_.size(); }
 
     // Stick deflection (of 1) that presses a direction, and that releases it again.
@@ -47,13 +54,14 @@ public:
 private:
     void updateScreen(InputState& state);
     Vector2 toScreen(float windowX, float windowY) const;
-    void setPaused(Engine& engine, bool focusLost, bool minimised);
+    void setPaused(Engine& engine, bool focusLost, bool minimised, bool background);
     void stickAxis(InputState& state, int axis, float value);
 
     Window* window_;
     std::function<void(WindowRequest)> onWindow_;
     bool focusLost_ = false;
     bool minimised_ = false;
+    bool background_ = false;
     bool quitSent_ = false;
     bool controllersUp_ = false;
     std::vector<void*> controllers_;  // SDL_GameController*

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/app/SdlInput.h"
@@ -46,8 +47,15 @@ std::unique_ptr<WindowApp> WindowApp::create(Engine& engine, const WindowAppOpti
               (app->window_->vsyncActive() ? ", vsync" : ""));
     app->input_ = std::make_unique<SdlInput>(app->window_.get());
     Window* w = app->window_.get();
-    app->input_->setWindowCallback([w](SdlInput::WindowRequest r) {
-        if (r == SdlInput::WindowRequest::ToggleFullscreen) w->toggleFullscreen();
+    WindowApp* self = app.get();
+    app->input_->setWindowCallback([w, self](SdlInput::WindowRequest r) {
+        switch (r) {
+            case SdlInput::WindowRequest::ToggleFullscreen: w->toggleFullscreen(); break;
+            case SdlInput::WindowRequest::Background: self->enterBackground(); break;
+            case SdlInput::WindowRequest::Foreground: self->leaveBackground(); break;
+            case SdlInput::WindowRequest::LowMemory: self->lowMemory(); break;
+            case SdlInput::WindowRequest::Resized: break;
+        }
     });
     engine.setInputSource(app->input_.get());
     engine.system<RenderWorld>();
@@ -61,8 +69,58 @@ long long WindowApp::run() {
     return frames_;
 }
 
+bool WindowApp::inBackground() const { return input_ && input_->inBackground(); }
+
+void WindowApp::enterBackground() {
+    AudioMixer& mixer = engine_.system<AudioMixer>();
+    audioWasPaused_ = mixer.paused();
+    mixer.setPaused(true);
+    engine_.store().save();  // the pause saved already; a phone may end the process any time now
+    Log::info("Window: in the background; sound stopped, no frames until the foreground");
+}
+
+void WindowApp::leaveBackground() {
+    engine_.system<AudioMixer>().setPaused(audioWasPaused_);
+    lastFrameStart_ = -1;  // the time away is not a frame's time
+    Log::info("Window: in the foreground again");
+}
+
+// No frames in the background: only the events, waited for, until the foreground or the quit.
+bool WindowApp::stepInBackground() {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 50)) {
+        input_->handleEvent(e, engine_, engine_.input());
+        while (SDL_PollEvent(&e)) input_->handleEvent(e, engine_, engine_.input());
+    }
+    if (engine_.quitRequested()) {
+        finished_ = true;
+        return false;
+    }
+    return true;
+}
+
+size_t WindowApp::lowMemory() {
+    const size_t gpu = renderer_.releaseUnused();
+    const EngineSystem::Released content = engine_.sendLowMemory();
+    Log::info("Low memory: gave back " + std::to_string((gpu + content.bytes) / 1024) + " KiB (GPU copies " +
+              std::to_string(gpu / 1024) + " KiB" + (content.what.empty() ? "" : "; " + content.what) + " " +
+              std::to_string(content.bytes / 1024) + " KiB)");
+    return gpu + content.bytes;
+}
+
+void WindowApp::logGpuMemory() {
+    const GpuMemory m = renderer_.gpuMemory();
+    char line[200];
+    std::snprintf(
+        line, sizeof line, "GPU memory for %s: %.1f MiB (%d textures %.1f MiB, %d meshes + instances %.1f MiB)",
+        engine_.scenes().activeSceneName().c_str(), static_cast<double>(m.total()) / (1 << 20), m.textures,
+        static_cast<double>(m.textureBytes) / (1 << 20), m.meshes, static_cast<double>(m.bufferBytes) / (1 << 20));
+    Log::info(line);
+}
+
 bool WindowApp::step() {
     if (finished_) return false;
+    if (inBackground()) return stepInBackground();
     const double start = nowSeconds();
     double dt = 1.0 / 60.0;
     if (options_.fixedFrameSeconds)
@@ -97,6 +155,10 @@ bool WindowApp::step() {
         ++framesNotShown_;
     } else if (!minimised && w > 0 && h > 0) {
         if (RenderWorld* world = engine_.findSystem<RenderWorld>()) renderer_.render(*world, w, h);
+        if (gpuLoggedFor_ != engine_.scenes().loadCount()) {
+            gpuLoggedFor_ = engine_.scenes().loadCount();
+            logGpuMemory();
+        }
         takeScreenshots(w, h);
         window_->swap();
         pace();

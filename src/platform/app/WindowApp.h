@@ -4,6 +4,11 @@
 //
 // - Input and the window's notifications come from SdlInput: focus loss and minimising are the
 //   application pause, closing the window the quit (after which the settings are saved).
+// - A phone's background (SDL's application events) is the pause too, and more: the sound
+//   stops and no frame runs (no script, no heartbeat, no drawing) until the foreground, where
+//   the clock goes on as if the time away had not passed. The low-memory warning drops the GPU
+//   copies of what is not drawn and what the engine's systems can load again, and logs it.
+// - The game's own GPU memory is logged once each scene has drawn its first frame.
 // - The scripts' target frame rate is honoured; without one the loop runs at the display's
 //   pace (vsync, or the refresh rate when vsync is refused).
 // - With a fixed frame time (offscreen runs, tests) every frame counts that long and the loop
@@ -65,6 +70,9 @@ public:
     // could be had again; the loop then ends.
     bool loseContext();
     int contextLosses() const { return contextLosses_; }
+    // The low-memory warning, as SDL's event brings it; returns the bytes given back.
+    size_t lowMemory();
+    bool inBackground() const;
 
     Window& window() { return *window_; }
     GlRenderer& renderer() { return renderer_; }
@@ -92,6 +100,12 @@ private:
     long long framesNotShown_ = 0;
     int contextLosses_ = 0;
     bool contextLossDone_ = false;
+    bool audioWasPaused_ = false;  // before the background paused it
+    uint64_t gpuLoggedFor_ = 0;    // the scene load whose GPU memory was logged
+    void enterBackground();
+    void leaveBackground();
+    bool stepInBackground();
+    void logGpuMemory();
     double lastFrameStart_ = -1;
     bool finished_ = false;
     void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two frames

@@ -29,6 +29,11 @@ public:
     // Draws and clears what was added, then `list` (may be null); returns the draw calls made.
     int draw(int width, int height, const OverlayList* list = nullptr);
     size_t cachedTextures() const { return textures_.size(); }
+    size_t textureBytes() const {
+        size_t n = 0;
+        for (const auto& [id, t] : textures_) n += static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+        return n;
+    }
     // Forgets every GL object without a GL call (the context that held them is gone); init
     // builds them again, and each texture is uploaded whole from its pixels at its next draw.
     void abandon();

@@ -20,6 +20,12 @@ public:
     GlParticles& operator=(const GlParticles&) = delete;
 
     bool init(GlslDialect dialect, std::string& error);
+    // Forgets the GL objects without a GL call: the context that held them is gone.
+    void abandon() {
+        shader_.abandon();
+        vao_ = buffer_ = 0;
+        capacity_ = 0;
+    }
     // Draw calls made.
     int draw(const ParticleSystem& system, const CameraView& view, const Vector3& right, const Vector3& up);
 

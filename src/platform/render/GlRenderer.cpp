@@ -49,12 +49,14 @@ struct GpuMesh {
     size_t indexSize = 2;
     std::vector<SubMesh> subMeshes;
     bool valid = false;
+    size_t bytes = 0;  // of its buffers
 };
 
 struct GpuTexture {
     GLuint name = 0;
     uint64_t id = 0;  // of the Texture it was made from
     unsigned long long lastFrame = 0;
+    size_t bytes = 0;  // with its mipmaps
 };
 
 // Textures not drawn for this many frames give their GPU copy back.
@@ -143,6 +145,7 @@ struct GlRenderer::Impl {
         mesh.shader.abandon();
         skinned.shader.abandon();
         sky.abandon();
+        particles.abandon();
         overlay.abandon();
         ready = false;
     }
@@ -258,6 +261,8 @@ struct GlRenderer::Impl {
             g.indexSize = 4;
         }
         glBindVertexArray(0);
+        g.bytes = vertices.size() * sizeof(Vertex) + (m.skinned() ? m.skin.size() * sizeof(SkinVertex) : 0) +
+                  m.indices.size() * g.indexSize;
         g.subMeshes = m.subMeshes;
         if (g.subMeshes.empty()) g.subMeshes.push_back({0, static_cast<uint32_t>(m.indices.size())});
         g.valid = true;
@@ -278,6 +283,7 @@ struct GlRenderer::Impl {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
+        g.bytes = static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4 * 4 / 3;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -359,6 +365,49 @@ const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 GlOverlay& GlRenderer::overlay() { return impl_->overlay; }
 size_t GlRenderer::cachedMeshCount() const { return impl_->meshes.size(); }
 size_t GlRenderer::cachedTextureCount() const { return impl_->textures.size(); }
+
+GpuMemory GlRenderer::gpuMemory() const {
+    const Impl& r = *impl_;
+    GpuMemory m;
+    for (const auto& [k, g] : r.meshes)
+        if (g.valid) {
+            ++m.meshes;
+            m.bufferBytes += g.bytes;
+        }
+    m.bufferBytes += r.instanceCapacity;
+    for (const auto& [k, t] : r.textures) {
+        ++m.textures;
+        m.textureBytes += t.bytes;
+    }
+    m.textures += static_cast<int>(r.overlay.cachedTextures());
+    m.textureBytes += r.overlay.textureBytes();
+    return m;
+}
+
+size_t GlRenderer::releaseUnused() {
+    Impl& r = *impl_;
+    size_t freed = 0;
+    for (auto it = r.textures.begin(); it != r.textures.end();) {
+        if (it->second.lastFrame < r.frame) {
+            freed += it->second.bytes;
+            glDeleteTextures(1, &it->second.name);
+            it = r.textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = r.meshes.begin(); it != r.meshes.end();) {
+        if (it->second.source.expired()) {
+            freed += it->second.bytes;
+            Impl::release(it->second);
+            it = r.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    r.boundTexture = 0;
+    return freed;
+}
 
 void GlRenderer::contextLost() {
     impl_->abandon();

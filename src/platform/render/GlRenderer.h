@@ -25,6 +25,16 @@ namespace platform {
 class RenderWorld;
 class GlOverlay;
 
+// The game's own GPU memory: what the renderer uploaded (textures with their mipmaps, the UI's
+// pages; vertex, index and instance buffers), not the driver's own or the framebuffer.
+struct GpuMemory {
+    int textures = 0;
+    int meshes = 0;
+    size_t textureBytes = 0;
+    size_t bufferBytes = 0;
+    size_t total() const { return textureBytes + bufferBytes; }
+};
+
 struct RenderStats {
     int drawCalls = 0;  // glDraw* calls in the last frame
     int instances = 0;  // sub-mesh instances drawn
@@ -67,6 +77,10 @@ public:
     size_t cachedMeshCount() const;
     // GPU copies of textures; one not drawn for a while is dropped.
     size_t cachedTextureCount() const;
+    GpuMemory gpuMemory() const;
+    // Low memory: drops the GPU copies of textures not drawn in the last frame and of meshes
+    // that are gone (they are uploaded again when next drawn). Returns the bytes given back.
+    size_t releaseUnused();
 
 private:
     struct Impl;

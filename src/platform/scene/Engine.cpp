@@ -249,6 +249,17 @@ void Engine::sendApplicationPause(bool paused) {
     if (paused) store_->save();
 }
 
+EngineSystem::Released Engine::sendLowMemory() {
+    makeCurrent();
+    EngineSystem::Released all;
+    for (EngineSystem* sys : systems_) {
+        EngineSystem::Released r = sys->releaseMemory();
+        all.bytes += r.bytes;
+        if (!r.what.empty()) all.what += (all.what.empty() ? "" : "; ") + r.what;
+    }
+    return all;
+}
+
 void Engine::sendApplicationQuit() {
     makeCurrent();
     for (size_t i = 0, n = scripts_.size(); i < n; ++i) {

@@ -68,6 +68,9 @@ public:
     // Runs what has been posted so far (the frame does this itself; tests may too).
     void runPosted();
     void sendApplicationPause(bool paused);
+    // The low-memory warning: every system drops what it can load again. What was given back,
+    // system by system ("ContentCache: 3 models, 2 sounds"), with the byte total.
+    EngineSystem::Released sendLowMemory();
     // Quit notification to every script, then the settings are saved.
     void sendApplicationQuit();
     void requestQuit() { quitRequested_ = true; }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <string>
 
 namespace platform {
 
@@ -16,6 +18,13 @@ public:
     virtual void frameUpdate(float /*dt*/) {}
     virtual void endOfFrame(float /*dt*/) {}
     virtual int order() const { return 0; }
+    // The system is short of memory (a phone's low-memory warning): drop what can be loaded
+    // again when it is next needed, and say how much that gave back and what it was.
+    struct Released {
+        size_t bytes = 0;
+        std::string what;  // "3 models, 2 sounds"; empty when nothing was dropped
+    };
+    virtual Released releaseMemory() { return {}; }
 };
 
 }  // namespace platform
