@@ -199,7 +199,7 @@ private:
         if (index < embedded_.byIndex.size() && embedded_.byIndex[index]) {
             slot.texture = embedded_.byIndex[index];
         } else if (!img.uri.empty() && img.uri.rfind("data:", 0) != 0) {
-            slot.texture = Texture::load(baseDir_ / img.uri);
+            slot.texture = Texture::loadShared(baseDir_ / img.uri);
         }
         return slot.texture;
     }

@@ -20,6 +20,11 @@ public:
     // and gives null.
     static std::shared_ptr<Texture> load(const std::filesystem::path& file);
     static std::shared_ptr<Texture> decode(const std::vector<std::uint8_t>& bytes, const std::string& label);
+    // As load, but a file whose bytes are those of one already decoded (and still held by
+    // someone) gives that same texture: models that share an image decode it once.
+    static std::shared_ptr<const Texture> loadShared(const std::filesystem::path& file);
+    // The size in the image's header, without decoding it; false (logged) when it cannot be read.
+    static bool readSize(const std::filesystem::path& file, int& width, int& height);
 
     std::string name;
     int width = 0;

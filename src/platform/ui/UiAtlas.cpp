@@ -18,8 +18,11 @@ struct UiAtlas::Page {
     OverlayTexture texture;
     stbrp_context packer{};
     std::vector<stbrp_node> nodes;
-    Page() {
+    explicit Page(bool pixels) {
         texture.width = texture.height = kPageSize;
+        nodes.resize(kPageSize);
+        stbrp_init_target(&packer, kPageSize, kPageSize, nodes.data(), static_cast<int>(nodes.size()));
+        if (!pixels) return;
         // Transparent white, so bilinear filtering at a glyph's edge fades its colour, not to black.
         // Four megabytes a page: filled by doubling copies rather than a byte at a time.
         texture.rgba.resize(static_cast<size_t>(kPageSize) * kPageSize * 4);
@@ -29,8 +32,6 @@ struct UiAtlas::Page {
         px[3] = 0;
         for (size_t filled = 4; filled < total; filled *= 2)
             std::memcpy(px + filled, px, std::min(filled, total - filled));
-        nodes.resize(kPageSize);
-        stbrp_init_target(&packer, kPageSize, kPageSize, nodes.data(), static_cast<int>(nodes.size()));
     }
     bool pack(int w, int h, int& x, int& y) {
         stbrp_rect r{};
@@ -47,14 +48,15 @@ UiAtlas::UiAtlas() { addPage(); }
 UiAtlas::~UiAtlas() = default;
 
 UiAtlas::Page& UiAtlas::addPage() {
-    pages_.push_back(std::make_unique<Page>());
+    pages_.push_back(std::make_unique<Page>(pixels_));
     Page& p = *pages_.back();
     if (pages_.size() == 1) {
         int x = 0, y = 0;
         p.pack(4, 4, x, y);
-        for (int row = 0; row < 4; ++row)
-            for (int col = 0; col < 4; ++col)
-                p.texture.rgba[((static_cast<size_t>(y + row)) * kPageSize + x + col) * 4 + 3] = 255;
+        if (pixels_)
+            for (int row = 0; row < 4; ++row)
+                for (int col = 0; col < 4; ++col)
+                    p.texture.rgba[((static_cast<size_t>(y + row)) * kPageSize + x + col) * 4 + 3] = 255;
         whiteU_ = (x + 2.0f) / kPageSize;
         whiteV_ = (y + 2.0f) / kPageSize;
     }
@@ -88,6 +90,32 @@ bool UiAtlas::allocate(int w, int h, const OverlayTexture*& page, int& x, int& y
 }
 
 bool UiAtlas::loadSprites(const std::filesystem::path& png, const std::filesystem::path& json) {
+    return load(png, json, true);
+}
+
+bool UiAtlas::loadSpriteIndex(const std::filesystem::path& png, const std::filesystem::path& json) {
+    return load(png, json, false);
+}
+
+bool UiAtlas::ensurePixels() {
+    if (pixels_) return true;
+    if (indexPng_.empty()) {
+        // Nothing was loaded: blank pages with pixels, glyphs start over.
+        pixels_ = true;
+        pages_.clear();
+        addPage();
+        ++generation_;
+        return true;
+    }
+    const auto png = indexPng_, json = indexJson_;
+    load(png, json, true);
+    return pixels_;
+}
+
+bool UiAtlas::load(const std::filesystem::path& png, const std::filesystem::path& json, bool pixels) {
+    pixels_ = true;  // a failure leaves a blank page with pixels, as before
+    indexPng_.clear();
+    indexJson_.clear();
     sprites_.clear();
     missingLogged_.clear();
     ++generation_;
@@ -104,26 +132,42 @@ bool UiAtlas::loadSprites(const std::filesystem::path& png, const std::filesyste
     nlohmann::json index = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (index.is_discarded() || !index.is_object() || !index.contains("sprites") || !index["sprites"].is_object())
         return fail(json, "is not a sprite index");
-    auto image = Texture::load(png);
-    if (!image) return fail(png, "cannot be read as an image");
+    std::shared_ptr<Texture> image;
+    int imageWidth = 0, imageHeight = 0;
+    if (pixels) {
+        image = Texture::load(png);
+        if (!image) return fail(png, "cannot be read as an image");
+        imageWidth = image->width;
+        imageHeight = image->height;
+    } else if (!Texture::readSize(png, imageWidth, imageHeight)) {
+        return fail(png, "cannot be read as an image");
+    }
     // The sprites go on a fresh first page, top-left, before any glyph.
+    pixels_ = pixels;
     pages_.clear();
-    pages_.push_back(std::make_unique<Page>());
+    pages_.push_back(std::make_unique<Page>(pixels_));
     Page& p = *pages_.back();
     int ox = 0, oy = 0;
-    if (image->width + 1 > kPageSize || image->height + 8 > kPageSize ||
-        !p.pack(image->width + 1, image->height + 1, ox, oy))
+    if (imageWidth + 1 > kPageSize || imageHeight + 8 > kPageSize || !p.pack(imageWidth + 1, imageHeight + 1, ox, oy)) {
+        pixels_ = true;
         return fail(png, "is larger than a UI page");
-    for (int row = 0; row < image->height; ++row)
-        std::copy_n(&image->pixels[static_cast<size_t>(row) * image->width * 4], static_cast<size_t>(image->width) * 4,
-                    &p.texture.rgba[(static_cast<size_t>(oy + row) * kPageSize + ox) * 4]);
+    }
+    if (image)
+        for (int row = 0; row < imageHeight; ++row)
+            std::copy_n(&image->pixels[static_cast<size_t>(row) * imageWidth * 4], static_cast<size_t>(imageWidth) * 4,
+                        &p.texture.rgba[(static_cast<size_t>(oy + row) * kPageSize + ox) * 4]);
     int wx = 0, wy = 0;
     p.pack(4, 4, wx, wy);
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            uint8_t* t = &p.texture.rgba[(static_cast<size_t>(wy + row) * kPageSize + wx + col) * 4];
-            t[0] = t[1] = t[2] = t[3] = 255;
-        }
+    if (pixels_)
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col) {
+                uint8_t* t = &p.texture.rgba[(static_cast<size_t>(wy + row) * kPageSize + wx + col) * 4];
+                t[0] = t[1] = t[2] = t[3] = 255;
+            }
+    if (!pixels_) {
+        indexPng_ = png;
+        indexJson_ = json;
+    }
     whiteU_ = (wx + 2.0f) / kPageSize;
     whiteV_ = (wy + 2.0f) / kPageSize;
     ++p.texture.version;
@@ -137,8 +181,8 @@ bool UiAtlas::loadSprites(const std::filesystem::path& png, const std::filesyste
         a.y = num("y");
         a.width = num("w");
         a.height = num("h");
-        if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0 || a.x + a.width > image->width ||
-            a.y + a.height > image->height) {
+        if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0 || a.x + a.width > imageWidth ||
+            a.y + a.height > imageHeight) {
             Log::warning("UiAtlas: [" + json.string() + "] sprite '" + name + "' lies outside the image; skipped");
             continue;
         }

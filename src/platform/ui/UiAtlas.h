@@ -38,6 +38,14 @@ public:
     // Replaces the sprites with those of `png` and its index `json`. On a missing or broken
     // file logs "UiAtlas: [file] what failed" and keeps no sprites (false); glyphs start over.
     bool loadSprites(const std::filesystem::path& png, const std::filesystem::path& json);
+    // The same sprites, with the image's size read from its header and no pixels decoded: the
+    // pages pack sprites and glyphs but hold no pixels until ensurePixels, for runs that may
+    // never draw (headless). Failures as loadSprites.
+    bool loadSpriteIndex(const std::filesystem::path& png, const std::filesystem::path& json);
+    // Decodes what loadSpriteIndex left out (the sprites load again, glyphs start over); true
+    // when the pages hold pixels.
+    bool ensurePixels();
+    bool hasPixels() const { return pixels_; }
     // The sprite of that name; unknown names log "UiAtlas: no sprite 'NAME'" once and give null.
     const AtlasSprite* sprite(std::string_view name);
     bool hasSprite(std::string_view name) const;
@@ -59,6 +67,9 @@ public:
 private:
     struct Page;
     Page& addPage();
+    bool load(const std::filesystem::path& png, const std::filesystem::path& json, bool pixels);
+    bool pixels_ = true;  // pages hold pixels (off: only the index was read)
+    std::filesystem::path indexPng_, indexJson_;
     std::vector<std::unique_ptr<Page>> pages_;
     // Looked up by string_view without building a string: a frame allocates nothing.
     struct NameHash {

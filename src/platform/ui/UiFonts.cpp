@@ -179,7 +179,7 @@ const UiFonts::Glyph& UiFonts::glyph(uint32_t cp, int px) {
             const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
             if (w > 0 && h > 0 && atlas_.allocate(w, h, g.page, g.x, g.y)) {
                 OverlayTexture& page = atlas_.page(g.page);
-                for (int row = 0; row < h; ++row) {
+                for (int row = 0; row < h && !page.rgba.empty(); ++row) {
                     const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
                     uint8_t* dst = &page.rgba[(static_cast<size_t>(g.y + row) * page.width + g.x) * 4];
                     for (int col = 0; col < w; ++col) {
@@ -213,7 +213,7 @@ const UiFonts::Glyph& UiFonts::glyph(uint32_t cp, int px) {
     if (atlas_.allocate(w, h, g.page, g.x, g.y)) {
         OverlayTexture& page = atlas_.page(g.page);
         const int t = std::max(1, px / 16);
-        for (int row = 0; row < h; ++row) {
+        for (int row = 0; row < h && !page.rgba.empty(); ++row) {
             uint8_t* dst = &page.rgba[(static_cast<size_t>(g.y + row) * page.width + g.x) * 4];
             for (int col = 0; col < w; ++col) {
                 const bool edge = row < t || row >= h - t || col < t || col >= w - t;

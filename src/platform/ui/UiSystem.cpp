@@ -70,7 +70,8 @@ UiSystem::~UiSystem() {
 bool UiSystem::loadDefaultAtlas() {
     atlasTried_ = true;
     const auto dir = Resources::assetsRoot() / "ui";
-    return atlas_->loadSprites(dir / "ui_atlas.png", dir / "ui_atlas.json");
+    // The pixels wait for the first frame that draws: a headless run never decodes them.
+    return atlas_->loadSpriteIndex(dir / "ui_atlas.png", dir / "ui_atlas.json");
 }
 
 void UiSystem::setFonts(const std::vector<std::filesystem::path>& files) { fonts_->setFiles(files); }
@@ -116,6 +117,7 @@ void UiSystem::endOfFrame(float) {
 }
 
 void UiSystem::layoutNow() {
+    if (drawing_) atlas_->ensurePixels();
     for (Widget* w : drawn_) w->rect()->visible_ = false;
     drawn_.clear();
     list_.clear();

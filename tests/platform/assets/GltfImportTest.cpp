@@ -135,6 +135,37 @@ TEST(GltfImporter, BaseColourTexturesAreDecodedOncePerImageBesideTheFileOrInside
     EXPECT_FALSE(model->materials[5]->textureImage());
 }
 
+TEST(GltfImporter, ModelsSharingAnImageFileShareItsDecodedTextureUntilTheFileChanges) {
+    // Every track piece carries the road's image beside it: decoded once for all of them.
+    Image png;
+    png.width = 1;
+    png.height = 1;
+    png.rgba = {10, 20, 30, 255};
+    const auto dir = writeText("unused.txt", "").parent_path();
+    ASSERT_TRUE(Screenshot::writePng((dir / "shared.png").string(), png));
+    const std::string text =
+        replaced(triangle(), R"("scenes":)",
+                 R"("materials":[{"name":"Road","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
+ "textures":[{"source":0}], "images":[{"uri":"shared.png"}],
+ "scenes":)");
+    auto first = Model::load(writeText("piece_a.gltf", text));
+    auto second = Model::load(writeText("piece_b.gltf", text));
+    ASSERT_TRUE(first && second);
+    const auto image = first->materials[0]->textureImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(second->materials[0]->textureImage(), image);
+    EXPECT_EQ(image->pixels, png.rgba);
+
+    // Other bytes under the same name are another image.
+    png.rgba = {40, 50, 60, 255};
+    ASSERT_TRUE(Screenshot::writePng((dir / "shared.png").string(), png));
+    auto third = Model::load(writeText("piece_c.gltf", text));
+    ASSERT_TRUE(third && third->materials[0]->textureImage());
+    EXPECT_NE(third->materials[0]->textureImage(), image);
+    EXPECT_EQ(third->materials[0]->textureImage()->pixels, png.rgba);
+    EXPECT_EQ(first->materials[0]->textureImage()->pixels, (std::vector<uint8_t>{10, 20, 30, 255}));
+}
+
 TEST(GltfImporter, MalformedFilesGiveNullAndAnErrorNamingTheFile) {
     const std::string good = triangle();
     const std::string anim = replaced(

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "UiFixture.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Sprite.h"
@@ -143,6 +144,49 @@ TEST(UiAtlas, GlyphsFillThePageAroundTheSpritesThenOpenAnother) {
         for (size_t j = i + 1; j < spots.size(); ++j)
             EXPECT_TRUE(std::abs(spots[i][0] - spots[j][0]) >= 62 || std::abs(spots[i][1] - spots[j][1]) >= 62);
     EXPECT_FALSE(atlas.allocate(UiAtlas::kPageSize, 10, page, x, y)) << "larger than a page";
+}
+
+TEST(UiAtlas, AnIndexAloneKeepsTheSpritesWithoutPixelsUntilTheyAreAskedFor) {
+    const auto dir = platform::Resources::assetsRoot() / "ui";
+    UiAtlas full, index;
+    ASSERT_TRUE(full.loadSprites(dir / "ui_atlas.png", dir / "ui_atlas.json"));
+    ASSERT_TRUE(index.loadSpriteIndex(dir / "ui_atlas.png", dir / "ui_atlas.json"));
+    EXPECT_FALSE(index.hasPixels());
+    EXPECT_TRUE(index.whitePage()->rgba.empty()) << "nothing decoded, nothing filled";
+    ASSERT_GT(full.spriteCount(), 0u);
+    EXPECT_EQ(index.spriteCount(), full.spriteCount());
+    const AtlasSprite* a = full.sprite("button");
+    const AtlasSprite* b = index.sprite("button");
+    ASSERT_TRUE(a && b);
+    const auto rectOf = [](const AtlasSprite* s) { return std::array<int, 4>{s->x, s->y, s->width, s->height}; };
+    EXPECT_EQ(rectOf(b), rectOf(a));
+    // Glyphs still find room on pages without pixels.
+    const OverlayTexture* page = nullptr;
+    int x = 0, y = 0;
+    EXPECT_TRUE(index.allocate(12, 12, page, x, y));
+
+    // Asked for, the pixels are those a full load gives, and glyphs start over.
+    const uint32_t before = index.generation();
+    ASSERT_TRUE(index.ensurePixels());
+    EXPECT_TRUE(index.hasPixels());
+    EXPECT_NE(index.generation(), before);
+    EXPECT_EQ(index.whitePage()->rgba, full.whitePage()->rgba);
+    EXPECT_EQ(index.whiteU(), full.whiteU());
+}
+
+TEST(UiAtlas, AUiThatDoesNotDrawNeverDecodesTheAtlasAndOneThatDrawsDoes) {
+    uitest::UiFixture f;
+    f.ui().setDrawing(false);
+    Node* n = f.node("Box", {0.5f, 0.5f}, {100, 100});
+    n->addComponent<Sprite>("button");
+    n->addComponent<Label>("Hello");
+    f.frame();
+    EXPECT_TRUE(n->getComponent<UiRect>()->visible());
+    EXPECT_FALSE(f.ui().atlas().hasPixels());
+    f.ui().setDrawing(true);
+    f.frame();
+    EXPECT_TRUE(f.ui().atlas().hasPixels());
+    EXPECT_GT(f.ui().stats().quads, 1);
 }
 
 TEST(UiAtlas, SpritesByNameUnknownOnesLogOnceAndBrokenFilesLeaveNoSprites) {
