@@ -108,6 +108,15 @@ void CameraController::fixedUpdate() {
     }
 
     if (fCamShakeImpulse > 0) shakeCamera();
+    if (pendingJumpSteps_ > 0) {
+        tCamera->spreadDrawnJump(pendingJump_, pendingJumpSteps_);
+        pendingJumpSteps_ = 0;
+    }
+}
+
+void CameraController::spreadRunnerJump(const Vector3& offset, int fixedSteps) {
+    pendingJump_ = offset;
+    pendingJumpSteps_ = fixedSteps;
 }
 
 void CameraController::shakeCamera() {

@@ -42,11 +42,16 @@ public:
     // 1 → 1.0, 2 → 2.0, 3 → 1.3, 4 → 1.5, 5 → 1.3; any other value leaves the shake as it is.
     void setCameraShakeImpulseValue(int iShakeValue);
     void shakeCamera();
+    // The runner was carried an extra step that is drawn spread over `fixedSteps` steps: the
+    // camera, which takes it up at its next step, draws it the same way.
+    void spreadRunnerJump(const platform::Vector3& offset, int fixedSteps);
 
     // v turned about the vertical axis by `angle` degrees (57.3 degrees to the radian); y dropped.
     static platform::Vector3 rotateAlongY(const platform::Vector3& v, float angle);
 
 private:
+    platform::Vector3 pendingJump_{};
+    int pendingJumpSteps_ = 0;
     bool reportedMissing_ = false;
 };
 

@@ -28,6 +28,11 @@
 
 namespace run {
 
+namespace {
+// Fixed steps (0.3 s) over which the extra step onto a new piece is drawn.
+constexpr int kSwitchSpreadSteps = 15;
+}  // namespace
+
 using platform::Input;
 using platform::Key;
 using platform::Store;
@@ -185,7 +190,9 @@ void ControllerScript::setForwardSpeed() {
 void ControllerScript::SetTransform() {
     int d = bControlsEnabled ? static_cast<int>(getLeftRightInput()) : 0;
 
+    const float covered = hPatchesRandomizer ? hPatchesRandomizer->getCoveredDistance() : 0.0f;
     advanceOnPath(fCurrentForwardSpeed);
+    if (hPatchesRandomizer && hPatchesRandomizer->getCoveredDistance() != covered) drawPieceSwitchSmoothly();
 
     Vector3 p = calculateHorizontalPosition(d);
 
@@ -219,6 +226,18 @@ void ControllerScript::SetTransform() {
         if (!onPitFloor(hitInfo)) fLastTrackGroundY = fContactPointY;
     }
     tPlayer->setPosition({p.x, y, p.z});
+}
+
+// Onto a new piece the runner is carried one extra step (the step counts twice on the step of a
+// switch). That is the run's rule and stays; what is drawn spreads it over a moment, so the eye
+// sees an even stride instead of a hop at every piece.
+void ControllerScript::drawPieceSwitchSmoothly() {
+    if (!hCheckPointsMain) return;
+    Vector3 along = hCheckPointsMain->getCurrentDirection();
+    along.y = 0;
+    const Vector3 extra = along.normalized() * fCurrentForwardSpeed;
+    tPlayer->spreadDrawnJump(extra, kSwitchSpreadSteps);
+    if (hCameraController) hCameraController->spreadRunnerJump(extra, kSwitchSpreadSteps);
 }
 
 void ControllerScript::advanceOnPath(float step) {

@@ -157,6 +157,7 @@ private:
     static bool onPitFloor(const platform::RaycastHit& hit);
     // Advances along the path (or along world +x when there is no checkpoint path).
     void advanceOnPath(float step);
+    void drawPieceSwitchSmoothly();
     platform::Vector3 lanePoint() const;
     void recoverFromPit();
     void endSlide();

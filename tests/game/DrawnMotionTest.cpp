@@ -125,6 +125,44 @@ Smoothness judge(const std::vector<Frame>& t, int who, int half, bool drawn) {
     return s;
 }
 
+// Steps onto a new track piece: the real position moves a whole extra step there (the step
+// counts twice on the step of a switch). Drawn, each frame within half a second of such a step
+// must move by no more than a tenth off its neighbours' mean. Returns the number of switches
+// seen; `worst` gets the largest deviation.
+int switchesDrawn(const std::vector<Frame>& t, int who, int half, double& worst) {
+    auto dist = [](double ax, double az, double bx, double bz) { return std::hypot(bx - ax, bz - az); };
+    const size_t n = t.size();
+    std::vector<double> real(n, -1), shown(n, -1);
+    for (size_t i = 1; i < n; ++i) {
+        if (!t[i].running || !t[i - 1].running) continue;
+        real[i] = dist(t[i - 1].realX, t[i - 1].realZ, t[i].realX, t[i].realZ);
+        shown[i] = dist(t[i - 1].drawnX[who], t[i - 1].drawnZ[who], t[i].drawnX[who], t[i].drawnZ[who]);
+    }
+    // The frames in which the real position moved (at 144 Hz most do not: fixed steps are 50 Hz).
+    std::vector<size_t> moving;
+    for (size_t i = 1; i < n; ++i)
+        if (real[i] > 1e-6) moving.push_back(i);
+    int switches = 0;
+    worst = 0;
+    const size_t window = static_cast<size_t>(10 * half);  // half a second each way
+    for (size_t k = 1; k + 1 < moving.size(); ++k) {
+        // A real step half as long again as the steps on both sides of it.
+        const size_t i = moving[k];
+        if (i < window + 2 || i + window + 2 >= n || real[i] < 1.4 * real[moving[k - 1]] ||
+            real[i] < 1.4 * real[moving[k + 1]])
+            continue;
+        bool steady = true;
+        for (size_t j = i - window - 1; j <= i + window + 1; ++j) steady = steady && shown[j] > 0.05;
+        if (!steady) continue;
+        ++switches;
+        for (size_t j = i - window; j <= i + window; ++j) {
+            const double around = 0.5 * (shown[j - 1] + shown[j + 1]);
+            worst = std::max(worst, std::fabs(shown[j] - around) / around);
+        }
+    }
+    return switches;
+}
+
 }  // namespace
 
 TEST(DrawnMotion, RunnerAndCameraMoveEvenlyInEveryFrameAt60And144Hz) {
@@ -158,6 +196,14 @@ TEST(DrawnMotion, RunnerAndCameraMoveEvenlyInEveryFrameAt60And144Hz) {
             EXPECT_EQ(drawn.still, 0) << names[who];
             EXPECT_EQ(drawn.uneven, 0) << names[who];
             EXPECT_GT(real.still, drawn.frames / 10) << names[who];  // what the test tells apart
+            double worst = 0;
+            const int switches = switchesDrawn(t, who, half, worst);
+            std::printf("[ %d Hz %s ] %d piece switches, worst drawn step off its neighbours by %.0f %%\n", hz,
+                        names[who], switches, 100 * worst);
+            if (who == 0) {
+                EXPECT_GE(switches, 4);  // two minutes cover a switch every 14-17 s
+            }
+            EXPECT_LE(worst, 0.10) << names[who] << ": a piece switch drawn as a hop";
         }
     }
     platform::Log::setConsoleEnabled(true);

@@ -24,9 +24,11 @@ void MotionInterpolation::fixedStepBegin() {
             gone = true;
             continue;
         }
-        n->motion_->fromPosition = n->localPosition_;
-        n->motion_->fromRotation = n->localRotation_;
-        n->motion_->fromScale = n->localScale_;
+        Node::Motion& m = *n->motion_;
+        m.fromPosition = n->localPosition_;
+        m.fromRotation = n->localRotation_;
+        m.fromScale = n->localScale_;
+        m.fromLag = m.toLag;
     }
     if (gone) nodes_.erase(std::remove(nodes_.begin(), nodes_.end(), NodeHandle()), nodes_.end());
 }
@@ -34,20 +36,37 @@ void MotionInterpolation::fixedStepBegin() {
 void MotionInterpolation::fixedStep(float /*dt*/) {
     for (const NodeHandle& h : nodes_)
         if (Node* n = h.get()) {
-            n->motion_->toPosition = n->localPosition_;
-            n->motion_->toRotation = n->localRotation_;
-            n->motion_->toScale = n->localScale_;
+            Node::Motion& m = *n->motion_;
+            m.toPosition = n->localPosition_;
+            m.toRotation = n->localRotation_;
+            m.toScale = n->localScale_;
+            if (m.lagFresh) {
+                m.lagFresh = false;
+            } else if (m.lagSteps > 0) {
+                m.toLag = --m.lagSteps > 0 ? m.toLag - m.lagStep : Vector3{};
+            }
         }
 }
 
 // --- the node's side ---
 
+void Node::spreadDrawnJump(const Vector3& offset, int fixedSteps) {
+    if (!motion_ || fixedSteps <= 0) return;
+    Motion& m = *motion_;
+    m.toLag += offset;
+    m.lagSteps = fixedSteps;
+    m.lagStep = m.toLag / static_cast<float>(fixedSteps);
+    m.lagFresh = true;
+}
+
 void Node::setInterpolated(bool on) {
     if (on == interpolated()) return;
     auto& system = engine_->system<MotionInterpolation>();
     if (on) {
-        motion_ = std::make_unique<Motion>(
-            Motion{localPosition_, localPosition_, localRotation_, localRotation_, localScale_, localScale_});
+        motion_ = std::make_unique<Motion>();
+        motion_->fromPosition = motion_->toPosition = localPosition_;
+        motion_->fromRotation = motion_->toRotation = localRotation_;
+        motion_->fromScale = motion_->toScale = localScale_;
         system.add(this);
     } else {
         system.remove(this);
@@ -67,7 +86,8 @@ Node::Pose Node::drawnPose() const {
         // The real pose, less what of the last step's motion the clock has not reached yet.
         const float a = engine_->fixedStepFraction();
         const Motion& m = *motion_;
-        local.position = localPosition_ + (m.fromPosition - m.toPosition) * (1.0f - a);
+        local.position =
+            localPosition_ + (m.fromPosition - m.toPosition) * (1.0f - a) - (m.fromLag + (m.toLag - m.fromLag) * a);
         const Quaternion between = Quaternion::slerp(m.fromRotation, m.toRotation, a);
         local.rotation = (between * m.toRotation.inverse() * localRotation_).normalized();
         local.scale = localScale_ + (m.fromScale - m.toScale) * (1.0f - a);

@@ -113,6 +113,12 @@ public:
     // The world pose to draw: the world transform, with every interpolated node on the way down
     // from the top of the scene (this one included) where it is drawn.
     Pose drawnPose() const;
+    // Called in a fixed step whose motion holds a jump the eye should not see (a runner carried
+    // an extra step onto a new track piece): the node is drawn `offset` (in its parent's space)
+    // short of where it is, and the gap closes evenly over the next `fixedSteps` steps, so the
+    // jump is drawn as a slightly longer stride over a moment. Only what is drawn changes.
+    // Ignored on a node that is not interpolated.
+    void spreadDrawnJump(const Vector3& offset, int fixedSteps);
 
     // --- components ---
     template <class T, class... Args>
@@ -156,6 +162,11 @@ private:
         Vector3 fromPosition, toPosition;
         Quaternion fromRotation, toRotation;
         Vector3 fromScale, toScale;
+        // How far the drawn position stays short of the real one, before and after the last
+        // step, and what of it each further step takes back.
+        Vector3 fromLag, toLag, lagStep;
+        int lagSteps = 0;
+        bool lagFresh = false;  // added in the step under way: taken back from the next one on
     };
     struct World {
         Vector3 position;

@@ -133,3 +133,40 @@ TEST(MotionInterpolation, MovesOutsideTheStepShowAtOnceAndPlainNodesAreDrawnWher
     gone.engine.runFrame(0.02);
     EXPECT_EQ(gone.engine.system<MotionInterpolation>().count(), 0u);
 }
+
+TEST(MotionInterpolation, AJumpSpreadOverStepsIsDrawnAsSlightlyLongerStridesAndNeverBackwards) {
+    // One unit a step; at the 20th step the node is carried 5 units more, to be drawn over 10 steps.
+    struct Jumper : public Script {
+        int steps = 0;
+        void fixedUpdate() override {
+            Vector3 p = node()->localPosition();
+            const bool jump = ++steps == 20;
+            node()->setLocalPosition({p.x + (jump ? 6.0f : 1.0f), p.y, p.z});
+            if (jump) node()->spreadDrawnJump({5, 0, 0}, 10);
+        }
+    };
+    for (double hz : {50.0, 144.0}) {
+        SCOPED_TRACE(hz);
+        Engine engine;
+        Node* n = engine.createNode("Jumper");
+        n->addComponent<Jumper>();
+        n->setInterpolated(true);
+        const double frame = 1.0 / hz;
+        const double perFrame = frame / 0.02;
+        for (int i = 0; i < 5; ++i) engine.runFrame(frame);
+        float last = n->drawnPose().position.x;
+        double longest = 0;
+        for (int i = 0; i < static_cast<int>(hz); ++i) {  // one second: the jump and after
+            engine.runFrame(frame);
+            const float x = n->drawnPose().position.x;
+            const double stride = (x - last) / perFrame;
+            EXPECT_GE(stride, 0.99) << "frame " << i;
+            longest = std::max(longest, stride);
+            last = x;
+        }
+        EXPECT_NEAR(longest, 1.5, 0.02) << "each of the 10 steps draws half a unit more";
+        // Caught up: drawn only the usual part of a step behind.
+        const float behind = 1.0f - static_cast<float>(engine.fixedStepFraction());
+        EXPECT_NEAR(n->drawnPose().position.x, n->position().x - behind, 1e-3f);
+    }
+}
