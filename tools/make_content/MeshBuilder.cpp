@@ -87,7 +87,13 @@ void MeshBuilder::disc(const Vector3& center, float radius, int sides, const Col
     }
 }
 
+void MeshBuilder::skinFrom(size_t first, const std::function<platform::VertexSkin(const Vector3&)>& weigh) {
+    mesh_->skin.resize(mesh_->positions.size());
+    for (size_t i = first; i < mesh_->positions.size(); ++i) mesh_->skin[i] = weigh(mesh_->positions[i]);
+}
+
 std::shared_ptr<platform::Mesh> MeshBuilder::finish() {
+    if (!mesh_->skin.empty()) mesh_->skin.resize(mesh_->positions.size());
     if (!textured_) mesh_->uvs.clear();
     mesh_->ensureSubMesh();
     mesh_->recalculateBounds();

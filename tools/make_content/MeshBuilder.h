@@ -2,6 +2,7 @@
 // Flat-shaded low-poly geometry for the content generator: boxes, prisms, cones and gems with
 // vertex colours, gathered into one mesh per renderer so pieces cost few draw calls. Surfaces
 // that carry a texture give their corners UVs (texturedQuad); a mesh with none has no UVs.
+#include <functional>
 #include <memory>
 
 #include "platform/render/Mesh.h"
@@ -36,6 +37,10 @@ public:
     void disc(const Vector3& center, float radius, int sides, const Color& color);
 
     bool empty() const { return mesh_->positions.empty(); }
+    size_t vertexCount() const { return mesh_->positions.size(); }
+    // Skin weights for the vertices from `first` on, by position (earlier vertices without any
+    // follow joint 0).
+    void skinFrom(size_t first, const std::function<platform::VertexSkin(const Vector3&)>& weigh);
     std::shared_ptr<platform::Mesh> finish();
 
 private:

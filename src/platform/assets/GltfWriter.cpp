@@ -102,18 +102,28 @@ int GltfWriter::addSkin(std::string name, std::vector<int> joints, std::vector<M
 
 void GltfWriter::setSkin(int index, int skin) { node(index).skin = skin; }
 
-// The inverse of the node's world matrix with every node at its written transform.
-Matrix4 GltfWriter::restInverse(int index) const {
+namespace {
+
+// The node's world matrix with every node at its written transform (identity for no node).
+glm::mat4 restWorld(const std::vector<ModelNode>& nodes, int index) {
     glm::mat4 world(1.0f);
-    for (int n = index; n >= 0 && static_cast<size_t>(n) < nodes_.size(); n = nodes_[static_cast<size_t>(n)].parent) {
-        const ModelNode& mn = nodes_[static_cast<size_t>(n)];
+    for (int n = index; n >= 0 && static_cast<size_t>(n) < nodes.size(); n = nodes[static_cast<size_t>(n)].parent) {
+        const ModelNode& mn = nodes[static_cast<size_t>(n)];
         glm::mat4 local = glm::translate(glm::mat4(1.0f), glm::vec3(mn.position.x, mn.position.y, mn.position.z)) *
                           glm::mat4_cast(glm::quat(mn.rotation.w, mn.rotation.x, mn.rotation.y, mn.rotation.z)) *
                           glm::scale(glm::mat4(1.0f), glm::vec3(mn.scale.x, mn.scale.y, mn.scale.z));
         world = local * world;
     }
+    return world;
+}
+
+}  // namespace
+
+// From the skinned node's mesh space at rest to the joint's space at rest.
+Matrix4 GltfWriter::inverseBind(int joint, int skinned) const {
     Matrix4 out;
-    std::memcpy(out.m, glm::value_ptr(glm::inverse(world)), sizeof out.m);
+    const glm::mat4 m = glm::inverse(restWorld(nodes_, joint)) * restWorld(nodes_, skinned);
+    std::memcpy(out.m, glm::value_ptr(m), sizeof out.m);
     return out;
 }
 
@@ -387,7 +397,11 @@ bool GltfWriter::save(const std::filesystem::path& file) const {
         ex.g.nodes.push_back(std::move(gn));
     }
 
-    for (const SkinEntry& sk : skins_) {
+    for (size_t si = 0; si < skins_.size(); ++si) {
+        const SkinEntry& sk = skins_[si];
+        int skinned = -1;
+        for (size_t i = 0; i < nodes_.size() && skinned < 0; ++i)
+            if (nodes_[i].skin == static_cast<int>(si)) skinned = static_cast<int>(i);
         tinygltf::Skin gs;
         gs.name = sk.name;
         std::vector<float> f;
@@ -396,7 +410,7 @@ bool GltfWriter::save(const std::filesystem::path& file) const {
             if (joint < 0 || static_cast<size_t>(joint) >= nodes_.size())
                 return failed("skin \"" + sk.name + "\" has an unknown joint");
             gs.joints.push_back(joint);
-            const Matrix4 m = j < sk.inverseBind.size() ? sk.inverseBind[j] : restInverse(joint);
+            const Matrix4 m = j < sk.inverseBind.size() ? sk.inverseBind[j] : inverseBind(joint, skinned);
             f.insert(f.end(), std::begin(m.m), std::end(m.m));
         }
         if (!sk.inverseBind.empty() && sk.inverseBind.size() != sk.joints.size())

@@ -15,7 +15,8 @@
 //
 // Skinned: a mesh with per-vertex skin weights on a node given a skin (addSkin, setSkin); the
 // skin's joints are nodes of the file and its inverse bind matrices, when not given, come from
-// the joints' transforms as written (the pose the nodes stand in is the bind pose).
+// the joints' transforms as written (the pose the nodes stand in is the bind pose), against the
+// first node given the skin (its mesh's own space at rest).
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -74,7 +75,7 @@ private:
         std::vector<int> joints;
         std::vector<Matrix4> inverseBind;
     };
-    Matrix4 restInverse(int node) const;
+    Matrix4 inverseBind(int joint, int skinned) const;
     ModelNode& node(int index);
 
     std::vector<ModelNode> nodes_;

@@ -1,13 +1,27 @@
 #include "platform/render/Mesh.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
 void Mesh::recalculateBounds() {
+    jointBounds_.clear();
     if (positions.empty()) {
         bounds_ = {};
         return;
+    }
+    if (skin.size() == positions.size()) {
+        const float big = std::numeric_limits<float>::max();
+        jointBounds_.assign(jointsUsed(), Bounds{{big, big, big}, {-big, -big, -big}});
+        for (size_t i = 0; i < positions.size(); ++i)
+            for (int k = 0; k < 4; ++k) {
+                if (skin[i].weights[k] <= 0) continue;
+                Bounds& b = jointBounds_[skin[i].joints[k]];
+                const Vector3& p = positions[i];
+                b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+                b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+            }
     }
     Bounds b{positions[0], positions[0]};
     for (const Vector3& p : positions) {

@@ -59,8 +59,13 @@ public:
     // 16-bit when every index fits, as the GPU upload will use.
     IndexFormat indexFormat() const { return vertexCount() <= 65536 ? IndexFormat::UInt16 : IndexFormat::UInt32; }
     const Bounds& bounds() const { return bounds_; }
+    // Of a skinned mesh: per joint, the bounds of the vertices it moves (weight above 0); a
+    // joint that moves none has min above max. A skinned vertex lies in the box around these
+    // boxes as each joint carries its own.
+    const std::vector<Bounds>& jointBounds() const { return jointBounds_; }
 
-    // Recomputes the bounds from the positions (zero bounds when there are none).
+    // Recomputes the bounds (and joint bounds) from the positions (zero bounds when there are
+    // none).
     void recalculateBounds();
     // One sub-mesh over every index, when none was given.
     void ensureSubMesh();
@@ -70,6 +75,7 @@ public:
 
 private:
     Bounds bounds_;
+    std::vector<Bounds> jointBounds_;
 };
 
 }  // namespace platform

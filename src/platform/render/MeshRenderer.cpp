@@ -51,19 +51,57 @@ void MeshRenderer::setAlpha(float alpha) {
         if (auto m = ownCopy(i)) m->setAlpha(alpha);
 }
 
+namespace {
+
+Vector3 apply(const Matrix4& m, const Vector3& p) {
+    const float* a = m.m;
+    return {a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12], a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13],
+            a[2] * p.x + a[6] * p.y + a[10] * p.z + a[14]};
+}
+
+}  // namespace
+
+bool MeshRenderer::followsSkin() const {
+    if (!skin_ || !mesh_ || !mesh_->skinned() || joints_.size() != skin_->jointCount() || joints_.empty() ||
+        joints_.size() > kMaxSkinJoints)
+        return false;
+    for (const NodeHandle& j : joints_)
+        if (!j) return false;
+    return true;
+}
+
 Bounds MeshRenderer::worldBounds() const {
     if (!mesh_ || !node()) return {};
     const Bounds& b = mesh_->bounds();
     Bounds out{};
-    for (int k = 0; k < 8; ++k) {
-        Vector3 corner{(k & 1) ? b.max.x : b.min.x, (k & 2) ? b.max.y : b.min.y, (k & 4) ? b.max.z : b.min.z};
-        Vector3 w = node()->transformPoint(corner);
-        if (k == 0) {
+    bool first = true;
+    auto add = [&](const Vector3& w) {
+        if (first) {
             out = {w, w};
+            first = false;
         } else {
             out.min = {std::min(out.min.x, w.x), std::min(out.min.y, w.y), std::min(out.min.z, w.z)};
             out.max = {std::max(out.max.x, w.x), std::max(out.max.y, w.y), std::max(out.max.z, w.z)};
         }
+    };
+    auto corners = [&](const Bounds& box, auto&& place) {
+        for (int k = 0; k < 8; ++k)
+            add(place(Vector3{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                              (k & 4) ? box.max.z : box.min.z}));
+    };
+    if (!followsSkin()) {
+        corners(b, [&](const Vector3& c) { return node()->transformPoint(c); });
+        return out;
+    }
+    // A skinned mesh reaches as far as each joint carries the vertices it moves.
+    const auto& perJoint = mesh_->jointBounds();
+    for (size_t j = 0; j < joints_.size(); ++j) {
+        if (!perJoint.empty() && j >= perJoint.size()) continue;  // moves no vertex
+        const Bounds& box = perJoint.empty() ? b : perJoint[j];
+        if (box.min.x > box.max.x) continue;
+        corners(box, [&](const Vector3& c) {
+            return joints_[j]->transformPoint(apply(skin_->inverseBindMatrices[j], c));
+        });
     }
     return out;
 }

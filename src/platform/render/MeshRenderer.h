@@ -52,8 +52,11 @@ public:
     void setSkin(std::shared_ptr<const Skin> skin, std::vector<NodeHandle> joints);
     const std::shared_ptr<const Skin>& skin() const { return skin_; }
     const std::vector<NodeHandle>& joints() const { return joints_; }
+    // Whether the mesh is drawn following its joints (a skin that matches them, all alive).
+    bool followsSkin() const;
 
-    // Mesh bounds moved into the world (the box around the transformed corners).
+    // Mesh bounds moved into the world (the box around the transformed corners; for a skinned
+    // mesh, around the corners as every joint carries them).
     Bounds worldBounds() const;
 
 protected:

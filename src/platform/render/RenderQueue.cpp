@@ -44,6 +44,8 @@ void setColor(DrawInstance& i, float r, float g, float b, float a) {
     i.color[0] = r, i.color[1] = g, i.color[2] = b, i.color[3] = a;
 }
 
+constexpr Bounds kNoBounds{{1, 1, 1}, {0, 0, 0}};
+
 // The world box around the transformed box b.
 void worldBox(const glm::mat4& m, const Bounds& b, glm::vec3& lo, glm::vec3& hi) {
     const glm::vec3 c = glm::vec3(m * glm::vec4(toGlm(b.center()), 1.0f));
@@ -55,26 +57,29 @@ void worldBox(const glm::mat4& m, const Bounds& b, glm::vec3& lo, glm::vec3& hi)
 }
 
 // A skinned renderer's joint rows appended to `rows`, and the world box its vertices can reach:
-// each vertex is a weighted mean of its joints' images of it, so it lies in the box around the
-// bind-pose box moved by every joint. False (nothing appended) when the skin cannot be followed:
+// each vertex is a weighted mean of its joints' images of it, so it lies in the box around each
+// joint's own bind-pose box (Mesh::jointBounds) moved by that joint. False (nothing appended) when the skin cannot be followed:
 // a joint node is gone, the joints do not match the skin, or the mesh names more joints.
 bool skinJoints(const MeshRenderer& r, const glm::mat4& model, std::vector<float>& rows, glm::vec3& lo, glm::vec3& hi) {
+    if (!r.followsSkin()) return false;
     const Skin* skin = r.skin().get();
     const Mesh& mesh = *r.mesh();
-    if (!skin || !mesh.skinned()) return false;
     const size_t n = skin->jointCount();
-    if (n == 0 || n > kMaxSkinJoints || r.joints().size() != n) return false;
-    for (const NodeHandle& j : r.joints())
-        if (!j) return false;
     const glm::mat4 toNode = glm::inverse(model);
     lo = glm::vec3(std::numeric_limits<float>::max());
     hi = -lo;
     for (size_t i = 0; i < n; ++i) {
         const glm::mat4 world = nodeMatrix(*r.joints()[i].get()) * glm::make_mat4(skin->inverseBindMatrices[i].m);
-        glm::vec3 a, b;
-        worldBox(world, mesh.bounds(), a, b);
-        lo = glm::min(lo, a);
-        hi = glm::max(hi, b);
+        // Joints past the last one a vertex names move nothing; joint bounds not worked out (a
+        // mesh whose bounds were not recalculated) count as the whole box.
+        const auto& perJoint = mesh.jointBounds();
+        const Bounds& box = perJoint.empty() ? mesh.bounds() : i < perJoint.size() ? perJoint[i] : kNoBounds;
+        if (box.min.x <= box.max.x) {
+            glm::vec3 a, b;
+            worldBox(world, box, a, b);
+            lo = glm::min(lo, a);
+            hi = glm::max(hi, b);
+        }
         const glm::mat4 local = toNode * world;
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 4; ++col) rows.push_back(local[col][row]);
