@@ -364,18 +364,12 @@ const Color kSnout{0.8f, 0.65f, 0.45f};
 // leg; it stands behind its origin, so at the chase distance it is behind the runner.
 const std::vector<JointSpec>& bearJoints() {
     static const std::vector<JointSpec> joints = {
-        {"Body", nullptr, {-19, 9.5f, 0}},
-        {"Chest", "Body", {-9, 10, 0}},
-        {"Head", "Chest", {-4, 11.5f, 0}},
-        {"Tail", "Body", {-24, 11, 0}},
-        {"LegFL", "Chest", {-7, 7, 3.6f}},
-        {"PawFL", "LegFL", {-7, 1.2f, 3.6f}},
-        {"LegFR", "Chest", {-7, 7, -3.6f}},
-        {"PawFR", "LegFR", {-7, 1.2f, -3.6f}},
-        {"LegBL", "Body", {-21, 7, 3.6f}},
-        {"PawBL", "LegBL", {-21, 1.2f, 3.6f}},
-        {"LegBR", "Body", {-21, 7, -3.6f}},
-        {"PawBR", "LegBR", {-21, 1.2f, -3.6f}},
+        {"Body", nullptr, {-19, 9.5f, 0}},  {"Chest", "Body", {-9, 10, 0}},
+        {"Head", "Chest", {-4, 11.5f, 0}},  {"Tail", "Body", {-24, 11, 0}},
+        {"LegFL", "Chest", {-7, 7, 3.6f}},  {"PawFL", "LegFL", {-7, 1.2f, 3.6f}},
+        {"LegFR", "Chest", {-7, 7, -3.6f}}, {"PawFR", "LegFR", {-7, 1.2f, -3.6f}},
+        {"LegBL", "Body", {-21, 7, 3.6f}},  {"PawBL", "LegBL", {-21, 1.2f, 3.6f}},
+        {"LegBR", "Body", {-21, 7, -3.6f}}, {"PawBR", "LegBR", {-21, 1.2f, -3.6f}},
     };
     return joints;
 }
@@ -391,13 +385,14 @@ void bearMesh(Rig& r) {
     r.rigid({2.8f, 10.3f, 0}, {3, 3, 4}, kSnout, "Head");
     r.rigid({4.4f, 10.9f, 0}, {0.6f, 1.2f, 1.6f}, kShoe, "Head");
     for (float z : {-2.6f, 2.6f}) {
-        r.rigid({-2.5f, 15.7f, z}, {2, 2, 2}, kFurDark, "Head");                                 // ears
+        r.rigid({-2.5f, 15.7f, z}, {2, 2, 2}, kFurDark, "Head");                                  // ears
         r.rigid({1.8f, 12.8f, z * 0.6f}, {0.3f, 0.9f, 0.9f}, Color{0.95f, 0.85f, 0.1f}, "Head");  // eyes
     }
     for (const char* leg : {"FL", "FR", "BL", "BR"}) {
         const std::string upper = std::string("Leg") + leg, paw = std::string("Paw") + leg;
         const Vector3 at = r.rest(upper.c_str());
-        r.segment({at.x, 4.4f, at.z}, {3.4f, 5.4f, 3.4f}, kFur, r.half(upper.c_str(), paw.c_str()), r.one(upper.c_str()));
+        r.segment({at.x, 4.4f, at.z}, {3.4f, 5.4f, 3.4f}, kFur, r.half(upper.c_str(), paw.c_str()),
+                  r.one(upper.c_str()));
         r.rigid({at.x + 0.6f, 0.8f, at.z}, {4.2f, 1.8f, 3.6f}, kFurDark, paw.c_str());
     }
 }

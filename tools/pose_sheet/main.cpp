@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     plane->indices = {0, 1, 2, 0, 2, 3};
     plane->ensureSubMesh();
     plane->recalculateBounds();
-    ground->addComponent<MeshRenderer>(plane, std::vector<std::shared_ptr<Material>>{std::make_shared<Material>(
-                                                  "Ground", Color{0.55f, 0.55f, 0.5f, 1})});
+    ground->addComponent<MeshRenderer>(plane, std::vector<std::shared_ptr<Material>>{
+                                                  std::make_shared<Material>("Ground", Color{0.55f, 0.55f, 0.5f, 1})});
 
     int written = 0;
     for (const Character& c : kCharacters) {
@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
                 app->renderer().render(engine.system<RenderWorld>(), kSize, kSize);
                 const Image frame = app->renderer().readPixels(kSize, kSize);
                 for (int y = 0; y < kSize; ++y)
-                    std::memcpy(&sheet.rgba[(static_cast<size_t>(y) * sheet.width + i * kSize) * 4],
-                                frame.pixel(0, y), static_cast<size_t>(kSize) * 4);
+                    std::memcpy(&sheet.rgba[(static_cast<size_t>(y) * sheet.width + i * kSize) * 4], frame.pixel(0, y),
+                                static_cast<size_t>(kSize) * 4);
             }
             const auto file = out / (std::string(c.prefix) + "-" + p.clip + ".png");
             if (!Screenshot::writePng(file.string(), sheet)) return 1;

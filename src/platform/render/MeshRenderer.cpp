@@ -99,9 +99,8 @@ Bounds MeshRenderer::worldBounds() const {
         if (!perJoint.empty() && j >= perJoint.size()) continue;  // moves no vertex
         const Bounds& box = perJoint.empty() ? b : perJoint[j];
         if (box.min.x > box.max.x) continue;
-        corners(box, [&](const Vector3& c) {
-            return joints_[j]->transformPoint(apply(skin_->inverseBindMatrices[j], c));
-        });
+        corners(box,
+                [&](const Vector3& c) { return joints_[j]->transformPoint(apply(skin_->inverseBindMatrices[j], c)); });
     }
     return out;
 }

@@ -58,8 +58,8 @@ void worldBox(const glm::mat4& m, const Bounds& b, glm::vec3& lo, glm::vec3& hi)
 
 // A skinned renderer's joint rows appended to `rows`, and the world box its vertices can reach:
 // each vertex is a weighted mean of its joints' images of it, so it lies in the box around each
-// joint's own bind-pose box (Mesh::jointBounds) moved by that joint. False (nothing appended) when the skin cannot be followed:
-// a joint node is gone, the joints do not match the skin, or the mesh names more joints.
+// joint's own bind-pose box (Mesh::jointBounds) moved by that joint. False (nothing appended) when the skin cannot be
+// followed: a joint node is gone, the joints do not match the skin, or the mesh names more joints.
 bool skinJoints(const MeshRenderer& r, const glm::mat4& model, std::vector<float>& rows, glm::vec3& lo, glm::vec3& hi) {
     if (!r.followsSkin()) return false;
     const Skin* skin = r.skin().get();
