@@ -40,8 +40,10 @@ void endRun(PlayMenuController* c, platform::Node* from) {
 
 void PauseEvent::onClick() {
     if (Store::getInt("iResumeStatus", 0) != 0) return;
+    auto* c = controllerOf(playMenuRoot, "PauseEvent", "playMenuRoot");
+    if (c && !c->canPause()) return;
     Store::setInt("iPauseStatus", 1);
-    if (auto* c = controllerOf(playMenuRoot, "PauseEvent", "playMenuRoot")) c->ShowPauseMenu();
+    if (c) c->ShowPauseMenu();
 }
 
 void ResumeEvent::onClick() {

@@ -52,6 +52,7 @@ void PlayMenuController::update() {
     if (Store::getInt("iResumeStatus", 0) == 2 && ui::need(countDownSprite, kName, "countDownSprite"))
         ui::setVisible(countDownSprite, true);
     if (Store::getInt("isHidePlayMenu", 0) == 1) {
+        dying_ = true;
         if (ui::need(playMenu, kName, "playMenu")) ui::setVisible(playMenu, false);
         Store::setInt("isHidePlayMenu", 0);
     }
@@ -81,8 +82,19 @@ void PlayMenuController::reviveCountDown() {
         ui::setSliderValue(reviveProgress, static_cast<float>((kReviveSeconds - elapsed) / kReviveSeconds));
 }
 
+bool PlayMenuController::canPause() const {
+    if (leaving_ || dying_ || isShowReviveMenu || isShowMoreDialog) return false;
+    // The death scene may have begun in this frame, before this controller's update read it.
+    if (Store::getInt("isHidePlayMenu", 0) == 1) return false;
+    // The store opened by the more-diamonds dialog, with a revive waiting.
+    if (Store::getInt("isMoreDialog", 0) == 1) return false;
+    // A revive offered, on show, paid or being carried out: its countdown follows at once.
+    if (Store::getInt("iReviveStatus", 0) != 0) return false;
+    return Store::getInt("iPauseStatus", 0) != 2 && Store::getInt("iResumeStatus", 0) == 0;
+}
+
 void PlayMenuController::onApplicationPause(bool) {
-    if (isShowReviveMenu || Store::getInt("iPauseStatus", 0) == 2 || Store::getInt("iResumeStatus", 0) != 0) return;
+    if (!canPause()) return;
     Store::setInt("iPauseStatus", 1);
     ShowPauseMenu();
 }
@@ -102,6 +114,7 @@ void PlayMenuController::showPanels(bool revive, bool more, platform::Node* show
 }
 
 void PlayMenuController::ShowPlayMenu() {
+    dying_ = false;
     showPanels(false, false, playMenu, nullptr);
     ClientCalls::ShowBannerAds("");
 }

@@ -39,6 +39,10 @@ public:
     void start() override;
     void update() override;
     void onApplicationPause(bool paused) override;
+    // Whether a pause may be asked for now: a run that runs. Never from the hit until the revive
+    // dialog (a dead runner cannot be paused), in the revive dialog, the more-diamonds dialog or
+    // the store it opened, from a paid revive through its countdown, nor in any countdown.
+    bool canPause() const;
 
     void ShowPlayMenu();
     void ShowPauseMenu();
@@ -62,6 +66,7 @@ public:
 private:
     void showPanels(bool revive, bool more, platform::Node* shown, platform::Node* extra);
     bool leaving_ = false;
+    bool dying_ = false;  // the death scene has begun; a paid revive or a new scene ends it
 };
 
 // Pays the next revive from the balance first and the run's diamonds for the rest; false (and

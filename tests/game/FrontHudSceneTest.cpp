@@ -121,6 +121,88 @@ TEST_F(FrontHudSceneTest, TheApplicationGoingAwayPausesOnlyARunThatRuns) {
     EXPECT_NE(key("iPauseStatus"), 1);
 }
 
+// A dead runner cannot be paused: from the hit until the revive dialog, the application going
+// away or Escape opens no pause menu, and the dialog comes as it would have. (The pause menu
+// came over the death scene, and Resume brought a countdown over an empty road before
+// "Revive?".)
+TEST_F(FrontHudSceneTest, ThePauseWaitsThroughTheDeathScene) {
+    const struct {
+        const char* how;
+        double after;  // seconds after the hit
+    } cases[] = {{"background", 0}, {"background", 1.5}, {"escape", 0}, {"escape", 1.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.how << " " << c.after);
+        load("GameScene");
+        launch();
+        session()->collidedWithObstacle();
+        const double hitAt = platform::Time::time();
+        frame();  // the frame that takes the hit
+        runFor(c.after);
+        if (std::string(c.how) == "background")
+            background();
+        else
+            press(Key::Escape);
+        bool paused = false;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                paused = paused || shown("HUD/PauseMenu") || key("iPauseStatus") != 0;
+                return shown("HUD/ReviveMenu");
+            },
+            5.0));
+        EXPECT_FALSE(paused);
+        EXPECT_LT(platform::Time::time() - hitAt, 4.0);
+        frame();
+        expectOnly("HUD/ReviveMenu");
+        EXPECT_EQ(key("iPauseStatus"), 0);
+    }
+}
+
+// Background while the more-diamonds dialog (or the store it opened) shows keeps the player
+// there: it opened the pause menu over a dead run, whose Resume relaunched the dead runner.
+TEST_F(FrontHudSceneTest, TheApplicationGoingAwayKeepsThePlayerInTheDialogsOfADeadRun) {
+    for (bool store : {false, true}) {
+        SCOPED_TRACE(store ? "the store" : "the dialog");
+        load("GameScene");
+        set("DiamondCount", 20);
+        launch();
+        dieAndWaitForRevive();
+        ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
+        if (store) {
+            ASSERT_TRUE(click("HUD/MoreDialog/Board/YesButton"));
+        }
+        const char* panel = store ? "HUD/StoreMenu" : "HUD/MoreDialog";
+        background();
+        frame();
+        expectOnly(panel);
+        EXPECT_EQ(key("iPauseStatus"), 0);
+        EXPECT_TRUE(session()->isEnergyZero());
+    }
+}
+
+// Escape (or the application going away) in the frame after a paid revive: the countdown runs
+// and the run goes on, with no pause menu left over it (it was taken as a pause while the
+// countdown started the runner under the pause menu).
+TEST_F(FrontHudSceneTest, APauseRightAfterAPaidReviveIsRefused) {
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "escape" : "background");
+        load("GameScene");
+        set("DiamondCount", 500);
+        launch();
+        dieAndWaitForRevive();
+        ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
+        if (escape)
+            press(Key::Escape);
+        else
+            background();
+        EXPECT_FALSE(shown("HUD/PauseMenu"));
+        launch();
+        frame(30);
+        expectOnly("HUD/PlayMenu");
+        EXPECT_EQ(key("iPauseStatus"), 0);
+        EXPECT_FALSE(session()->isGamePaused());
+    }
+}
+
 TEST_F(FrontHudSceneTest, TheReviveDialogEndsTheRunAtFiveSecondsAndCreditsTheRunsDiamonds) {
     set("DiamondCount", 40);
     launch();
