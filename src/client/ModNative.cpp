@@ -243,9 +243,15 @@ void ModNative::AndroidDelegate::invoke(std::string_view method, const JavaArgs&
         };
     } else {
         std::string name(method.substr(0, 64));
-        work = [name] { platform::Log::warning("[NativeModule] the plug-in called unknown method " + name); };
+        work = [name] {
+            static platform::LogRateLimit unknownLog;  // runs on the main loop
+            uint64_t held = 0;
+            if (unknownLog.allow(held))
+                platform::Log::warning("[NativeModule] the plug-in called unknown method " + name +
+                                       (held > 0 ? " (and " + std::to_string(held) + " more unknown calls)" : ""));
+        };
     }
-    engine_->post(std::move(work));
+    engine_->postFromOutside(std::move(work));
 }
 
 }  // namespace GameClient

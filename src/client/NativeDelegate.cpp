@@ -20,8 +20,13 @@ std::string preview(std::string_view text) {
 JObjectPtr NativeDelegate::ParseAnswer(std::string_view content, std::string_view what) {
     JObjectPtr parsed = JObject::OptParse(content, nullptr);
     if (parsed) return parsed;
-    platform::Log::warning("[NativeModule] " + std::string(what) + " is not a JSON object: \"" + preview(content) +
-                           "\"; using an empty object");
+    static platform::LogRateLimit badAnswerLog;  // main thread only, as the whole registry
+    uint64_t held = 0;
+    if (badAnswerLog.allow(held)) {
+        platform::Log::warning("[NativeModule] " + std::string(what) + " is not a JSON object: \"" + preview(content) +
+                               "\"; using an empty object" +
+                               (held > 0 ? " (and " + std::to_string(held) + " more such answers)" : ""));
+    }
     return std::make_shared<JObject>();
 }
 
@@ -36,8 +41,12 @@ void NativeDelegate::OnCallback(int id, std::string_view content) {
     if (id == -1) return;  // the id of "no callback": the plug-in answers it and nothing waits
     auto it = cbList.find(id);
     if (it == cbList.end()) {
-        platform::Log::warning("[NativeModule] callback " + std::to_string(id) +
-                               " is unknown or already answered; ignored");
+        uint64_t held = 0;
+        if (unknownCallbackLog_.allow(held)) {
+            platform::Log::warning("[NativeModule] callback " + std::to_string(id) +
+                                   " is unknown or already answered; ignored" +
+                                   (held > 0 ? " (and " + std::to_string(held) + " more such answers)" : ""));
+        }
         return;
     }
     NativeCallback cb = std::move(it->second);
@@ -66,7 +75,12 @@ void NativeDelegate::RemoveEvent(std::string_view evt, const NativeCallback& cb)
 void NativeDelegate::OnEvent(std::string_view evt, std::string_view content) {
     auto it = evtList.find(evt);
     if (it == evtList.end() || it->second.empty()) {
-        platform::Log::info("[NativeModule] event \"" + preview(evt) + "\" has no handler; ignored");
+        // A plug-in may raise events without end: a few lines a second say it.
+        uint64_t held = 0;
+        if (unhandledLog_.allow(held)) {
+            platform::Log::info("[NativeModule] event \"" + preview(evt) + "\" has no handler; ignored" +
+                                (held > 0 ? " (and " + std::to_string(held) + " more events without one)" : ""));
+        }
         return;
     }
     const JObjectPtr json = ParseAnswer(content, "event \"" + preview(evt) + "\"'s content");

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "plugin/Data/Json/JObject.h"
 
 namespace GameClient {
@@ -54,6 +55,10 @@ public:
 
     // The plug-in's JSON text as an object; anything else (logged with `what`) as an empty one.
     static VelmoPlugin::JObjectPtr ParseAnswer(std::string_view content, std::string_view what);
+
+private:
+    // What a plug-in can repeat without end is said a few times a second at most.
+    platform::LogRateLimit unhandledLog_, unknownCallbackLog_;
 };
 
 }  // namespace GameClient

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <thread>
+
 #include "ClientFixture.h"
 #include "platform/device/Device.h"
 #include "platform/store/Store.h"
@@ -86,6 +89,43 @@ TEST_F(ClientFixture, AnswersFromOtherThreadsRunOnTheMainLoopInArrivalOrder) {
     frames(1);
     EXPECT_EQ(order, (std::vector<std::string>{"second", "event", "first"}));
     EXPECT_TRUE(allOnMain);
+}
+
+// A plug-in that raises events without end from its thread: each frame runs a bounded share of
+// them, the queue keeps only the newest (the dropped ones are counted in a warning), and the log
+// is not flooded with a line per event.
+TEST_F(ClientFixture, AFloodingPlugInNeitherStallsAFrameNorFillsMemory) {
+    platform::CaptureLogSink log;
+    startClient();
+    int handled = 0, newest = -1;
+    Client::Native()->RegisterEvent("Tick", [&](const VelmoPlugin::JObjectPtr& json) {
+        ++handled;
+        newest = json->GetItem("i")->OptInt(-1);
+    });
+    constexpr int kFlood = 100000;
+    std::thread([h = bridge->handler] {
+        for (int i = 0; i < kFlood; ++i)
+            h->invoke("onEvent", {JavaArg(i % 2 ? "Tick" : "Nobody"), JavaArg("{\"i\":" + std::to_string(i) + "}")});
+    }).join();
+    int framesRun = 0, most = 0;
+    for (int before = -1; handled != before; ++framesRun) {
+        before = handled;
+        frames(1);
+        most = std::max(most, handled - before);
+    }
+    EXPECT_LE(most, static_cast<int>(platform::Engine::kMaxPostedPerFrame) / 2);
+    EXPECT_EQ(handled, static_cast<int>(platform::Engine::kMaxOutsidePosts) / 2);
+    EXPECT_EQ(newest, kFlood - 1);  // the oldest went, the newest stayed
+    const std::string dropped = std::to_string(kFlood - platform::Engine::kMaxOutsidePosts);
+    size_t dropWarnings = 0, unhandledLines = 0;
+    for (const auto& e : log.entries) {
+        dropWarnings += e.level == platform::LogLevel::Warning && e.text.find("dropped") != std::string::npos;
+        unhandledLines += e.text.find("has no handler") != std::string::npos;
+    }
+    EXPECT_EQ(dropWarnings, 1u);  // every drop happened before the first frame
+    EXPECT_TRUE(log.contains("dropped " + dropped + " calls"));
+    EXPECT_GE(unhandledLines, 1u);
+    EXPECT_LT(unhandledLines, 100u) << "a few lines a second at most, of " << framesRun << " frames";
 }
 
 TEST_F(ClientFixture, NativeConfigArrivesWhenThePluginAnswersInit) {

@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace platform {
@@ -69,5 +70,24 @@ void Log::removeSink(LogSink* sink) {
 
 ConsoleLogSink& Log::console() { return sinks().console; }
 void Log::setConsoleEnabled(bool enabled) { sinks().consoleEnabled = enabled; }
+
+bool LogRateLimit::allow(uint64_t& held) {
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (!started_ || now - windowMs_ >= 1000) {
+        started_ = true;
+        windowMs_ = now;
+        inWindow_ = 0;
+    }
+    if (inWindow_ >= lines_) {
+        ++held_;
+        return false;
+    }
+    ++inWindow_;
+    held = held_;
+    held_ = 0;
+    return true;
+}
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 // The engine log: one line per message, exact text, routed to every installed sink.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,22 @@ public:
     void clear() { entries.clear(); }
 
     std::vector<Entry> entries;
+};
+
+// Lets at most `lines` messages of a kind through a second (of real time), counting the ones
+// held back; for messages that outside input can repeat without end. One thread's own.
+class LogRateLimit {
+public:
+    explicit LogRateLimit(int lines = 10) : lines_(lines) {}
+    // True when a line may be written now; `held` is then how many were held back before it.
+    bool allow(uint64_t& held);
+
+private:
+    int lines_;
+    int inWindow_ = 0;
+    bool started_ = false;
+    int64_t windowMs_ = 0;
+    uint64_t held_ = 0;
 };
 
 class Log {

@@ -1,6 +1,7 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <iterator>
 
@@ -160,7 +161,7 @@ void Engine::runFrame(double frameSeconds) {
 
     input_.beginFrame();
     if (inputSource_) inputSource_->poll(*this, input_);
-    runPosted();
+    runPosted(kMaxPostedPerFrame);
     for (EngineSystem* sys : systems_) sys->inputUpdate();
 
     startDueScripts();
@@ -213,17 +214,62 @@ float Engine::fixedStepFraction() const {
     return step > 0 ? static_cast<float>(std::clamp(accumulator_ / step, 0.0, 1.0)) : 1.0f;
 }
 
-void Engine::post(std::function<void()> work) {
-    std::lock_guard<std::mutex> lock(postedMutex_);
-    posted_.push_back(std::move(work));
+void Engine::PostQueue::push(uint64_t order, std::function<void()> work) {
+    if (head > 0 && head * 2 >= items.size()) {
+        // Move the live part to the front; the memory stays.
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+    items.push_back({order, std::move(work)});
 }
 
-void Engine::runPosted() {
+std::function<void()> Engine::PostQueue::pop() {
+    std::function<void()> work = std::move(items[head].work);
+    if (++head == items.size()) {
+        items.clear();
+        head = 0;
+    }
+    return work;
+}
+
+void Engine::post(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push(postOrder_++, std::move(work));
+}
+
+void Engine::postFromOutside(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    if (outside_.size() >= kMaxOutsidePosts) {
+        outside_.pop();
+        ++outsideDropped_;
+    }
+    outside_.push(postOrder_++, std::move(work));
+}
+
+void Engine::runPosted(size_t limit) {
     std::vector<std::function<void()>> batch;
+    batch.swap(draining_);  // a buffer kept from frame to frame (and safe if work runs this again)
+    uint64_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(postedMutex_);
-        if (posted_.empty()) return;
-        batch.swap(posted_);
+        while (batch.size() < limit && (posted_.size() > 0 || outside_.size() > 0)) {
+            const bool ours = outside_.size() == 0 || (posted_.size() > 0 && posted_.items[posted_.head].order <
+                                                                                 outside_.items[outside_.head].order);
+            batch.push_back((ours ? posted_ : outside_).pop());
+        }
+        const int64_t nowMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        if (outsideDropped_ > 0 && (lastDropWarningMs_ == 0 || nowMs - lastDropWarningMs_ >= 1000)) {
+            dropped = outsideDropped_;
+            outsideDropped_ = 0;
+            lastDropWarningMs_ = nowMs;
+        }
+    }
+    if (dropped > 0) {
+        Log::warning("Engine: dropped " + std::to_string(dropped) +
+                     " calls from outside the program, the oldest first: more came than the queue keeps (" +
+                     std::to_string(kMaxOutsidePosts) + ")");
     }
     for (auto& work : batch) {
         try {
@@ -235,9 +281,7 @@ void Engine::runPosted() {
         }
     }
     batch.clear();
-    // Hand the buffer back, so a steady trickle of posts does not allocate every frame.
-    std::lock_guard<std::mutex> lock(postedMutex_);
-    if (posted_.empty()) posted_.swap(batch);
+    if (draining_.capacity() < batch.capacity()) draining_.swap(batch);
 }
 
 void Engine::sendApplicationPause(bool paused) {

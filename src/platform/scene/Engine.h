@@ -14,6 +14,7 @@
 //   5. every script's lateUpdate, routines waiting for the end of the frame;
 //   6. the systems' end of frame (audio mix, render), stored-settings autosave;
 //   7. nodes destroyed during the frame go, then a requested scene load takes effect.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,10 +64,19 @@ public:
     float fixedStepFraction() const;
     // Queues work for the main loop; safe from any thread. It runs at the start of the next
     // frame, right after the input is polled and before any script's handlers, in the order
-    // posted. Work posted while the queue drains runs in the frame after.
+    // posted. Work posted while the queue drains runs in the frame after, and so does what is
+    // beyond kMaxPostedPerFrame.
     void post(std::function<void()> work);
-    // Runs what has been posted so far (the frame does this itself; tests may too).
-    void runPosted();
+    // The same for work that comes from outside the program (a plug-in's calls from its own
+    // threads), which may come without end: the queue keeps the newest kMaxOutsidePosts of it
+    // and drops the oldest beyond them, counted in one warning a second.
+    void postFromOutside(std::function<void()> work);
+    // A frame runs at most this much posted work; the rest waits for the next frame.
+    static constexpr size_t kMaxPostedPerFrame = 512;
+    static constexpr size_t kMaxOutsidePosts = 4096;
+    // Runs what has been posted so far, at most `limit` of it (the frame does this itself with
+    // kMaxPostedPerFrame; tests may too).
+    void runPosted(size_t limit = SIZE_MAX);
     void sendApplicationPause(bool paused);
     // The low-memory warning: every system drops what it can load again. What was given back,
     // system by system ("ContentCache: 3 models, 2 sounds"), with the byte total.
@@ -146,8 +156,25 @@ private:
     Routine::Handle runningRoutine_;
     bool runningRoutineStopped_ = false;
 
+    // Posted work in order of posting: what the program posts, and what comes from outside.
+    // Vectors read from a head index keep their memory, so a steady trickle allocates nothing.
+    struct PostQueue {
+        struct Item {
+            uint64_t order;
+            std::function<void()> work;
+        };
+        std::vector<Item> items;
+        size_t head = 0;
+        size_t size() const { return items.size() - head; }
+        void push(uint64_t order, std::function<void()> work);
+        std::function<void()> pop();
+    };
     std::mutex postedMutex_;
-    std::vector<std::function<void()>> posted_;
+    PostQueue posted_, outside_;
+    uint64_t postOrder_ = 0;
+    uint64_t outsideDropped_ = 0;    // since the last warning
+    int64_t lastDropWarningMs_ = 0;  // steady clock
+    std::vector<std::function<void()>> draining_;
 
     std::vector<Node*> destroyQueue_;
     std::vector<std::unique_ptr<EngineSystem>> systemsById_;
