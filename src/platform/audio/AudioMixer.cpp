@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
 
 namespace platform {
 
@@ -55,6 +56,29 @@ void AudioMixer::setMasterVolume(float volume) {
 void AudioMixer::setPaused(bool paused) {
     paused_ = paused;
     masterSent_ = false;
+}
+
+void AudioMixer::applicationPause(bool paused) {
+    suspended_ = paused;
+    masterSent_ = false;
+}
+
+void AudioMixer::setDucked(DuckReason why, bool on) {
+    const auto bit = static_cast<uint8_t>(why);
+    duckers_ = on ? static_cast<uint8_t>(duckers_ | bit) : static_cast<uint8_t>(duckers_ & ~bit);
+}
+
+float AudioMixer::panOf(const AudioSource& s) const {
+    Node* ear = listener_.get();
+    if (s.spread_ <= 0 || !ear || !s.node()) return s.pan_;
+    const Vector3 offset = s.node()->position() - ear->position();
+    const float pan = Vector3::dot(offset, ear->right()) / s.spread_;
+    return std::isfinite(pan) ? clamp(pan, -1.0f, 1.0f) : 0.0f;
+}
+
+float AudioMixer::gainOf(const AudioSource& s) const {
+    if (s.mute_) return 0.0f;
+    return s.bus_ == AudioBus::Music ? s.volume_ * musicGain_ : s.volume_;
 }
 
 void AudioMixer::add(AudioSource* source) { sources_.push_back(source); }
@@ -134,7 +158,7 @@ double AudioMixer::stepOf(const AudioSource& s) const {
     return static_cast<double>(s.pitch_) * s.clip_->sampleRate() / static_cast<double>(device_->sampleRate());
 }
 
-bool AudioMixer::start(AudioSource& s, double step, float gain) {
+bool AudioMixer::start(AudioSource& s, double step, float gain, float pan) {
     const bool fresh = s.voice_ < 0;
     const int voice = fresh ? takeVoice() : s.voice_;
     if (voice < 0) {
@@ -152,6 +176,7 @@ bool AudioMixer::start(AudioSource& s, double step, float gain) {
     c.position = s.position_;
     c.step = step;
     c.gain = gain;
+    c.pan = pan;
     c.loop = s.loop_;
     if (!renderer_->send(c)) {
         if (fresh) {
@@ -170,6 +195,7 @@ bool AudioMixer::start(AudioSource& s, double step, float gain) {
     s.voice_ = voice;
     s.sentStep_ = step;
     s.sentGain_ = gain;
+    s.sentPan_ = pan;
     s.sentLoop_ = s.loop_;
     return true;
 }
@@ -179,25 +205,28 @@ void AudioMixer::publish() {
         AudioCommand m;
         m.kind = AudioCommand::Kind::Master;
         m.gain = masterVolume_;
-        m.loop = paused_;
+        m.loop = paused_ || suspended_;
         masterSent_ = renderer_->send(m);
     }
     for (AudioSource* s : sources_) {
         if (s->playing_ && s->clip_ && !s->clip_->empty()) {
             const double step = stepOf(*s);
-            const float gain = s->mute_ ? 0.0f : s->volume_;
+            const float gain = gainOf(*s);
+            const float pan = panOf(*s);
             if (s->voice_ < 0 || s->restarted_) {
-                if (start(*s, step, gain)) s->restarted_ = false;
-            } else if (step != s->sentStep_ || gain != s->sentGain_ || s->loop_ != s->sentLoop_) {
+                if (start(*s, step, gain, pan)) s->restarted_ = false;
+            } else if (step != s->sentStep_ || gain != s->sentGain_ || pan != s->sentPan_ || s->loop_ != s->sentLoop_) {
                 AudioCommand u;
                 u.kind = AudioCommand::Kind::Update;
                 u.voice = static_cast<uint16_t>(s->voice_);
                 u.step = step;
                 u.gain = gain;
+                u.pan = pan;
                 u.loop = s->loop_;
                 if (renderer_->send(u)) {
                     s->sentStep_ = step;
                     s->sentGain_ = gain;
+                    s->sentPan_ = pan;
                     s->sentLoop_ = s->loop_;
                 }
             }
@@ -246,6 +275,14 @@ void AudioMixer::advance(size_t frames) {
 
 void AudioMixer::endOfFrame(float /*dt*/) {
     updateActivity();
+    const double seconds = engine_.time().unscaledDeltaTime;
+    // The duck fades in and out; it does not move while everything is held.
+    const float duckTarget = duckers_ ? kDuckGain : 1.0f;
+    if (musicGain_ != duckTarget && !suspended_) {
+        const float k = 1.0f - std::exp(-static_cast<float>(seconds) / kDuckSeconds);
+        musicGain_ += (duckTarget - musicGain_) * k;
+        if (std::fabs(musicGain_ - duckTarget) < 0.002f) musicGain_ = duckTarget;
+    }
     const bool audible = device_->audible();
     if (audible_ && !audible) dropVoices();
     audible_ = audible;
@@ -253,9 +290,8 @@ void AudioMixer::endOfFrame(float /*dt*/) {
         releaseRetired();
         publish();
     }
-    const double seconds = engine_.time().unscaledDeltaTime;
     const size_t frames = clock_.advance(seconds);
-    if (!paused_) advance(frames);
+    if (!paused_ && !suspended_) advance(frames);
     device_->frameEnd(seconds);
 }
 

@@ -13,6 +13,11 @@
 // the order they were freed. Clips handed to the renderer are kept alive here until it has
 // applied the command that replaced them.
 //
+// Pan: a spatial source is panned by where its node is seen from the listener node (the camera,
+// as a rule); the music bus ducks while anyone asks (a menu over the game, an ad) and comes back
+// over a fraction of a second; everything holds in place while the application is in the
+// background, and goes on from there when it returns.
+//
 // Nothing is allocated per frame. Without a device of its own the mixer runs a 48 kHz null
 // device.
 #include <array>
@@ -23,12 +28,17 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioRenderer.h"
 #include "platform/scene/EngineSystem.h"
+#include "platform/scene/NodeHandle.h"
 
 namespace platform {
 
 class AudioClip;
 class AudioSource;
 class Engine;
+class Node;
+
+// Who asks for the music to duck; it is ducked while any of them asks.
+enum class DuckReason : uint8_t { Menu = 1, Ad = 2 };
 
 class AudioMixer : public EngineSystem {
 public:
@@ -51,6 +61,22 @@ public:
     void setMasterVolume(float volume);
     bool paused() const { return paused_; }
     void setPaused(bool paused);
+    // Held because the application is in the background (the engine says so).
+    bool suspended() const { return suspended_; }
+    void applicationPause(bool paused) override;
+
+    // The node spatial sources are heard from (null: none; they play centred). Kept weakly.
+    void setListener(Node* node) { listener_ = NodeHandle(node); }
+    Node* listener() const { return listener_.get(); }
+    // The pan a source gets now: its own, or from its place relative to the listener.
+    float panOf(const AudioSource& source) const;
+
+    static constexpr float kDuckGain = 0.3f;      // about -10 dB
+    static constexpr float kDuckSeconds = 0.12f;  // time constant of the fade both ways
+    void setDucked(DuckReason why, bool on);
+    bool ducked() const { return duckers_ != 0; }
+    // The music bus's gain now (1, falling toward kDuckGain while ducked).
+    float musicGain() const { return musicGain_; }
 
     void endOfFrame(float dt) override;
     // After everything else of the frame has had its say about the sources.
@@ -72,7 +98,7 @@ private:
     // The device stopped rendering (closed, lost): the renderer starts again from nothing.
     void dropVoices();
     void publish();
-    bool start(AudioSource& s, double step, float gain);
+    bool start(AudioSource& s, double step, float gain, float pan);
     int takeVoice();
     void giveBack(int voice);
     void releaseRetired();
@@ -89,7 +115,13 @@ private:
     std::array<uint16_t, AudioRenderer::kMaxVoices> freeVoices_{};
     size_t freeHead_ = 0;
     size_t freeCount_ = 0;
+    float gainOf(const AudioSource& s) const;
+
+    NodeHandle listener_;
     float masterVolume_ = 1.0f;
+    float musicGain_ = 1.0f;
+    uint8_t duckers_ = 0;
+    bool suspended_ = false;
     bool paused_ = false;
     bool masterSent_ = false;
     bool audible_ = false;

@@ -27,6 +27,20 @@ void AudioRenderer::reset(int sampleRate) {
     paused_ = false;
 }
 
+void AudioRenderer::panGains(float pan, bool stereo, float& left, float& right) {
+    const float p = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
+    if (stereo) {
+        constexpr float kHalfPi = 1.5707963f;
+        left = p > 0 ? std::cos(p * kHalfPi) : 1.0f;
+        right = p < 0 ? std::cos(-p * kHalfPi) : 1.0f;
+        return;
+    }
+    constexpr float kQuarterPi = 0.78539816f, kSqrt2 = 1.4142136f;
+    const float a = (p + 1.0f) * kQuarterPi;
+    left = kSqrt2 * std::cos(a);
+    right = kSqrt2 * std::sin(a);
+}
+
 size_t AudioRenderer::activeVoices() const {
     return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip; }));
 }
@@ -46,6 +60,9 @@ void AudioRenderer::apply(const AudioCommand& c) {
             v.position = c.position;
             v.step = c.step;
             v.gain = v.target = c.gain;
+            if (v.clip) panGains(c.pan, v.clip->channels() == 2, v.leftTarget, v.rightTarget);
+            v.left = v.leftTarget;
+            v.right = v.rightTarget;
             v.loop = c.loop;
             v.stopping = false;
             break;
@@ -53,6 +70,7 @@ void AudioRenderer::apply(const AudioCommand& c) {
             if (!v.clip || v.stopping) break;
             v.step = c.step;
             v.target = c.gain;
+            panGains(c.pan, v.clip->channels() == 2, v.leftTarget, v.rightTarget);
             v.loop = c.loop;
             break;
         case AudioCommand::Kind::Stop:
@@ -84,6 +102,8 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames) {
     };
 
     if (v.gain == 0.0f && v.target == 0.0f) {
+        v.left = v.leftTarget;
+        v.right = v.rightTarget;
         if (v.stopping) {
             v.clip = nullptr;
             return;
@@ -99,6 +119,8 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames) {
     const double step = v.step;
     float gain = v.gain;
     const float target = v.target;
+    float left = v.left, right = v.right;
+    const float leftTarget = v.leftTarget, rightTarget = v.rightTarget;
     for (size_t i = 0; i < frames; ++i) {
         if (position >= end) {
             v.position = position;
@@ -106,6 +128,8 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames) {
             if (finished()) return;
             position = v.position;
         }
+        if (left != leftTarget) left = approach(left, leftTarget);
+        if (right != rightTarget) right = approach(right, rightTarget);
         if (gain != target) {
             gain = approach(gain, target);
             if (gain == 0.0f && v.stopping) {
@@ -126,12 +150,14 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames) {
             const float a = data[i0], b = i1 < n ? data[i1] : 0.0f;
             l = r = a + (b - a) * f;
         }
-        out[2 * i] += l * gain;
-        out[2 * i + 1] += r * gain;
+        out[2 * i] += l * gain * left;
+        out[2 * i + 1] += r * gain * right;
         position += step;
     }
     v.position = position;
     v.gain = gain;
+    v.left = left;
+    v.right = right;
     if (v.position >= end) finished();
 }
 

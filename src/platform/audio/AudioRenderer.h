@@ -10,7 +10,10 @@
 // stalled main thread only means the voices keep doing what they were last told: a loop goes on
 // looping, a one-shot plays to its end.
 //
-// Gain changes (volume, mute, stop, pause) ramp over kRampFrames so they do not click.
+// Gain changes (volume, pan, mute, stop, pause) ramp over kRampFrames so they do not click.
+// Pan: a mono clip at constant power, sqrt(2)·(cos, sin) of (pan + 1)·π/4, so the centre is
+// full level on both sides as before and the summed power is the same at every pan; a stereo
+// clip is balanced (the far side falls as cos(|pan|·π/2), the near side stays).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +27,8 @@ class AudioClip;
 
 struct AudioCommand {
     enum class Kind : uint8_t {
-        Start,   // voice plays `clip` from `position`, at `step`, `gain`, `loop`
-        Update,  // voice's step, gain and loop change; it keeps its position
+        Start,   // voice plays `clip` from `position`, at `step`, `gain`, `pan`, `loop`
+        Update,  // voice's step, gain, pan and loop change; it keeps its position
         Stop,    // voice fades out and is free
         Master,  // `gain` is the master volume; `loop` means paused
     };
@@ -33,6 +36,7 @@ struct AudioCommand {
     bool loop = false;
     uint16_t voice = 0;
     float gain = 0;
+    float pan = 0;        // -1 left .. 1 right
     double step = 0;      // clip frames per output frame
     double position = 0;  // clip frames
     const AudioClip* clip = nullptr;
@@ -64,6 +68,8 @@ public:
     size_t latencyFrames() const { return limiter_.latencyFrames(); }
     // Device thread only.
     size_t activeVoices() const;
+    // Left and right gains for a pan (see above).
+    static void panGains(float pan, bool stereo, float& left, float& right);
     AudioLimiter& limiter() { return limiter_; }
 
 private:
@@ -71,8 +77,10 @@ private:
         const AudioClip* clip = nullptr;  // null: free
         double position = 0;
         double step = 0;
-        float gain = 0;    // now
-        float target = 0;  // ramping to
+        float gain = 0;                         // now
+        float target = 0;                       // ramping to
+        float left = 1, right = 1;              // pan gains now
+        float leftTarget = 1, rightTarget = 1;  // ramping to
         bool loop = false;
         bool stopping = false;
     };

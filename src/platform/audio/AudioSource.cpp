@@ -40,6 +40,10 @@ void AudioSource::setPitch(float pitch) { pitch_ = std::isfinite(pitch) ? clamp(
 
 void AudioSource::setVolume(float volume) { volume_ = std::isfinite(volume) ? clamp01(volume) : 0.0f; }
 
+void AudioSource::setPan(float pan) { pan_ = std::isfinite(pan) ? clamp(pan, -1.0f, 1.0f) : 0.0f; }
+
+void AudioSource::setSpatialSpread(float spread) { spread_ = std::isfinite(spread) && spread > 0 ? spread : 0.0f; }
+
 float AudioSource::time() const {
     if (!clip_ || clip_->sampleRate() <= 0) return 0.0f;
     return static_cast<float>(position_ / clip_->sampleRate());

@@ -10,7 +10,11 @@
 // - a looping source wraps to the start; a one-shot source stops at its end (isPlaying false);
 // - play-on-awake (off by default) starts the clip when the source first mixes on an active
 //   node, unless play() or stop() was called before; again each time the node becomes active;
-// - a source whose node becomes inactive, or which is disabled, stops.
+// - a source whose node becomes inactive, or which is disabled, stops;
+// - pan places it between the speakers (-1 left, 1 right); a spatial source takes its pan from
+//   where its node is seen from the listener (see AudioMixer::setListener);
+// - the music bus is turned down while something asks the mixer to duck it.
+#include <cstdint>
 #include <memory>
 
 #include "platform/scene/Component.h"
@@ -19,6 +23,8 @@ namespace platform {
 
 class AudioClip;
 class AudioMixer;
+
+enum class AudioBus : uint8_t { Effects, Music };
 
 class AudioSource : public Component {
 public:
@@ -47,6 +53,17 @@ public:
     bool playOnAwake() const { return playOnAwake_; }
     void setPlayOnAwake(bool on) { playOnAwake_ = on; }
 
+    // -1 full left, 0 centre, 1 full right; a mono clip pans at constant power (both sides at
+    // full level in the centre), a stereo clip keeps its image and turns the far side down.
+    float pan() const { return pan_; }
+    void setPan(float pan);
+    // Spatial with a spread above 0: the pan is the node's offset along the listener's right,
+    // divided by the spread (so a source `spread` units to the right is full right). 0: setPan's.
+    float spatialSpread() const { return spread_; }
+    void setSpatialSpread(float spread);
+    AudioBus bus() const { return bus_; }
+    void setBus(AudioBus bus) { bus_ = bus; }
+
     // Playback position in seconds of the clip (at pitch 1); 0 when stopped.
     float time() const;
     void setTime(float seconds);
@@ -62,6 +79,9 @@ private:
     double position_ = 0;  // in clip frames
     float pitch_ = 1.0f;
     float volume_ = 1.0f;
+    float pan_ = 0.0f;
+    float spread_ = 0.0f;
+    AudioBus bus_ = AudioBus::Effects;
     bool mute_ = false;
     bool loop_ = false;
     bool playOnAwake_ = false;
@@ -74,6 +94,7 @@ private:
     bool ended_ = false;      // a one-shot that reached its end (not stopped)
     bool sentLoop_ = false;
     float sentGain_ = 0;
+    float sentPan_ = 0;
     double sentStep_ = 0;
 };
 

@@ -290,6 +290,7 @@ void Engine::sendApplicationPause(bool paused) {
         Script* s = scripts_[i];
         if (s && s->awoken_ && s->isActiveAndEnabled()) s->onApplicationPause(paused);
     }
+    for (EngineSystem* sys : systems_) sys->applicationPause(paused);
     if (paused) store_->save();
 }
 

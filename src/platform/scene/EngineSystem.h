@@ -17,6 +17,8 @@ public:
     virtual void fixedStep(float /*dt*/) {}
     virtual void frameUpdate(float /*dt*/) {}
     virtual void endOfFrame(float /*dt*/) {}
+    // The application went to the background (true) or came back (false), after the scripts heard it.
+    virtual void applicationPause(bool /*paused*/) {}
     virtual int order() const { return 0; }
     // The system is short of memory (a phone's low-memory warning): drop what can be loaded
     // again when it is next needed, and say how much that gave back and what it was.
