@@ -284,23 +284,23 @@ private:
                     baseOf[key] = base;
                     for (size_t i = 0; i < vertexCount; ++i)
                         mesh->positions.push_back({component(vp, i, 0), component(vp, i, 1), component(vp, i, 2)});
-                    if (!readAttribute(nor, "NORMAL", where, vertexCount, {3}, mesh->normals, hasNormals,
+                    if (!readAttribute(nor, "NORMAL", where, base, vertexCount, {3}, mesh->normals, hasNormals,
                                        [&](const View& v, size_t i) {
                                            return Vector3{component(v, i, 0), component(v, i, 1), component(v, i, 2)};
                                        }))
                         return false;
-                    if (!readAttribute(uv, "TEXCOORD_0", where, vertexCount, {2}, mesh->uvs, hasUvs,
+                    if (!readAttribute(uv, "TEXCOORD_0", where, base, vertexCount, {2}, mesh->uvs, hasUvs,
                                        [&](const View& v, size_t i) {
                                            return Vector2{component(v, i, 0), component(v, i, 1)};
                                        }))
                         return false;
-                    if (!readAttribute(col, "COLOR_0", where, vertexCount, {3, 4}, mesh->colors, hasColors,
+                    if (!readAttribute(col, "COLOR_0", where, base, vertexCount, {3, 4}, mesh->colors, hasColors,
                                        [&](const View& v, size_t i) {
                                            return Color{component(v, i, 0), component(v, i, 1), component(v, i, 2),
                                                         v.components == 4 ? component(v, i, 3) : 1.0f};
                                        }))
                         return false;
-                    if (!readSkin(joints, weights, where, vertexCount, mesh->skin, hasSkin)) return false;
+                    if (!readSkin(joints, weights, where, base, vertexCount, mesh->skin, hasSkin)) return false;
                 }
                 SubMesh sub{static_cast<uint32_t>(mesh->indices.size()), 0};
                 if (p.indices >= 0) {
@@ -330,10 +330,19 @@ private:
                 }
                 meshMaterials_[mi].push_back(mat);
             }
-            if (!hasNormals) mesh->normals.clear();
-            if (!hasUvs) mesh->uvs.clear();
-            if (!hasColors) mesh->colors.clear();
-            if (!hasSkin) mesh->skin.clear();
+            // Primitives after the last that has an attribute get its neutral value too; the
+            // lists keep no room beyond what they hold (a model's meshes stay for the session).
+            const size_t count = mesh->positions.size();
+            if (hasNormals) mesh->normals.resize(count);
+            if (hasUvs) mesh->uvs.resize(count);
+            if (hasColors) mesh->colors.resize(count, Color::white());
+            if (hasSkin) mesh->skin.resize(count);
+            mesh->positions.shrink_to_fit();
+            mesh->normals.shrink_to_fit();
+            mesh->uvs.shrink_to_fit();
+            mesh->colors.shrink_to_fit();
+            mesh->skin.shrink_to_fit();
+            mesh->indices.shrink_to_fit();
             mesh->recalculateBounds();
             std::string bad = mesh->validate();
             if (!bad.empty()) return fail("mesh \"" + gm.name + "\": " + bad);
@@ -344,33 +353,36 @@ private:
     }
 
     template <class T, class Read>
-    bool readAttribute(int accessor, const char* name, const std::string& where, size_t vertexCount,
+    bool readAttribute(int accessor, const char* name, const std::string& where, size_t base, size_t vertexCount,
                        std::initializer_list<int> components, std::vector<T>& out, bool& present, Read read) {
-        const size_t start = out.size();
         // Primitives without this attribute get neutral values (white for colours) beside those
-        // that have it.
-        if (accessor < 0) {
+        // that have it; none at all while no primitive has it, so a mesh without it holds nothing.
+        auto neutralTo = [&out](size_t size) {
             if constexpr (std::is_same_v<T, Color>)
-                out.resize(start + vertexCount, Color::white());
+                out.resize(size, Color::white());
             else
-                out.resize(start + vertexCount, T{});
+                out.resize(size, T{});
+        };
+        if (accessor < 0) {
+            if (present) neutralTo(base + vertexCount);
             return true;
         }
         View v;
         if (!view(accessor, name, v) || !expect(v, (where + " " + name).c_str(), components, false)) return false;
         if (v.count != vertexCount) return fail(where + ": " + name + " count differs from the positions");
         present = true;
-        out.reserve(start + vertexCount);
+        neutralTo(base);
+        out.reserve(base + vertexCount);
         for (size_t i = 0; i < vertexCount; ++i) out.push_back(read(v, i));
         return true;
     }
 
     // Up to four joints per vertex and their weights, made to sum to 1 (a vertex whose weights
     // are all zero follows its first joint). Primitives without them follow joint 0.
-    bool readSkin(int joints, int weights, const std::string& where, size_t vertexCount, std::vector<VertexSkin>& out,
-                  bool& present) {
+    bool readSkin(int joints, int weights, const std::string& where, size_t base, size_t vertexCount,
+                  std::vector<VertexSkin>& out, bool& present) {
         if (joints < 0) {
-            out.resize(out.size() + vertexCount);
+            if (present) out.resize(base + vertexCount);
             return true;
         }
         View vj, vw;
@@ -382,7 +394,8 @@ private:
         if (vj.count != vertexCount || vw.count != vertexCount)
             return fail(where + ": joint or weight count differs from the positions");
         present = true;
-        out.reserve(out.size() + vertexCount);
+        out.resize(base);
+        out.reserve(base + vertexCount);
         for (size_t i = 0; i < vertexCount; ++i) {
             VertexSkin v;
             float sum = 0;

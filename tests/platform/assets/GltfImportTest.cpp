@@ -166,6 +166,36 @@ TEST(GltfImporter, ModelsSharingAnImageFileShareItsDecodedTextureUntilTheFileCha
     EXPECT_EQ(first->materials[0]->textureImage()->pixels, (std::vector<uint8_t>{10, 20, 30, 255}));
 }
 
+TEST(GltfImporter, AttributesOnlySomePrimitivesHaveAreFilledInAndMeshesHoldNoSpareRoom) {
+    // Two primitives on their own vertices: colours on the second only, normals, UVs and joints
+    // on neither. The first gets white; a rigid, unlit, untextured mesh keeps no room for what it
+    // lacks (a session holds every model's meshes).
+    std::string text = replaced(
+        triangle(), R"("meshes":[{"name":"Tri","primitives":[{"attributes":{"POSITION":0,"COLOR_0":2},"indices":1}]}])",
+        R"("meshes":[{"name":"Tri","primitives":[
+   {"attributes":{"POSITION":0},"indices":1},
+   {"attributes":{"POSITION":3,"COLOR_0":2},"indices":1}]}])");
+    text = replaced(text, R"({"bufferView":2,"componentType":5121,"normalized":true,"count":3,"type":"VEC4"}])",
+                    R"({"bufferView":2,"componentType":5121,"normalized":true,"count":3,"type":"VEC4"},
+              {"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}])");
+    auto model = Model::load(writeText("partly_coloured.gltf", text));
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->meshes.size(), 1u);
+    const Mesh& m = *model->meshes[0];
+    ASSERT_EQ(m.positions.size(), 6u);
+    ASSERT_EQ(m.colors.size(), 6u);
+    EXPECT_EQ(m.colors[0], Color::white());
+    EXPECT_EQ(m.colors[2], Color::white());
+    EXPECT_NEAR(m.colors[5].a, 0.2f, 1e-6f);
+    EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(m.normals.empty());
+    EXPECT_TRUE(m.uvs.empty());
+    EXPECT_TRUE(m.skin.empty());
+    EXPECT_EQ(m.normals.capacity() + m.uvs.capacity() + m.skin.capacity(), 0u);
+    EXPECT_EQ(m.positions.capacity(), m.positions.size());
+    EXPECT_EQ(m.colors.capacity(), m.colors.size());
+}
+
 TEST(GltfImporter, MalformedFilesGiveNullAndAnErrorNamingTheFile) {
     const std::string good = triangle();
     const std::string anim = replaced(
