@@ -398,17 +398,22 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
         schedule_.clear();
         expected_.clear();
     }
+    // A finger that was down when the run stopped taking input is lifted.
+    auto stop = [&] {
+        if (gesture_.active) state.releasePointer(state.pointerPosition);
+        gesture_.active = false;
+    };
     Node* player = player_.get();
-    if (!player) return;
+    if (!player) return stop();
     auto* c = player->getComponent<run::ControllerScript>();
     auto* s = player->getComponent<run::InGameScript>();
     if (!c || !s || s->isGamePaused() || s->isEnergyZero() || !c->bControlsEnabled) {
         schedule_.clear();
         expected_.clear();
-        return;
+        return stop();
     }
     running_ += engine.time().deltaTime;
-    if (givesUpAfter >= 0 && running_ > givesUpAfter) return;
+    if (givesUpAfter >= 0 && running_ > givesUpAfter) return stop();
     const uint64_t frame = engine.time().frameCount;
     const float dt = engine.time().deltaTime > 0 ? engine.time().deltaTime : 1.0f / 60;
     const uint64_t every = static_cast<uint64_t>(std::max(2L, std::lround(kReplanSeconds / dt)));
@@ -428,19 +433,63 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     }
     if (replan) makePlan(engine, frame);
 
+    if (touch) {
+        swipe(engine, state, *c, frame);
+        return;
+    }
     for (auto& [at, key] : schedule_) {
         if (at != frame) continue;
         state.pressKey(keyFor(key));
-        RunnerState now = forecast_.now();
-        now.lane = c->iLanePosition;
-        now.pos = player->position();
-        now.walk = c->fCurrentWalkSpeed;
-        record(key, engine.time().time, now);
-        if (key == BotKey::Jump) ++jumps;
-        if (key == BotKey::Slide) ++slides;
-        if (key == BotKey::Left || key == BotKey::Right) ++dodges;
+        pressed(key, engine, *c);
         break;
     }
 }
 
+void AutoPlayer::pressed(BotKey key, platform::Engine& engine, const run::ControllerScript& c) {
+    RunnerState now = forecast_.now();
+    now.lane = c.iLanePosition;
+    now.pos = c.node()->position();
+    now.walk = c.fCurrentWalkSpeed;
+    record(key, engine.time().time, now);
+    if (key == BotKey::Jump) ++jumps;
+    if (key == BotKey::Slide) ++slides;
+    if (key == BotKey::Left || key == BotKey::Right) ++dodges;
+}
+
+void AutoPlayer::swipe(platform::Engine& engine, platform::InputState& state, const run::ControllerScript& c,
+                       uint64_t frame) {
+    const float w = static_cast<float>(state.screenWidth), h = static_cast<float>(state.screenHeight);
+    const float reach = w / 5;
+    if (gesture_.active) {
+        if (frame < gesture_.drawAt) return;  // the finger rests where it went down
+        if (frame == gesture_.drawAt) {
+            // Drawn out only while the plan still wants it; lifted short, a press is no swipe.
+            bool wanted = false;
+            for (const auto& [f, k] : schedule_) wanted = wanted || (f == gesture_.at && k == gesture_.key);
+            if (wanted) {
+                platform::Vector2 d{0, 0};
+                if (gesture_.key == BotKey::Jump) d = {0, reach};
+                if (gesture_.key == BotKey::Slide) d = {0, -reach};
+                if (gesture_.key == BotKey::Left) d = {-reach, 0};
+                if (gesture_.key == BotKey::Right) d = {reach, 0};
+                state.movePointer({gesture_.from.x + d.x, gesture_.from.y + d.y});
+                pressed(gesture_.key, engine, c);
+                ++swipes;
+            }
+            return;
+        }
+        state.releasePointer(state.pointerPosition);
+        gesture_.active = false;
+    }
+    // The next key one or two frames ahead: the finger goes down now, in the middle of the
+    // screen (away from the HUD's buttons), and is drawn out in the frame before the key's, or
+    // in the next one when the key comes that soon.
+    for (const auto& [at, key] : schedule_) {
+        if (at <= frame || at > frame + 2) continue;
+        gesture_ = {true, at, std::max(at - 1, frame + 1), key, {w * 0.5f, h * 0.45f}};
+        if (state.pointerHeld) state.releasePointer(state.pointerPosition);
+        state.pressPointer(gesture_.from);
+        break;
+    }
+}
 }  // namespace game

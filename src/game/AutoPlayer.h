@@ -19,6 +19,9 @@
 namespace platform {
 class Node;
 }
+namespace run {
+class ControllerScript;
+}
 
 namespace game {
 
@@ -34,6 +37,11 @@ public:
     // Seconds of running into a run (counted from each scene load) after which the bot presses
     // nothing more, so the run soon ends; negative: never.
     double givesUpAfter = -1;
+    // Plays with one finger instead of keys, as on a phone: each key of the plan is a swipe
+    // that is recognised in the frame before the key's (the swipe reader runs after the
+    // runner's input step), from the middle of the screen, a fifth of its width long.
+    bool touch = false;
+    int swipes = 0;
 
     // Decisions taken so far, for tests and the demo's log.
     int jumps = 0, slides = 0, dodges = 0;
@@ -100,6 +108,18 @@ private:
     Rollout* recall(int f, const RunnerState& start, float margin);
     bool onCourse(const platform::Vector3& actual, int lane, uint64_t frame) const;
     void record(BotKey key, double now, const RunnerState& s);
+    void pressed(BotKey key, platform::Engine& engine, const run::ControllerScript& c);
+    void swipe(platform::Engine& engine, platform::InputState& state, const run::ControllerScript& c, uint64_t frame);
+
+    // The finger's gesture under way for the key at frame `at`: down, drawn out at `drawAt`,
+    // lifted in the frame after.
+    struct Gesture {
+        bool active = false;
+        uint64_t at = 0;
+        uint64_t drawAt = 0;
+        BotKey key = BotKey::None;
+        platform::Vector2 from;
+    } gesture_;
 
     platform::InputSource* inner_;
     RunForecast forecast_;

@@ -6,6 +6,7 @@
 
 #include "platform/assets/NodeExtras.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Engine.h"
@@ -27,6 +28,9 @@ bool FirstRunGuide::waitingAllowed = false;
 
 namespace {
 const char* const kTextKeys[FirstRunGuide::kHints] = {"guide_jump", "guide_slide", "guide_dodge", "guide_pit"};
+// Where fingers are all there is, the hint speaks of the swipe alone.
+const char* const kTouchTextKeys[FirstRunGuide::kHints] = {"guide_jump_touch", "guide_slide_touch", "guide_dodge_touch",
+                                                           "guide_pit_touch"};
 constexpr float kBodyHalfWidth = 5.0f;
 // Arrows by index: up, right, down, left; and their directions on the screen (y up).
 enum { kUp, kRight, kDown, kLeft };
@@ -129,7 +133,8 @@ void FirstRunGuide::show(int which) {
         for (bool d : done_) all = all && d;
         if (all) Store::setInt(kDoneKey, 1);
         if (hintLabel)
-            if (auto* l = hintLabel->getComponent<platform::Localize>()) l->setKey(kTextKeys[which]);
+            if (auto* l = hintLabel->getComponent<platform::Localize>())
+                l->setKey(platform::Input::touchOnly() ? kTouchTextKeys[which] : kTextKeys[which]);
     }
     if (which >= 0) showGesture(which);
     if (hint) hint->setActive(which >= 0);
@@ -147,6 +152,15 @@ void FirstRunGuide::showGesture(int which) {
         if (arrows[i]) arrows[i]->setActive(dodge ? (i == kLeft || i == kRight) : i == arrow);
     const char* caps[2] = {which == Slide ? kDownKey : kUpKey, nullptr};
     if (dodge) caps[0] = kLeftKey, caps[1] = kRightKey;
+    // Touch only: no keys and no "or"; the gesture alone, in the middle.
+    const bool touch = platform::Input::touchOnly();
+    if (touch) caps[0] = caps[1] = nullptr;
+    if (hint) {
+        if (platform::Node* o = hint->find("Or")) o->setActive(!touch);
+        if (platform::Node* g = hint->find("Gesture"))
+            if (auto* r = g->getComponent<platform::UiRect>())
+                r->place({0.5f, 1}, {300, 220}, {touch ? 0.0f : -190.0f, -125});
+    }
     for (int i = 0; i < 2; ++i) {
         if (!keys[i]) continue;
         keys[i]->setActive(caps[i] != nullptr);

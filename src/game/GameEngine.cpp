@@ -15,6 +15,7 @@
 #include "platform/nativebridge/UiAdPresenter.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/UiSystem.h"
 
 namespace game {
 
@@ -71,6 +72,8 @@ std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::st
     engine->random().setSeed(o.seed);
     engine->input().screenWidth = o.screenWidth;
     engine->input().screenHeight = o.screenHeight;
+    engine->input().touchOnly = o.touch;
+    engine->system<platform::UiSystem>().setSafeArea({o.safeArea[0], o.safeArea[1], o.safeArea[2], o.safeArea[3]});
     registerScenes(*engine);
     installPlugin(o.plugin, *engine);
     return engine;

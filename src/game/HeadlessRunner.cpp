@@ -51,6 +51,7 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
             });
         AutoPlayer bot(input ? &*input : nullptr);
         bot.givesUpAfter = o.botGivesUp;
+        bot.touch = o.touch;
         MenuPilot pilot(&bot);
         if (o.autoplay)
             engine.setInputSource(&pilot);

@@ -16,6 +16,7 @@
 #include "game/StorePanel.h"
 #include "game/UiBuild.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
@@ -101,7 +102,8 @@ Node* buildMainMenu(Node* root, frontend::MenuController* menu) {
     Node* rank =
         uib::button(p, "RankButton", l::kButtonBlue, "menu_rank", {0.5f, 0.38f}, {400, 150}, {215, -230}, l::kRank, 56);
     rank->addComponent<frontend::RankEvent>()->menuRoot = root;
-    uib::label(p, "Controls", "menu_controls", 44, c::kWhite, {0.5f, 0}, {980, 200}, {0, 170})
+    uib::label(p, "Controls", platform::Input::touchOnly() ? "menu_controls_touch" : "menu_controls", 44, c::kWhite,
+               {0.5f, 0}, {980, 200}, {0, 170})
         ->getComponent<platform::Label>()
         ->setWrap(true);
     return p;

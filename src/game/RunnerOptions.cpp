@@ -36,7 +36,8 @@ std::vector<std::string> splitList(const std::string& s) {
 const char* runnerUsage() {
     return "usage: runaway [--headless] [--scene NAME] [--seed N] [--frame-time S] [--fixed-step S]\n"
            "               [--duration S | --frames N] [--data-dir DIR] [--assets FILE.zip] [--screen WxH]\n"
-           "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--autoplay-gives-up S] [--frame-stats] "
+           "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--touch] [--safe-area L,T,R,B] "
+           "[--autoplay-gives-up S] [--frame-stats] "
            "[--input FILE] [--trace FILE] [--trace-keys "
            "K1,K2,...] [--trace-nodes "
            "N1,N2,...] [--trace-drawn N1,N2,...]\n";
@@ -65,6 +66,18 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--touch") {
+            o.touch = true;
+        } else if (a == "--safe-area") {
+            if (!value(v)) return std::nullopt;
+            std::vector<std::string> parts = splitList(v);
+            bool ok = parts.size() == 4 && v.find(",,") == std::string::npos;
+            for (size_t k = 0; ok && k < 4; ++k) {
+                double d;
+                ok = toDouble(parts[k], d) && d >= 0 && d < 100000;
+                if (ok) o.safeArea[k] = static_cast<float>(d);
+            }
+            if (!ok) return error = "bad --safe-area '" + v + "' (expected L,T,R,B in pixels)", std::nullopt;
         } else if (a == "--frame-stats") {
             o.frameStats = true;
         } else if (a == "--help" || a == "-h") {

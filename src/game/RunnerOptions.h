@@ -31,6 +31,11 @@ struct RunnerOptions {
     // embedded Java VM).
     std::string plugin = "desktop";
     bool autoplay = false;  // the player bot plays; a finished run starts again
+    // --touch: only fingers play, as on a phone (keys, mouse and pads are not taken; the bot
+    // swipes; the hints speak of swipes).
+    bool touch = false;
+    // --safe-area L,T,R,B: a display cutout's insets in pixels; the HUD and dialogs stay inside.
+    float safeArea[4] = {0, 0, 0, 0};
     // The bot lets go of the keys this many seconds into every run, so that runs end soon (a
     // test of what comes after a run); negative: never.
     double botGivesUp = -1;

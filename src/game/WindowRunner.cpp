@@ -187,9 +187,11 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
                 auto* ui = engine.findSystem<platform::UiSystem>();
                 return ui ? ui->clickPoint(path) : std::nullopt;
             });
+        app->input().setTouchOnly(o.touch);
         ChainedInput chained(&app->input(), scripted ? &*scripted : nullptr);
         AutoPlayer bot(&chained);
         bot.givesUpAfter = o.botGivesUp;
+        bot.touch = o.touch;
         MenuPilot pilot(&bot);
         engine.setInputSource(autoplay ? static_cast<platform::InputSource*>(&pilot) : &chained);
         // Only a person at the window gets the tutorial that waits for them.

@@ -15,6 +15,8 @@ constexpr unsigned char kButtons = 1, kStick = 2;
 }  // namespace
 
 SdlInput::SdlInput(Window* window) : window_(window) {
+    // A mouse click is never a finger, and a finger reaches us as one (not as a click too).
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // Controllers are a nice-to-have: without the subsystem the keyboard and pointer still work.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         controllersUp_ = true;
@@ -40,6 +42,7 @@ void SdlInput::updateScreen(InputState& state) {
         state.screenHeight = pixelH_;
     }
     state.onDevice = false;
+    state.touchOnly = touchOnly_;
 }
 
 Vector2 SdlInput::toScreen(float x, float y) const {
@@ -120,6 +123,20 @@ void SdlInput::handleEvent(const SDL_Event& e, Engine& engine, InputState& state
         }
     };
 
+    if (touchOnly_) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEWHEEL:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION: return;
+            default: break;
+        }
+    }
     switch (e.type) {
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERBACKGROUND:

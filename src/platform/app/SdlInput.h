@@ -4,6 +4,9 @@
 // and A/B buttons press the arrow keys (the same keys a keyboard player presses, so the game's
 // own rules decide what they do). On a desktop there is no accelerometer: the game's tilt rule
 // reads the pointer position instead, which follows the mouse whether or not a button is held.
+// Touch-only (as a phone plays): the first finger down is the pointer until it lifts, a second
+// finger is ignored, and no key, mouse or pad event reaches the game (a mouse is not a finger;
+// neither becomes the other).
 //
 // The window's own events come through here too: focus loss and minimising send the
 // application pause notification (once, until focus and the window are back), closing the
@@ -36,6 +39,8 @@ public:
     SdlInput& operator=(const SdlInput&) = delete;
 
     void setWindowCallback(std::function<void(WindowRequest)> callback) { onWindow_ = std::move(callback); }
+    void setTouchOnly(bool on) { touchOnly_ = on; }
+    bool touchOnly() const { return touchOnly_; }
 
     // Pumps SDL's queue and feeds every event to handleEvent.
     void poll(Engine& engine, InputState& state) override;
@@ -62,6 +67,7 @@ private:
     bool focusLost_ = false;
     bool minimised_ = false;
     bool background_ = false;
+    bool touchOnly_ = false;
     bool quitSent_ = false;
     bool controllersUp_ = false;
     std::vector<void*> controllers_;  // SDL_GameController*

@@ -60,5 +60,6 @@ int Input::screenWidth() { return state().screenWidth; }
 int Input::screenHeight() { return state().screenHeight; }
 int Input::orientation() { return state().orientation(); }
 bool Input::onDevice() { return state().onDevice; }
+bool Input::touchOnly() { return state().touchOnly; }
 
 }  // namespace platform

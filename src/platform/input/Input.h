@@ -101,6 +101,9 @@ struct InputState {
     int screenHeight = 1920;
     // True on a phone or tablet; false on a desktop, where tilt follows the pointer.
     bool onDevice = false;
+    // Only fingers play (a phone without keys): the input source takes no keys, mouse or pads,
+    // and what the game tells the player speaks of swipes. Kept across frames.
+    bool touchOnly = false;
 
     // 1 portrait, 3 landscape.
     int orientation() const { return screenHeight >= screenWidth ? 1 : 3; }
@@ -167,6 +170,7 @@ public:
     static int screenHeight();
     static int orientation();
     static bool onDevice();
+    static bool touchOnly();
     static InputState& state();
 };
 

@@ -132,13 +132,15 @@ void UiSystem::layoutNow() {
     for (size_t i = 1; i < sorted_.size(); ++i)
         for (size_t j = i; j > 0 && sorted_[j]->sortOrder() < sorted_[j - 1]->sortOrder(); --j)
             std::swap(sorted_[j], sorted_[j - 1]);
-    const ScreenRect screen{0, 0, w, h};
+    const float sw = std::max(1.0f, w - safeArea_.left - safeArea_.right);
+    const float sh = std::max(1.0f, h - safeArea_.top - safeArea_.bottom);
+    const ScreenRect screen{safeArea_.left, safeArea_.bottom, sw, sh};
     for (UiCanvas* c : sorted_) {
         // A canvas inside another canvas's tree is drawn by its own entry, not twice.
         bool nested = false;
         for (Node* p = c->node()->parent(); p && !nested; p = p->parent()) nested = isCanvasRoot(p);
         if (nested && c->node()->parent()->activeInHierarchy() == false) continue;
-        layoutNode(c->node(), screen, 1, c->scaleFor(w, h), c, true);
+        layoutNode(c->node(), screen, 1, c->scaleFor(sw, sh), c, true);
     }
     stats_.quads = static_cast<int>(list_.quadCount());
     stats_.batches = static_cast<int>(list_.batches().size());

@@ -67,6 +67,13 @@ public:
 
     // Lays out and draws now (the end of every frame does it too).
     void layoutNow();
+    // A display cutout: the pixels at each edge (from the left, top, right and bottom) that no
+    // widget may use. Every canvas lays out inside what remains, scaled to fit it.
+    struct SafeArea {
+        float left = 0, top = 0, right = 0, bottom = 0;
+    };
+    void setSafeArea(SafeArea insets) { safeArea_ = insets; }
+    const SafeArea& safeArea() const { return safeArea_; }
     const OverlayList& drawList() const { return list_; }
     // Off, the layout still places, shows, shapes and hit-tests every widget but adds nothing to
     // the draw list: for runs that nothing draws (headless).
@@ -107,6 +114,7 @@ public:
     uint32_t eventMask() const;
 
 private:
+    SafeArea safeArea_;
     void layoutNode(Node* node, const ScreenRect& parent, float parentAlpha, float scale, UiCanvas* canvas,
                     bool parentVisible);
     bool takesEvents(const Widget* w) const;
