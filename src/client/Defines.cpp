@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 
 namespace GameClient {
 
@@ -35,7 +36,7 @@ std::string Defines::VELMO_GAME_CENTER_APPID() {
 
 bool Defines::SetAppID(std::string_view id) {
     if (!IsValidAppID(id)) {
-        platform::Log::error("[Client] application id \"" + std::string(id.substr(0, 64)) +
+        platform::Log::error("[Client] application id \"" + std::string(platform::utf8Prefix(id, 64)) +
                              "\" is not 32 upper-case hexadecimal characters; ignored");
         return false;
     }

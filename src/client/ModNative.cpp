@@ -6,6 +6,7 @@
 #include "client/Defines.h"
 #include "client/ModConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
@@ -242,7 +243,7 @@ void ModNative::AndroidDelegate::invoke(std::string_view method, const JavaArgs&
             if (*alive) owner->OnEvent(evt, content);
         };
     } else {
-        std::string name(method.substr(0, 64));
+        std::string name(platform::utf8Prefix(method, 64));
         work = [name] {
             static platform::LogRateLimit unknownLog;  // runs on the main loop
             uint64_t held = 0;

@@ -1,6 +1,7 @@
 #include "client/NativeDelegate.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 
 namespace GameClient {
 
@@ -8,21 +9,35 @@ using VelmoPlugin::JObject;
 using VelmoPlugin::JObjectPtr;
 
 namespace {
+// At most 80 bytes of the text, cut where a character ends; control characters and bytes that
+// are not UTF-8 show as "?", so the log line stays valid text.
 std::string preview(std::string_view text) {
     constexpr size_t kMax = 80;
     std::string out;
-    for (char c : text.substr(0, kMax)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-    if (text.size() > kMax) out += "...";
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    const auto* p = begin;
+    while (p < end) {
+        char32_t cp = 0;
+        bool valid = false;
+        const int length = platform::decodeUtf8(p, end, cp, valid);
+        if (static_cast<size_t>(p - begin) + static_cast<size_t>(length) > kMax) break;
+        if (!valid || cp < 0x20)
+            out.append(static_cast<size_t>(valid ? 1 : length), '?');
+        else
+            out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(length));
+        p += length;
+    }
+    if (p < end) out += "...";
     return out;
 }
 }  // namespace
 
-JObjectPtr NativeDelegate::ParseAnswer(std::string_view content, std::string_view what) {
+JObjectPtr NativeDelegate::ParseAnswer(std::string_view content, std::string_view what, platform::LogRateLimit* limit) {
     JObjectPtr parsed = JObject::OptParse(content, nullptr);
     if (parsed) return parsed;
-    static platform::LogRateLimit badAnswerLog;  // main thread only, as the whole registry
     uint64_t held = 0;
-    if (badAnswerLog.allow(held)) {
+    if (!limit || limit->allow(held)) {
         platform::Log::warning("[NativeModule] " + std::string(what) + " is not a JSON object: \"" + preview(content) +
                                "\"; using an empty object" +
                                (held > 0 ? " (and " + std::to_string(held) + " more such answers)" : ""));
@@ -51,7 +66,7 @@ void NativeDelegate::OnCallback(int id, std::string_view content) {
     }
     NativeCallback cb = std::move(it->second);
     cbList.erase(it);  // before the call: a callback runs at most once, even if it re-enters
-    cb(ParseAnswer(content, "callback " + std::to_string(id) + "'s answer"));
+    cb(ParseAnswer(content, "callback " + std::to_string(id) + "'s answer", &badAnswerLog_));
 }
 
 void NativeDelegate::RegisterEvent(std::string_view evt, NativeCallback cb) {
@@ -83,7 +98,7 @@ void NativeDelegate::OnEvent(std::string_view evt, std::string_view content) {
         }
         return;
     }
-    const JObjectPtr json = ParseAnswer(content, "event \"" + preview(evt) + "\"'s content");
+    const JObjectPtr json = ParseAnswer(content, "event \"" + preview(evt) + "\"'s content", &badAnswerLog_);
     // A snapshot: a handler may register or remove handlers of this event while it runs.
     const std::vector<NativeCallback> chain = it->second;
     for (const auto& cb : chain) cb(json);

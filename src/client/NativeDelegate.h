@@ -53,12 +53,14 @@ public:
     // Every handler of `evt`, in registration order, with the same parsed object.
     void OnEvent(std::string_view evt, std::string_view content);
 
-    // The plug-in's JSON text as an object; anything else (logged with `what`) as an empty one.
-    static VelmoPlugin::JObjectPtr ParseAnswer(std::string_view content, std::string_view what);
+    // The plug-in's JSON text as an object; anything else (logged with `what`, through `limit`
+    // when given) as an empty one.
+    static VelmoPlugin::JObjectPtr ParseAnswer(std::string_view content, std::string_view what,
+                                               platform::LogRateLimit* limit = nullptr);
 
 private:
     // What a plug-in can repeat without end is said a few times a second at most.
-    platform::LogRateLimit unhandledLog_, unknownCallbackLog_;
+    platform::LogRateLimit unhandledLog_, unknownCallbackLog_, badAnswerLog_;
 };
 
 }  // namespace GameClient

@@ -51,6 +51,39 @@ TEST(NativeDelegate, EachCallbackRunsOnceWithAnObject) {
     EXPECT_TRUE(log.contains("[NativeModule] callback 999 is unknown"));
 }
 
+// The log shows the start of a long answer, cut where a character ends: never inside one.
+TEST(NativeDelegate, APreviewOfALongAnswerIsCutBetweenCharacters) {
+    const std::string han = "\xE6\x97\xA5";        // three bytes
+    const std::string emoji = "\xF0\x9F\x8F\x83";  // four bytes
+    const struct {
+        std::string content;
+        std::string shown;
+    } cases[] = {
+        {std::string(79, 'a') + han + "tail", std::string(79, 'a') + "..."},
+        {std::string(78, 'a') + emoji + "tail", std::string(78, 'a') + "..."},
+        {std::string(77, 'a') + han + "b" + "tail", std::string(77, 'a') + han + "..."},
+        {[&] {
+             std::string t;
+             for (int i = 0; i < 30; ++i) t += han;
+             return t;
+         }(),
+         [&] {
+             std::string t;
+             for (int i = 0; i < 26; ++i) t += han;
+             return t + "...";
+         }()},
+        {std::string(40, 'a') + "\xFF\x80" + "\n" + std::string(60, 'b'),
+         std::string(40, 'a') + "???" + std::string(37, 'b') + "..."},
+    };
+    for (const auto& c : cases) {
+        platform::CaptureLogSink log;
+        NativeDelegate::ParseAnswer(c.content, "an answer");
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_TRUE(log.contains("is not a JSON object: \"" + c.shown + "\"; using an empty object"))
+            << log.entries[0].text;
+    }
+}
+
 TEST(NativeDelegate, CallbackMayRegisterAnotherWhileRunning) {
     NativeDelegate d;
     int inner = 0;

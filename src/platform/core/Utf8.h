@@ -1,5 +1,6 @@
 #pragma once
 // UTF-8, decoded and encoded the one way the whole program does it (text files, JSON, fonts).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,23 @@ void forEachCodePoint(std::string_view text, F&& f) {
         p += decodeUtf8(p, end, cp, valid);
         f(cp);
     }
+}
+
+// The longest start of `text` of at most `maxBytes` bytes that ends between characters, so that
+// a text cut short for a log line never ends in half a character.
+inline std::string_view utf8Prefix(std::string_view text, size_t maxBytes) noexcept {
+    if (text.size() <= maxBytes) return text;
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    const auto* p = begin;
+    while (p < end) {
+        char32_t cp;
+        bool valid;
+        const int length = decodeUtf8(p, end, cp, valid);
+        if (static_cast<size_t>(p - begin) + static_cast<size_t>(length) > maxBytes) break;
+        p += length;
+    }
+    return text.substr(0, static_cast<size_t>(p - begin));
 }
 
 inline void appendUtf8(std::string& out, char32_t cp) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
@@ -355,7 +356,7 @@ void DesktopPlugin::report(const std::string& board, std::string_view score) {
     int64_t v = 0;
     auto [p, ec] = std::from_chars(score.data(), score.data() + score.size(), v);
     if (score.empty() || ec != std::errc() || p != score.data() + score.size() || v < 0) {
-        Log::warning("[DesktopPlugin] leaderboard " + board + ": score \"" + std::string(score.substr(0, 32)) +
+        Log::warning("[DesktopPlugin] leaderboard " + board + ": score \"" + std::string(utf8Prefix(score, 32)) +
                      "\" is not a whole number; ignored");
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/core/Utf8.h"
+
 namespace platform {
 
 namespace {
@@ -47,7 +49,7 @@ std::string JavaArg::describe() const {
     switch (value_.index()) {
         case 0: {
             const auto& s = std::get<std::string>(value_);
-            return s.size() > 40 ? "\"" + s.substr(0, 40) + "...\"" : "\"" + s + "\"";
+            return s.size() > 40 ? "\"" + std::string(utf8Prefix(s, 40)) + "...\"" : "\"" + s + "\"";
         }
         case 1: return std::to_string(std::get<int32_t>(value_));
         case 2: return std::to_string(std::get<int64_t>(value_)) + "L";
