@@ -12,6 +12,7 @@
 #include "frontend/StoreScripts.h"
 #include "frontend/TestPurchase.h"
 #include "game/GameContent.h"
+#include "game/MenuBackdrop.h"
 #include "game/Scenes.h"
 #include "game/StorePanel.h"
 #include "game/UiBuild.h"
@@ -191,6 +192,7 @@ void buildMenuScene(platform::Engine& engine) {
     Node* cameraNode = engine.createNode("Main Camera");
     auto* camera = cameraNode->addComponent<platform::Camera>();
     camera->setBackgroundColor({0.36f, 0.62f, 0.9f});
+    buildMenuBackdrop(engine, cameraNode);
 
     Node* root = uib::canvas(engine, "UI Root");
     auto* menu = root->addComponent<frontend::MenuController>();
