@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -25,7 +26,7 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kHandlerClass = "com/runaway/bridge/NativeInvocationHandler";
+constexpr const char* kHandlerClass = "com.runaway.bridge.NativeInvocationHandler";
 
 // What the bridge keeps of the VM: the classes and methods it needs for every call.
 struct Vm {
@@ -36,6 +37,11 @@ struct Vm {
     jmethodID newProxy = nullptr;
     jclass stringClass = nullptr, integerClass = nullptr, longClass = nullptr, booleanClass = nullptr;
     jmethodID intValue = nullptr, longValue = nullptr, booleanValue = nullptr, toString = nullptr;
+    // The class loader of the thread that attached (on Android the launcher's, which sees the
+    // app's classes; a thread attached from native code sees only the system's): every class is
+    // looked up through it, from any thread. Null: FindClass.
+    jobject classLoader = nullptr;
+    jmethodID loadClass = nullptr;
 };
 std::mutex vmMutex;
 Vm vmState;  // written once under vmMutex, read-only afterwards
@@ -169,6 +175,35 @@ void JNICALL dispatch(JNIEnv* e, jclass, jlong id, jstring method, jobjectArray 
     }
 }
 
+// A class by its dotted name, through the captured class loader when there is one.
+jclass lookUpClass(JNIEnv* e, std::string_view dotted) {
+    if (!vmState.classLoader) return e->FindClass(slashed(dotted).c_str());
+    jstring name = jni::toJava(e, dotted);
+    if (!name) return nullptr;
+    auto cls = static_cast<jclass>(e->CallObjectMethod(vmState.classLoader, vmState.loadClass, name));
+    e->DeleteLocalRef(name);
+    return cls;
+}
+
+// The calling thread's context class loader, as a global reference (null when it has none).
+bool captureClassLoader(JNIEnv* e) {
+    jclass thread = e->FindClass("java/lang/Thread");
+    jclass loaderClass = e->FindClass("java/lang/ClassLoader");
+    if (!thread || !loaderClass) return false;
+    jmethodID current = e->GetStaticMethodID(thread, "currentThread", "()Ljava/lang/Thread;");
+    jmethodID context = e->GetMethodID(thread, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
+    vmState.loadClass = e->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+    jobject me = current ? e->CallStaticObjectMethod(thread, current) : nullptr;
+    jobject loader = me && context ? e->CallObjectMethod(me, context) : nullptr;
+    if (loader && vmState.loadClass) vmState.classLoader = e->NewGlobalRef(loader);
+    if (loader) e->DeleteLocalRef(loader);
+    if (me) e->DeleteLocalRef(me);
+    e->DeleteLocalRef(thread);
+    e->DeleteLocalRef(loaderClass);
+    if (e->ExceptionCheck()) e->ExceptionClear();
+    return vmState.classLoader != nullptr;
+}
+
 jclass globalClass(JNIEnv* e, const char* name) {
     jclass local = e->FindClass(name);
     if (!local) return nullptr;
@@ -192,7 +227,10 @@ bool prepare(JNIEnv* e, std::string& error) {
     if (v.integerClass) v.intValue = e->GetMethodID(v.integerClass, "intValue", "()I");
     if (v.longClass) v.longValue = e->GetMethodID(v.longClass, "longValue", "()J");
     if (v.booleanClass) v.booleanValue = e->GetMethodID(v.booleanClass, "booleanValue", "()Z");
-    v.handlerClass = globalClass(e, kHandlerClass);
+    if (jclass local = lookUpClass(e, kHandlerClass)) {
+        v.handlerClass = static_cast<jclass>(e->NewGlobalRef(local));
+        e->DeleteLocalRef(local);
+    }
     if (v.handlerClass) {
         v.newProxy = e->GetStaticMethodID(v.handlerClass, "newProxy", "(Ljava/lang/String;J)Ljava/lang/Object;");
         JNINativeMethod natives[] = {{const_cast<char*>("dispatch"),
@@ -215,6 +253,102 @@ std::vector<std::string> splitOptions(const char* text) {
     std::istringstream in(text);
     for (std::string o; in >> o;) out.push_back(o);
     return out;
+}
+
+// The bridge's jar, then the caller's class path.
+std::string fullClassPath(const JvmSettings& settings) {
+    const char* envJar = std::getenv("RUNAWAY_BRIDGE_JAR");
+    std::string classPath = envJar && *envJar ? envJar : RUNAWAY_BRIDGE_JAR;
+    if (!settings.classPath.empty()) classPath += ":" + settings.classPath;
+    return classPath;
+}
+
+// A VM from libjvm with `classPath` as the system class path; the calling thread is attached.
+JavaVM* createVm(const std::string& classPath, const JvmSettings& settings, void*& envp, std::string& error) {
+    const char* envLib = std::getenv("RUNAWAY_LIBJVM");
+    const std::string lib = envLib && *envLib ? envLib : RUNAWAY_LIBJVM;
+    if (lib.empty()) {
+        error = "no libjvm was found when the game was built (set RUNAWAY_LIBJVM)";
+        return nullptr;
+    }
+    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle) {
+        const char* why = dlerror();
+        error = "cannot load " + lib + ": " + (why ? why : "unknown error");
+        return nullptr;
+    }
+    using CreateVm = jint(JNICALL*)(JavaVM**, void**, void*);
+    auto create = reinterpret_cast<CreateVm>(dlsym(handle, "JNI_CreateJavaVM"));
+    if (!create) {
+        error = lib + " has no JNI_CreateJavaVM";
+        return nullptr;
+    }
+    // A lean VM: it serves a plug-in, so one small heap, the quick compiler and no signal
+    // handling of its own beyond what the VM itself needs.
+    std::vector<std::string> options = {"-Djava.class.path=" + classPath,
+                                        "-Xrs",
+                                        "-XX:+UseSerialGC",
+                                        "-XX:TieredStopAtLevel=1",
+                                        "-XX:-UsePerfData",
+                                        "-Xshare:auto",
+                                        "-Xmx64m"};
+    for (const auto& o : settings.options) options.push_back(o);
+    for (const auto& o : splitOptions(std::getenv("RUNAWAY_JVM_OPTIONS"))) options.push_back(o);
+    std::vector<JavaVMOption> vmOptions;
+    for (auto& o : options) vmOptions.push_back({o.data(), nullptr});
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = static_cast<jint>(vmOptions.size());
+    args.options = vmOptions.data();
+    args.ignoreUnrecognized = JNI_FALSE;
+    JavaVM* vm = nullptr;
+    const jint rc = create(&vm, &envp, &args);
+    if (rc != JNI_OK || !vm) {
+        error = "JNI_CreateJavaVM failed (" + std::to_string(rc) + ")";
+        return nullptr;
+    }
+    return vm;
+}
+
+// A class loader over the jars of `classPath` (":"-separated), as an app's own class loader
+// holds its package's classes apart from the system's: a local reference, null on failure.
+jobject jarLoader(JNIEnv* e, const std::string& classPath) {
+    jclass fileClass = e->FindClass("java/io/File");
+    jclass uriClass = e->FindClass("java/net/URI");
+    jclass urlClass = e->FindClass("java/net/URL");
+    jclass loaderClass = e->FindClass("java/net/URLClassLoader");
+    if (!fileClass || !uriClass || !urlClass || !loaderClass) return nullptr;
+    jmethodID newFile = e->GetMethodID(fileClass, "<init>", "(Ljava/lang/String;)V");
+    jmethodID toUri = e->GetMethodID(fileClass, "toURI", "()Ljava/net/URI;");
+    jmethodID toUrl = e->GetMethodID(uriClass, "toURL", "()Ljava/net/URL;");
+    jmethodID newLoader = e->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;)V");
+    std::vector<std::string> jars;
+    for (size_t start = 0; start <= classPath.size();) {
+        const size_t colon = classPath.find(':', start);
+        std::string jar = classPath.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (!jar.empty()) jars.push_back(jar);
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    jobjectArray urls = e->NewObjectArray(static_cast<jsize>(jars.size()), urlClass, nullptr);
+    for (size_t i = 0; urls && i < jars.size(); ++i) {
+        jstring path = jni::toJava(e, jars[i]);
+        jobject file = e->NewObject(fileClass, newFile, path);
+        jobject uri = file ? e->CallObjectMethod(file, toUri) : nullptr;
+        jobject url = uri ? e->CallObjectMethod(uri, toUrl) : nullptr;
+        if (url) e->SetObjectArrayElement(urls, static_cast<jsize>(i), url);
+        for (jobject o : {static_cast<jobject>(path), file, uri, url})
+            if (o) e->DeleteLocalRef(o);
+    }
+    jobject loader = urls ? e->NewObject(loaderClass, newLoader, urls) : nullptr;
+    if (urls) e->DeleteLocalRef(urls);
+    for (jclass c : {fileClass, uriClass, urlClass, loaderClass}) e->DeleteLocalRef(c);
+    if (e->ExceptionCheck()) {
+        e->ExceptionClear();
+        if (loader) e->DeleteLocalRef(loader);
+        return nullptr;
+    }
+    return loader;
 }
 
 std::shared_ptr<JniBridge>& sharedBridge() {
@@ -251,53 +385,10 @@ std::shared_ptr<JniBridge> JniBridge::embedded(const JvmSettings& settings, std:
             Log::warning("[JavaBridge] the Java VM runs already; class path \"" + settings.classPath + "\" ignored");
         return sharedBridge();
     }
-    const char* envLib = std::getenv("RUNAWAY_LIBJVM");
-    const std::string lib = envLib && *envLib ? envLib : RUNAWAY_LIBJVM;
-    if (lib.empty()) {
-        error = "no libjvm was found when the game was built (set RUNAWAY_LIBJVM)";
-        return nullptr;
-    }
-    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = "cannot load " + lib + ": " + (why ? why : "unknown error");
-        return nullptr;
-    }
-    using CreateVm = jint(JNICALL*)(JavaVM**, void**, void*);
-    auto create = reinterpret_cast<CreateVm>(dlsym(handle, "JNI_CreateJavaVM"));
-    if (!create) {
-        error = lib + " has no JNI_CreateJavaVM";
-        return nullptr;
-    }
-    const char* envJar = std::getenv("RUNAWAY_BRIDGE_JAR");
-    std::string classPath = envJar && *envJar ? envJar : RUNAWAY_BRIDGE_JAR;
-    if (!settings.classPath.empty()) classPath += ":" + settings.classPath;
-
-    // A lean VM: it serves a plug-in, so one small heap, the quick compiler and no signal
-    // handling of its own beyond what the VM itself needs.
-    std::vector<std::string> options = {"-Djava.class.path=" + classPath,
-                                        "-Xrs",
-                                        "-XX:+UseSerialGC",
-                                        "-XX:TieredStopAtLevel=1",
-                                        "-XX:-UsePerfData",
-                                        "-Xshare:auto",
-                                        "-Xmx64m"};
-    for (const auto& o : settings.options) options.push_back(o);
-    for (const auto& o : splitOptions(std::getenv("RUNAWAY_JVM_OPTIONS"))) options.push_back(o);
-    std::vector<JavaVMOption> vmOptions;
-    for (auto& o : options) vmOptions.push_back({o.data(), nullptr});
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = static_cast<jint>(vmOptions.size());
-    args.options = vmOptions.data();
-    args.ignoreUnrecognized = JNI_FALSE;
-    JavaVM* vm = nullptr;
+    const std::string classPath = fullClassPath(settings);
     void* envp = nullptr;
-    const jint rc = create(&vm, &envp, &args);
-    if (rc != JNI_OK || !vm) {
-        error = "JNI_CreateJavaVM failed (" + std::to_string(rc) + ")";
-        return nullptr;
-    }
+    JavaVM* vm = createVm(classPath, settings, envp, error);
+    if (!vm) return nullptr;
     vmState.vm = vm;
     vmState.embedded = true;
     vmState.classPath = settings.classPath;
@@ -323,15 +414,64 @@ std::shared_ptr<JniBridge> JniBridge::attach(void* javaVm, std::string& error) {
         vmState.vm = nullptr;
         return nullptr;
     }
+    captureClassLoader(e);
     if (!prepare(e, error)) return nullptr;
     sharedBridge().reset(new JniBridge());
     return sharedBridge();
 }
 
+std::shared_ptr<JniBridge> JniBridge::launched(const JvmSettings& settings, std::string& error) {
+    {
+        std::lock_guard lock(vmMutex);
+        if (vmState.vm) {
+            // The one a launcher started before serves again; an embedded one is not this path.
+            if (!vmState.embedded && vmState.classLoader && sharedBridge()) return sharedBridge();
+            error = "a Java VM is already running";
+            return nullptr;
+        }
+    }
+    std::shared_ptr<JniBridge> bridge;
+    // The launcher: its own thread makes the VM with nothing of ours on the system class path,
+    // makes the app's class loader the thread's, hands the VM over and goes.
+    std::thread launcher([&] {
+        void* envp = nullptr;
+        JavaVM* vm = createVm("", settings, envp, error);
+        if (!vm) return;
+        auto* e = static_cast<JNIEnv*>(envp);
+        jobject loader = jarLoader(e, fullClassPath(settings));
+        jclass thread = e->FindClass("java/lang/Thread");
+        jmethodID current = e->GetStaticMethodID(thread, "currentThread", "()Ljava/lang/Thread;");
+        jmethodID setContext = e->GetMethodID(thread, "setContextClassLoader", "(Ljava/lang/ClassLoader;)V");
+        if (!loader || !current || !setContext) {
+            error = "the launcher could not make the app's class loader";
+        } else {
+            jobject me = e->CallStaticObjectMethod(thread, current);
+            e->CallVoidMethod(me, setContext, loader);
+            e->DeleteLocalRef(me);
+            {
+                std::lock_guard lock(vmMutex);
+                vmState.classPath = settings.classPath;
+            }
+            bridge = attach(vm, error);
+        }
+        if (loader) e->DeleteLocalRef(loader);
+        if (thread) e->DeleteLocalRef(thread);
+        vm->DetachCurrentThread();
+    });
+    launcher.join();
+    if (bridge) Log::info("[JavaBridge] Java VM started by a launcher; classes through its class loader");
+    return bridge;
+}
+
+bool JniBridge::lookupThroughClassLoader() {
+    std::lock_guard lock(vmMutex);
+    return vmState.classLoader != nullptr;
+}
+
 JavaObjectPtr JniBridge::findClass(std::string_view className) {
     JNIEnv* e = env();
     if (!e) return nullptr;
-    jclass local = e->FindClass(slashed(className).c_str());
+    jclass local = lookUpClass(e, className);
     std::string what;
     if (takeException(e, what) || !local) {
         Log::error("[JavaBridge] no class " + std::string(className) + (what.empty() ? "" : ": " + what));

@@ -33,7 +33,17 @@ public:
     // and ignored). Null with `error` when no VM can be started.
     static std::shared_ptr<JniBridge> embedded(const JvmSettings& settings, std::string& error);
     // Over a VM someone else started (Android: the JavaVM* of the app's glue, passed as void*).
+    // Called on the launcher's thread: its context class loader (the app's, on Android) is kept,
+    // and every class is looked up through it from then on, from any thread, the game's own
+    // native thread included (whose FindClass would see only the system's classes).
     static std::shared_ptr<JniBridge> attach(void* javaVm, std::string& error);
+    // The phone's path on the desktop: a launcher thread makes the VM with nothing of ours on
+    // the system class path, a class loader over the bridge's jar and `settings.classPath` as
+    // the app's, attaches through `attach` and leaves; the calling thread (the game's) attaches
+    // on its first call. Null with `error` when a VM runs already or none can be made.
+    static std::shared_ptr<JniBridge> launched(const JvmSettings& settings, std::string& error);
+    // Classes are looked up through a captured class loader.
+    static bool lookupThroughClassLoader();
 
     ~JniBridge() override;
 
