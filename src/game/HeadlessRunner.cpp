@@ -23,6 +23,9 @@
 namespace game {
 
 int runHeadless(const RunnerOptions& o, std::string& summary) {
+    // First of all: a signal during start-up (making the engine and its store, loading the
+    // scene) ends the run as a quit does too, not by the default action.
+    QuitSignals signals;
     std::optional<FrameStats> stats;
     if (o.frameStats) stats.emplace();
     std::optional<platform::ScriptedInput> input;
@@ -80,7 +83,6 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
             o.frames ? *o.frames : static_cast<long long>(std::llround(o.duration.value_or(10.0) / o.frameTime));
         long long ran = 0;
         bool uiTraced = false;
-        QuitSignals signals;
         if (stats) stats->reserve(static_cast<size_t>(std::clamp(frames, 0LL, 1LL << 24)));
         bool uiQuiet = false;
         while (ran < frames && !engine.quitRequested() && !QuitSignals::received()) {

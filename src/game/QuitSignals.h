@@ -1,7 +1,8 @@
 #pragma once
 // SIGTERM and SIGINT end a run the way quitting does (the quit notification, then the settings
-// saved), instead of killing the process between two saves. Installed for a scope; the runner's
-// loop asks `received()` once per frame.
+// saved), instead of killing the process between two saves. Installed for a scope, the first
+// thing a runner does (a scope inside another shares its install); the runner's loop asks
+// `received()` once per frame.
 namespace game {
 
 class QuitSignals {

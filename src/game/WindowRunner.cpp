@@ -99,6 +99,9 @@ std::optional<WindowRunnerOptions> takeWindowOptions(std::vector<std::string>& a
 }
 
 int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string& summary) {
+    // First of all, so that a signal during start-up ends the run as a quit does. SDL installs
+    // its own handlers only where none is set, so these stay the ones that answer.
+    QuitSignals signals;
     std::optional<FrameStats> stats;
     if (o.frameStats) stats.emplace();
     std::optional<platform::ScriptedInput> scripted;
@@ -198,8 +201,6 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         FirstRunGuide::waitingAllowed = !autoplay && !scripted && !app->window().offscreen();
 
         engine.scenes().loadSceneNow(scene);
-        // Installed after the window's start-up, so that these handlers, not SDL's, answer.
-        QuitSignals signals;
         if (stats && a.frames) stats->reserve(static_cast<size_t>(std::clamp(*a.frames, 0LL, 1LL << 24)));
         for (bool more = true; more && !QuitSignals::received();) {
             const long long before = app->framesRun();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -143,30 +144,61 @@ TEST_F(HeadlessRunnerTest, ClicksReachWidgetsByPathAndTheTraceShowsTheUi) {
     EXPECT_EQ(last.find("\"focus\":\"UI/Panel/Play\""), std::string::npos) << "Down moved the focus";
 }
 
+namespace {
+
+// Whether a process has a handler of its own for `sig`, by the kernel's account of it.
+bool catches(pid_t pid, int sig) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    }
+    return false;
+}
+
+// Polls until `done` holds; the time limit only stops a test that hangs.
+bool waitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A signal at any moment of the run, the first moments of start-up included, ends it as a quit
+// does: the handlers are in place before the engine and its store are made.
 TEST_F(HeadlessRunnerTest, TerminationSignalsEndTheRunAsAQuitDoes) {
     for (int sig : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sig);
-        const fs::path data = dir / std::to_string(sig);
-        // Hours of game time: only the signal ends it.
-        auto o = parse({"--headless", "--autoplay", "--duration", "36000", "--data-dir", data.string()});
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::string summary;
-            int code = game::runHeadless(o, summary);
-            bool said = summary.find("until a quit signal") != std::string::npos;
-            ::_exit(code == 0 && said ? 0 : 3);
+        for (const bool whileStarting : {true, false}) {
+            SCOPED_TRACE(std::to_string(sig) + (whileStarting ? " as the store is made" : " once handled"));
+            const fs::path data = dir / (std::to_string(sig) + (whileStarting ? "-starting" : "-running"));
+            // Hours of game time: only the signal ends it.
+            auto o = parse({"--headless", "--autoplay", "--duration", "36000", "--data-dir", data.string()});
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                std::string summary;
+                int code = game::runHeadless(o, summary);
+                bool said = summary.find("until a quit signal") != std::string::npos;
+                ::_exit(code == 0 && said ? 0 : 3);
+            }
+            auto handled = [&] { return catches(child, SIGTERM) && catches(child, SIGINT); };
+            if (whileStarting) {
+                EXPECT_TRUE(waitUntil([&] { return fs::exists(data / "settings.db"); }));
+                EXPECT_TRUE(handled()) << "the store came before the handlers";
+            } else {
+                EXPECT_TRUE(waitUntil(handled));
+            }
+            ::kill(child, sig);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            // The quit's save left the file complete and without its write-ahead log.
+            EXPECT_FALSE(fs::exists(data / "settings.db-wal"));
         }
-        for (int i = 0; i < 500 && !fs::exists(data / "settings.db"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::kill(child, sig);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        // The quit's save left the file complete and without its write-ahead log.
-        EXPECT_FALSE(fs::exists(data / "settings.db-wal"));
     }
 }
 
