@@ -1,7 +1,8 @@
 #pragma once
 // A SQLite file system over the default one that fails the next N reads of main database files,
-// as a flaky storage device would (SQLITE_IOERR_READ). Registered as the default for the scope;
-// `failReads` may be changed from the test at any time.
+// as a flaky storage device would (SQLITE_IOERR_READ), and counts the locks it was refused (so a
+// test can see a connection waiting for another). Registered as the default for the scope, for
+// connections opened from then on; `failReads` may be changed from the test at any time.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -28,7 +29,8 @@ public:
     FailingReadsVfs& operator=(const FailingReadsVfs&) = delete;
 
     std::atomic<int> failReads{0};
-    std::atomic<int> failed{0};  // reads failed so far
+    std::atomic<int> failed{0};        // reads failed so far
+    std::atomic<int> locksRefused{0};  // SQLITE_BUSY answers to a lock
 
 private:
     struct File {
@@ -73,7 +75,11 @@ private:
             io.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
                 return of(f)->real()->pMethods->xFileSize(of(f)->real(), size);
             };
-            io.xLock = [](sqlite3_file* f, int lock) { return of(f)->real()->pMethods->xLock(of(f)->real(), lock); };
+            io.xLock = [](sqlite3_file* f, int lock) {
+                const int rc = of(f)->real()->pMethods->xLock(of(f)->real(), lock);
+                if (rc == SQLITE_BUSY) ++of(f)->owner->locksRefused;
+                return rc;
+            };
             io.xUnlock = [](sqlite3_file* f, int lock) {
                 return of(f)->real()->pMethods->xUnlock(of(f)->real(), lock);
             };
@@ -91,7 +97,9 @@ private:
                 return of(f)->real()->pMethods->xShmMap(of(f)->real(), page, size, extend, out);
             };
             io.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
-                return of(f)->real()->pMethods->xShmLock(of(f)->real(), offset, n, flags);
+                const int rc = of(f)->real()->pMethods->xShmLock(of(f)->real(), offset, n, flags);
+                if (rc == SQLITE_BUSY) ++of(f)->owner->locksRefused;
+                return rc;
             };
             io.xShmBarrier = [](sqlite3_file* f) { of(f)->real()->pMethods->xShmBarrier(of(f)->real()); };
             io.xShmUnmap = [](sqlite3_file* f, int del) {

@@ -72,18 +72,20 @@ struct Connection {
 TEST_F(SettingsStoreRecoveryTest, AFileLockedByAnotherProcessIsWaitedForNeverSetAside) {
     seed(path);
     {
-        // Held for a moment: the store waits and reads the values.
+        // Held until the store has been refused the lock: the store waits and reads the values.
         Connection other(path);
         ASSERT_EQ(other.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"), SQLITE_OK);
+        test_support::FailingReadsVfs vfs;  // the store's connection only, opened after this
         std::thread release([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            while (vfs.locksRefused == 0) std::this_thread::yield();
             other.exec("PRAGMA locking_mode=NORMAL; SELECT 1 FROM settings;");
             sqlite3_close(other.db);
             other.db = nullptr;
         });
         CaptureLogSink log;
-        SettingsStore s(path, 2000);
+        SettingsStore s(path, 60000);
         release.join();
+        EXPECT_GT(vfs.locksRefused, 0);
         EXPECT_EQ(s.getInt("bestScore", 0), 4200);
         EXPECT_EQ(log.count(LogLevel::Error), 0u);
     }

@@ -128,6 +128,7 @@ TEST_F(SettingsStoreTest, ADatabaseOfAnotherShapeIsSetAside) {
 }
 
 TEST_F(SettingsStoreTest, AKillDuringSavesLeavesTheLastCompleteSave) {
+    constexpr int kRoundsBeforeKill = 10;
     int firstSaved[2];
     ASSERT_EQ(pipe(firstSaved), 0);
     pid_t child = fork();
@@ -140,19 +141,21 @@ TEST_F(SettingsStoreTest, AKillDuringSavesLeavesTheLastCompleteSave) {
             for (int k = 0; k < 50; ++k) s.setInt("key" + std::to_string(k), round);
             s.setString("round", std::to_string(round));
             s.save();
-            if (round == 1) {
-                const char one = 1;
-                (void)!::write(firstSaved[1], &one, 1);
-                ::close(firstSaved[1]);
+            if (round <= kRoundsBeforeKill) {
+                const char done = 1;
+                (void)!::write(firstSaved[1], &done, 1);
+                if (round == kRoundsBeforeKill) ::close(firstSaved[1]);
             }
         }
     }
-    // However slow the machine, the kill comes while saves are going on, after the first one.
+    // However slow the machine, the kill comes while saves are going on, after some have been
+    // made: the child goes on saving after it said so.
     ::close(firstSaved[1]);
-    char got = 0;
-    ASSERT_EQ(::read(firstSaved[0], &got, 1), 1);
+    for (int round = 1; round <= kRoundsBeforeKill; ++round) {
+        char got = 0;
+        ASSERT_EQ(::read(firstSaved[0], &got, 1), 1) << round;
+    }
     ::close(firstSaved[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

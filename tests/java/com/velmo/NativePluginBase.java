@@ -107,9 +107,16 @@ public class NativePluginBase {
 
     /** How many tracked texts are still reachable after collecting garbage. */
     public static int stillReachable() throws InterruptedException {
-        for (int i = 0; i < 5; i++) {
-            System.gc();
-            Thread.sleep(20);
+        // A few collections, each known to be done when a sentinel of its own has been cleared
+        // and queued: that is the event waited for, not a time.
+        for (int i = 0; i < 3; i++) {
+            java.lang.ref.ReferenceQueue<Object> queue = new java.lang.ref.ReferenceQueue<>();
+            java.lang.ref.WeakReference<Object> sentinel = new java.lang.ref.WeakReference<>(new Object(), queue);
+            while (queue.poll() == null) {
+                System.gc();
+                if (queue.remove(1) != null) break;
+            }
+            if (sentinel.get() != null) throw new IllegalStateException("the sentinel outlived its collection");
         }
         int n = 0;
         synchronized (INSTANCE.tracked) {
