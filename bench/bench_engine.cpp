@@ -6,11 +6,14 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/store/StoreKey.h"
 
 using namespace platform;
 
@@ -48,6 +51,55 @@ void BM_StoreReadInt(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(bench::allocations.load() - before) / state.iterations());
 }
 BENCHMARK(BM_StoreReadInt);
+
+// The reads and writes a running game frame makes of the run's keys (the session controller,
+// the blink, the HUD's controller and labels, the sound switches), by name: each call hashes
+// the key's text.
+const char* const kFrameReads[] = {"iPauseStatus",    "iResumeStatus", "iReviveStatus", "isPlayerTrigger",
+                                   "isPlayerTrigger", "iPauseStatus",  "iResumeStatus", "isHidePlayMenu",
+                                   "iReviveStatus",   "isPowerUp",     "levelScore",    "levelCurrency",
+                                   "iResumeStatus",   "DiamondCount",  "isMusicPause",  "isSoundPause"};
+const char* const kFrameWrites[] = {"levelScore", "levelCurrency", "isPlayerTrigger"};
+
+void BM_StoreFrameKeysByName(benchmark::State& state) {
+    SettingsStore store;
+    for (int i = 0; i < 60; ++i) store.setInt("key" + std::to_string(i), i);
+    for (const char* k : kFrameReads) store.setInt(k, 0);
+    int v = 0;
+    for (auto _ : state) {
+        int sum = 0;
+        for (const char* k : kFrameReads) sum += store.getInt(k, 0);
+        ++v;
+        for (const char* k : kFrameWrites) store.setInt(k, v);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_StoreFrameKeysByName);
+
+// The same through key handles.
+void BM_StoreFrameKeysByHandle(benchmark::State& state) {
+    SettingsStore store;
+    for (int i = 0; i < 60; ++i) store.setInt("key" + std::to_string(i), i);
+    static std::vector<std::unique_ptr<StoreKey>> handles;
+    std::vector<const StoreKey*> reads, writes;
+    auto handle = [&](const char* k) {
+        for (auto& h : handles)
+            if (h->name() == k) return h.get();
+        return handles.emplace_back(std::make_unique<StoreKey>(k)).get();
+    };
+    for (const char* k : kFrameReads) reads.push_back(handle(k));
+    for (const char* k : kFrameWrites) writes.push_back(handle(k));
+    for (const StoreKey* k : reads) store.setInt(*k, 0);
+    int v = 0;
+    for (auto _ : state) {
+        int sum = 0;
+        for (const StoreKey* k : reads) sum += store.getInt(*k, 0);
+        ++v;
+        for (const StoreKey* k : writes) store.setInt(*k, v);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_StoreFrameKeysByHandle);
 
 void BM_StoreWriteInt(benchmark::State& state) {
     SettingsStore store;

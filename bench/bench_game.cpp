@@ -22,6 +22,7 @@
 #include "platform/scene/Engine.h"
 #include "run/ElementsGenerator.h"
 #include "run/PatchesRandomizer.h"
+#include "session/StatusKeys.h"
 
 namespace run {
 // Reaches the generator's population step directly: populates the next piece afresh, as if
@@ -48,11 +49,13 @@ struct Game {
         restart();
     }
     void restart() {
-        engine.store().setInt("iReviveStatus", 0);
+        engine.store().setInt(session::key::iReviveStatus, static_cast<int>(session::ReviveStatus::None));
         engine.scenes().loadSceneNow(game::kGameScene);
         for (int i = 0; i < 4 * 60; ++i) engine.runFrame(1.0 / 60);  // past the countdown
     }
-    bool runOver() { return engine.store().getInt("iReviveStatus", 0) != 0; }
+    bool runOver() {
+        return engine.store().getInt(session::key::iReviveStatus, 0) != static_cast<int>(session::ReviveStatus::None);
+    }
 };
 
 void BM_GameFrame(benchmark::State& state) {
@@ -171,7 +174,7 @@ struct Session {
     run::ElementsGenerator* generator = nullptr;
 
     void newRun() {
-        engine->store().setInt("iReviveStatus", 0);
+        engine->store().setInt(session::key::iReviveStatus, static_cast<int>(session::ReviveStatus::None));
         engine->scenes().loadSceneNow(game::kGameScene);
         freshScene = true;
         platform::Node* player = engine->find("Player");
@@ -184,7 +187,7 @@ struct Session {
         const bool start = freshScene;
         freshScene = false;
         measure(start, [&] { measuredFrame(*engine); });
-        if (engine->store().getInt("iReviveStatus", 0) != 0) {
+        if (engine->store().getInt(session::key::iReviveStatus, 0) != static_cast<int>(session::ReviveStatus::None)) {
             ++runsOver;
             between(true);
             newRun();

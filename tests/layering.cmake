@@ -10,12 +10,13 @@ cmake_policy(SET CMP0057 NEW)
 
 # --- 1. layers
 set(allowed_platform "platform")
+set(allowed_session "platform;session")
 set(allowed_plugin "platform;plugin")
-set(allowed_client "platform;plugin;client")
-set(allowed_run "platform;plugin;run")
-set(allowed_frontend "platform;plugin;client;frontend")
-set(allowed_game "platform;plugin;client;run;frontend;game")
-set(layers platform plugin client run frontend game)
+set(allowed_client "platform;session;plugin;client")
+set(allowed_run "platform;session;plugin;run")
+set(allowed_frontend "platform;session;plugin;client;frontend")
+set(allowed_game "platform;session;plugin;client;run;frontend;game")
+set(layers platform session plugin client run frontend game)
 
 # --- 2. platform folders: a folder includes only folders of a lower rank
 set(rank_core 0)

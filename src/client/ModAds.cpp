@@ -11,8 +11,11 @@
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "platform/ui/UiRect.h"
+#include "session/StatusKeys.h"
 
 namespace GameClient {
+
+namespace key = session::key;
 
 using VelmoPlugin::JObjectPtr;
 
@@ -95,7 +98,7 @@ std::string ModAds::GetCornerInfo(const WorldCorners& rect, const platform::Came
 }
 
 void ModAds::GetVideoAdsReward() {
-    platform::Store::setInt("DiamondCount", platform::Store::getInt("DiamondCount", 0) + VideoReward);
+    platform::Store::setInt(key::DiamondCount, platform::Store::getInt(key::DiamondCount, 0) + VideoReward);
 }
 
 }  // namespace GameClient

@@ -2,8 +2,11 @@
 
 #include "frontend/FrontUi.h"
 #include "platform/store/Store.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
+
+namespace key = session::key;
 
 void ButtonScript::onAttach() {
     ui::onClick(node(), [this] {
@@ -12,7 +15,7 @@ void ButtonScript::onAttach() {
 }
 
 void ButtonScript::update() {
-    ui::setClickVolume(node(), platform::Store::getInt("isSoundPause", 0) == 1 ? 0.0f : 1.0f);
+    ui::setClickVolume(node(), platform::Store::getInt(key::isSoundPause, 0) == 1 ? 0.0f : 1.0f);
 }
 
 }  // namespace frontend

@@ -4,8 +4,11 @@
 #include <limits>
 
 #include "platform/store/Store.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
+
+namespace key = session::key;
 
 int32_t saturatingAdd(int32_t a, int64_t b) {
     const int64_t sum = static_cast<int64_t>(a) + b;
@@ -15,8 +18,8 @@ int32_t saturatingAdd(int32_t a, int64_t b) {
 }
 
 int32_t creditDiamonds(int64_t amount) {
-    const int32_t b = saturatingAdd(platform::Store::getInt("DiamondCount", 0), amount);
-    platform::Store::setInt("DiamondCount", b);
+    const int32_t b = saturatingAdd(platform::Store::getInt(key::DiamondCount, 0), amount);
+    platform::Store::setInt(key::DiamondCount, b);
     return b;
 }
 
@@ -27,22 +30,22 @@ int32_t revivePrice(int saveCount) {
     return static_cast<int32_t>(price);
 }
 
-int32_t nextRevivePrice() { return revivePrice(platform::Store::getInt("SaveCount", 0)); }
+int32_t nextRevivePrice() { return revivePrice(platform::Store::getInt(key::SaveCount, 0)); }
 
 bool chargeRevive() {
     using platform::Store;
     const int32_t n = nextRevivePrice();
-    const int32_t b = Store::getInt("DiamondCount", 0);
-    const int32_t c = Store::getInt("levelCurrency", 0);
+    const int32_t b = Store::getInt(key::DiamondCount, 0);
+    const int32_t c = Store::getInt(key::levelCurrency, 0);
     if (b >= n) {
-        Store::setInt("DiamondCount", saturatingAdd(b, -static_cast<int64_t>(n)));
+        Store::setInt(key::DiamondCount, saturatingAdd(b, -static_cast<int64_t>(n)));
     } else if (static_cast<int64_t>(b) + c >= n) {
-        Store::setInt("DiamondCount", 0);
-        Store::setInt("levelCurrency", static_cast<int32_t>(static_cast<int64_t>(b) + c - n));
+        Store::setInt(key::DiamondCount, 0);
+        Store::setInt(key::levelCurrency, static_cast<int32_t>(static_cast<int64_t>(b) + c - n));
     } else {
         return false;
     }
-    Store::setInt("SaveCount", saturatingAdd(Store::getInt("SaveCount", 0), 1));
+    Store::setInt(key::SaveCount, saturatingAdd(Store::getInt(key::SaveCount, 0), 1));
     return true;
 }
 

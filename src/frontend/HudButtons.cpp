@@ -6,8 +6,11 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
+
+namespace key = session::key;
 
 using platform::Store;
 
@@ -32,22 +35,22 @@ void endRun(PlayMenuController* c, platform::Node* from) {
         c->endRun();
         return;
     }
-    Store::setInt("isOverGame", 1);
-    creditDiamonds(Store::getInt("levelCurrency", 0));
+    Store::setInt(key::isOverGame, 1);
+    creditDiamonds(Store::getInt(key::levelCurrency, 0));
     from->engine()->scenes().loadScene("MenuScene");
 }
 }  // namespace
 
 void PauseEvent::onClick() {
-    if (Store::getInt("iResumeStatus", 0) != 0) return;
+    if (session::resumeStatus() != session::ResumeStatus::Idle) return;
     auto* c = controllerOf(playMenuRoot, "PauseEvent", "playMenuRoot");
     if (c && !c->canPause()) return;
-    Store::setInt("iPauseStatus", 1);
+    session::setPauseStatus(session::PauseStatus::Requested);
     if (c) c->ShowPauseMenu();
 }
 
 void ResumeEvent::onClick() {
-    Store::setInt("iResumeStatus", 1);
+    session::setResumeStatus(session::ResumeStatus::Requested);
     if (auto* c = controllerOf(playMenuRoot, "ResumeEvent", "playMenuRoot")) c->ShowPlayMenu();
 }
 
@@ -67,12 +70,12 @@ void ExitNoEvent::onClick() {
 }
 
 void PlayStoreEvent::onClick() {
-    Store::setInt("isPauseMenu", 1);
+    Store::setInt(key::isPauseMenu, 1);
     if (auto* c = controllerOf(menuRoot, "PlayStoreEvent", "menuRoot")) c->ShowStoreMenu();
 }
 
 void MoreYesEvent::onClick() {
-    Store::setInt("isMoreDialog", 1);
+    Store::setInt(key::isMoreDialog, 1);
     if (auto* c = controllerOf(playMenuRoot, "MoreYesEvent", "playMenuRoot")) c->ShowStoreMenu();
 }
 
@@ -85,12 +88,12 @@ void SkipEvent::onClick() { endRun(sceneController(node()), node()); }
 
 void StoreBackPauseEvent::onClick() {
     auto* c = controllerOf(menuRoot, "StoreBackPauseEvent", "menuRoot");
-    if (Store::getInt("isPauseMenu", 0) == 1) {
+    if (Store::getInt(key::isPauseMenu, 0) == 1) {
         if (c) c->ShowPauseMenu();
-        Store::setInt("isPauseMenu", 0);
+        Store::setInt(key::isPauseMenu, 0);
     }
-    if (Store::getInt("isMoreDialog", 0) == 1) {
-        Store::setInt("isMoreDialog", 0);
+    if (Store::getInt(key::isMoreDialog, 0) == 1) {
+        Store::setInt(key::isMoreDialog, 0);
         if (!payRevive(c)) endRun(c, node());
     }
 }

@@ -8,8 +8,11 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widget.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
+
+namespace key = session::key;
 
 using platform::Store;
 
@@ -23,7 +26,8 @@ void ReviveOffer::refresh() {
     if (!ui::need(reviveButton, "ReviveOffer", "reviveButton") || !ui::need(storeButton, "ReviveOffer", "storeButton"))
         return;
     const bool affordable =
-        static_cast<int64_t>(Store::getInt("DiamondCount", 0)) + Store::getInt("levelCurrency", 0) >= nextRevivePrice();
+        static_cast<int64_t>(Store::getInt(key::DiamondCount, 0)) + Store::getInt(key::levelCurrency, 0) >=
+        nextRevivePrice();
     platform::Node* shown = affordable ? reviveButton : storeButton;
     platform::Node* hidden = affordable ? storeButton : reviveButton;
     if (ui::visible(shown) && !ui::visible(hidden)) return;
@@ -34,7 +38,7 @@ void ReviveOffer::refresh() {
     if (hadFocus) keys.setFocus(shown->getComponent<platform::Widget>());
 }
 
-void ScoreDistanceLabel::update() { ui::setNumber(node(), Store::getInt("levelScore", 0)); }
+void ScoreDistanceLabel::update() { ui::setNumber(node(), Store::getInt(key::levelScore, 0)); }
 
 void ScoreDiamondLabel::start() {
     // The diamond icon beside the number bumps (scaling the number would draw its text at a new
@@ -45,7 +49,7 @@ void ScoreDiamondLabel::start() {
 }
 
 void ScoreDiamondLabel::update() {
-    const int diamonds = Store::getInt("levelCurrency", 0);
+    const int diamonds = Store::getInt(key::levelCurrency, 0);
     ui::setNumber(node(), diamonds);
     // Each catch bumps the counter's icon, so the eye finds where the diamond went.
     platform::Node* box = box_.get();
@@ -60,11 +64,11 @@ void ScoreDiamondLabel::update() {
 }
 
 void ResumeCountDownEvent::update() {
-    if (Store::getInt("iResumeStatus", 0) != 2) {
+    if (session::resumeStatus() != session::ResumeStatus::CountingDown) {
         ui::setVisible(node(), false);
         return;
     }
-    resumeCountDownTime = Store::getInt("resumeCountDownTime", 3);
+    resumeCountDownTime = Store::getInt(key::resumeCountDownTime, 3);
     if (resumeCountDownTime >= 1 && static_cast<size_t>(resumeCountDownTime) <= CountDownTexture.size())
         ui::setSprite(node(), CountDownTexture[static_cast<size_t>(resumeCountDownTime - 1)]);
 }
@@ -83,8 +87,8 @@ void NewRecordEvent::update() {
     if (isPlayEvent) return;
     // Until it plays it waits at its hidden rest, wherever the screen's top edge is.
     hide();
-    const int score = Store::getInt("levelScore", 0);
-    if (score <= Store::getInt("longestRun", 0) || score <= 150) return;
+    const int score = Store::getInt(key::levelScore, 0);
+    if (score <= Store::getInt(key::longestRun, 0) || score <= 150) return;
     isPlayEvent = true;
     platform::TweenParams drop;
     drop.time = 1.0f;

@@ -8,8 +8,11 @@
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Localize.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
+
+namespace key = session::key;
 
 using platform::Store;
 
@@ -42,10 +45,10 @@ void LoadController::update() {
 }
 
 void LoadTip::start() {
-    const bool second = Store::getInt("ShowTipNum", 0) != 0;
+    const bool second = Store::getInt(key::ShowTipNum, 0) != 0;
     const size_t tip = second ? 1 : 0;
     if (tip < ActivatorTexture.size()) ui::setSprite(node(), ActivatorTexture[tip]);
-    Store::setInt("ShowTipNum", second ? 0 : 1);
+    Store::setInt(key::ShowTipNum, second ? 0 : 1);
 }
 
 void LoadTipCaption::start() {

@@ -7,8 +7,11 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
+
+namespace key = session::key;
 
 using platform::Store;
 
@@ -20,13 +23,13 @@ MenuController* menu(platform::Node* root, const char* script) {
     return c;
 }
 
-void flip(const char* key) { Store::setInt(key, Store::getInt(key, 0) != 1 ? 1 : 0); }
+void flip(const platform::StoreKey& k) { Store::setInt(k, Store::getInt(k, 0) != 1 ? 1 : 0); }
 }  // namespace
 
 void StartEvent::onClick() {
-    Store::setInt("levelScore", 0);
-    Store::setInt("levelCurrency", 0);
-    Store::setInt("SaveCount", 0);
+    Store::setInt(key::levelScore, 0);
+    Store::setInt(key::levelCurrency, 0);
+    Store::setInt(key::SaveCount, 0);
     node()->engine()->scenes().loadScene("LoadScene");
 }
 
@@ -41,19 +44,19 @@ void SettingEvent::onClick() {
         ui::setVisible(settingLayer, !ui::visible(settingLayer));
 }
 
-void SoundEvent::start() { ui::setToggle(node(), Store::getInt("isSoundPause", 0) == 1); }
-void SoundEvent::onClick() { flip("isSoundPause"); }
+void SoundEvent::start() { ui::setToggle(node(), Store::getInt(key::isSoundPause, 0) == 1); }
+void SoundEvent::onClick() { flip(key::isSoundPause); }
 
-void MusicEvent::start() { ui::setToggle(node(), Store::getInt("isMusicPause", 0) == 1); }
-void MusicEvent::onClick() { flip("isMusicPause"); }
+void MusicEvent::start() { ui::setToggle(node(), Store::getInt(key::isMusicPause, 0) == 1); }
+void MusicEvent::onClick() { flip(key::isMusicPause); }
 
 void MainToStoreEvent::onClick() {
-    Store::setInt("isMainToStore", 1);
+    Store::setInt(key::isMainToStore, 1);
     if (auto* c = menu(menuRoot, "MainToStoreEvent")) c->ShowStoreMenu();
 }
 
 void OverToStoreEvent::onClick() {
-    Store::setInt("isOverToStore", 1);
+    Store::setInt(key::isOverToStore, 1);
     if (auto* c = menu(menuRoot, "OverToStoreEvent")) c->ShowStoreMenu();
 }
 
@@ -64,13 +67,13 @@ void StoreEvent::onClick() {
 
 void BackEvent::onClick() {
     auto* c = menu(menuRoot, "BackEvent");
-    if (Store::getInt("isOverToStore", 0) == 1) {
+    if (Store::getInt(key::isOverToStore, 0) == 1) {
         if (c) c->ShowOverMenu();
-        Store::setInt("isOverToStore", 0);
+        Store::setInt(key::isOverToStore, 0);
     }
-    if (Store::getInt("isMainToStore", 0) == 1) {
+    if (Store::getInt(key::isMainToStore, 0) == 1) {
         if (c) c->ShowMainMenu();
-        Store::setInt("isMainToStore", 0);
+        Store::setInt(key::isMainToStore, 0);
     }
 }
 

@@ -6,8 +6,11 @@
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "platform/tween/Tween.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
+
+namespace key = session::key;
 
 using platform::Ease;
 using platform::LoopType;
@@ -44,11 +47,11 @@ void pulse(platform::Node* n, float factor, float speed) {
 
 void MenuController::start() {
     platform::Time::setTargetFrameRate(60);
-    Store::setInt("isMainToStore", 0);
-    Store::setInt("isOverToStore", 0);
-    if (Store::getInt("isOverGame", 0) == 1) {
+    Store::setInt(key::isMainToStore, 0);
+    Store::setInt(key::isOverToStore, 0);
+    if (Store::getInt(key::isOverGame, 0) == 1) {
         ShowOverMenu();
-        Store::setInt("isOverGame", 0);
+        Store::setInt(key::isOverGame, 0);
     } else {
         ShowMainMenu();
     }

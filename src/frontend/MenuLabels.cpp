@@ -9,34 +9,37 @@
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
 #include "platform/tween/Tween.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
 
+namespace key = session::key;
+
 using platform::Store;
 
-void DiamondLabel::refresh() { ui::setNumber(node(), Store::getInt("DiamondCount", 0)); }
+void DiamondLabel::refresh() { ui::setNumber(node(), Store::getInt(key::DiamondCount, 0)); }
 
 void BestDistanceLabel::update() {
-    const int best = Store::getInt("longestRun", 0);
+    const int best = Store::getInt(key::longestRun, 0);
     if (best == shown_) return;
     shown_ = best;
     if (value) ui::setText(value, ui::grouped(best));
     if (row) ui::setVisible(row, best > 0);
 }
 
-void OverDistanceLabel::start() { ui::setNumber(node(), Store::getInt("levelScore", 0)); }
+void OverDistanceLabel::start() { ui::setNumber(node(), Store::getInt(key::levelScore, 0)); }
 
-void OverDianmondLabel::start() { ui::setNumber(node(), Store::getInt("levelCurrency", 0)); }
+void OverDianmondLabel::start() { ui::setNumber(node(), Store::getInt(key::levelCurrency, 0)); }
 
 void ScoreLongestRunLabel::start() {
     if (ui::need(newRecordBG, "ScoreLongestRunLabel", "newRecordBG")) ui::setVisible(newRecordBG, false);
     if (ui::need(newRecord, "ScoreLongestRunLabel", "newRecord")) ui::setVisible(newRecord, false);
-    const int s = Store::getInt("levelScore", 0);
-    const int r = Store::getInt("longestRun", 0);
+    const int s = Store::getInt(key::levelScore, 0);
+    const int r = Store::getInt(key::longestRun, 0);
     const int best = s > r ? s : r;
     ui::setNumber(node(), best);
     if (s > r) {
-        Store::setInt("longestRun", s);
+        Store::setInt(key::longestRun, s);
         if (newRecord) {
             ui::setVisible(newRecord, true);
             platform::TweenParams punch;
@@ -81,12 +84,12 @@ void MusicController::start() {
         return;
     }
     music->play();
-    music->setMute(Store::getInt("isMusicPause", 0) == 1);
+    music->setMute(Store::getInt(key::isMusicPause, 0) == 1);
 }
 
 void MusicController::update() {
     if (auto* music = node()->getComponent<platform::AudioSource>())
-        music->setMute(Store::getInt("isMusicPause", 0) == 1);
+        music->setMute(Store::getInt(key::isMusicPause, 0) == 1);
 }
 
 }  // namespace frontend

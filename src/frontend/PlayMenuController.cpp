@@ -11,8 +11,11 @@
 #include "platform/core/Time.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
+
+namespace key = session::key;
 
 using platform::Store;
 
@@ -39,33 +42,34 @@ void PlayMenuController::start() {
     // Signals of a run that a closed process may have left behind: an in-run store's origin
     // (a stale "isMoreDialog" would charge a revive nobody asked for) and the death scene's
     // request to hide the play menu.
-    Store::setInt("isPauseMenu", 0);
-    Store::setInt("isMoreDialog", 0);
-    Store::setInt("isHidePlayMenu", 0);
+    Store::setInt(key::isPauseMenu, 0);
+    Store::setInt(key::isMoreDialog, 0);
+    Store::setInt(key::isHidePlayMenu, 0);
     if (ui::need(magnetProgress, kName, "magnetProgress")) ui::setVisible(magnetProgress, false);
-    Store::setInt("isPowerUp", 0);
+    Store::setInt(key::isPowerUp, 0);
     if (ui::need(countDownSprite, kName, "countDownSprite")) ui::setVisible(countDownSprite, false);
     ShowPlayMenu();
 }
 
 void PlayMenuController::update() {
-    if (Store::getInt("iResumeStatus", 0) == 2 && ui::need(countDownSprite, kName, "countDownSprite"))
+    if (session::resumeStatus() == session::ResumeStatus::CountingDown &&
+        ui::need(countDownSprite, kName, "countDownSprite"))
         ui::setVisible(countDownSprite, true);
-    if (Store::getInt("isHidePlayMenu", 0) == 1) {
+    if (Store::getInt(key::isHidePlayMenu, 0) == 1) {
         dying_ = true;
         if (ui::need(playMenu, kName, "playMenu")) ui::setVisible(playMenu, false);
-        Store::setInt("isHidePlayMenu", 0);
+        Store::setInt(key::isHidePlayMenu, 0);
     }
-    if (Store::getInt("iReviveStatus", 0) == 2) {
+    if (session::reviveStatus() == session::ReviveStatus::Acknowledged) {
         reviveStartTime = platform::Time::time();
         ShowReviveMenu();
-        Store::setInt("iReviveStatus", 3);
+        session::setReviveStatus(session::ReviveStatus::DialogShown);
     }
     if (isShowReviveMenu && !isShowMoreDialog) reviveCountDown();
     if (ui::need(magnetProgress, kName, "magnetProgress")) {
-        if (Store::getInt("isPowerUp", 0) == 1) {
+        if (Store::getInt(key::isPowerUp, 0) == 1) {
             ui::setVisible(magnetProgress, true);
-            ui::setSliderValue(magnetProgress, Store::getFloat("PowerUpTime", 0.0f));
+            ui::setSliderValue(magnetProgress, Store::getFloat(key::PowerUpTime, 0.0f));
         } else {
             ui::setVisible(magnetProgress, false);
         }
@@ -85,17 +89,18 @@ void PlayMenuController::reviveCountDown() {
 bool PlayMenuController::canPause() const {
     if (leaving_ || dying_ || isShowReviveMenu || isShowMoreDialog) return false;
     // The death scene may have begun in this frame, before this controller's update read it.
-    if (Store::getInt("isHidePlayMenu", 0) == 1) return false;
+    if (Store::getInt(key::isHidePlayMenu, 0) == 1) return false;
     // The store opened by the more-diamonds dialog, with a revive waiting.
-    if (Store::getInt("isMoreDialog", 0) == 1) return false;
+    if (Store::getInt(key::isMoreDialog, 0) == 1) return false;
     // A revive offered, on show, paid or being carried out: its countdown follows at once.
-    if (Store::getInt("iReviveStatus", 0) != 0) return false;
-    return Store::getInt("iPauseStatus", 0) != 2 && Store::getInt("iResumeStatus", 0) == 0;
+    if (session::reviveStatus() != session::ReviveStatus::None) return false;
+    return session::pauseStatus() != session::PauseStatus::Paused &&
+           session::resumeStatus() == session::ResumeStatus::Idle;
 }
 
 void PlayMenuController::onApplicationPause(bool) {
     if (!canPause()) return;
-    Store::setInt("iPauseStatus", 1);
+    session::setPauseStatus(session::PauseStatus::Requested);
     ShowPauseMenu();
 }
 
@@ -162,8 +167,8 @@ void PlayMenuController::StopWaiting() {
 void PlayMenuController::endRun() {
     if (leaving_) return;
     leaving_ = true;
-    Store::setInt("isOverGame", 1);
-    creditDiamonds(Store::getInt("levelCurrency", 0));
+    Store::setInt(key::isOverGame, 1);
+    creditDiamonds(Store::getInt(key::levelCurrency, 0));
     node()->engine()->scenes().loadScene("MenuScene");
 }
 
@@ -176,7 +181,7 @@ void PlayMenuController::leaveRun() {
 bool payRevive(PlayMenuController* controller) {
     if (!chargeRevive()) return false;
     if (controller) controller->ShowPlayMenu();
-    Store::setInt("iReviveStatus", 4);
+    session::setReviveStatus(session::ReviveStatus::Paid);
     return true;
 }
 

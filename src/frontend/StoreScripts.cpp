@@ -7,13 +7,16 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
+#include "session/StatusKeys.h"
 
 namespace frontend {
+
+namespace key = session::key;
 
 using platform::Store;
 
 void BuyEvent::onClick() {
-    Store::setInt("productType", productType);
+    Store::setInt(key::productType, productType);
     platform::Log::info("Buy Product Id : " + productID);
 }
 
@@ -35,15 +38,15 @@ StoreKitManager* StoreKitManager::find(platform::Engine& engine) {
 }
 
 void StoreKitManager::BuyProductSuccess() {
-    const int t = Store::getInt("productType", 0);
-    int32_t b = Store::getInt("DiamondCount", 0);
+    const int t = Store::getInt(key::productType, 0);
+    int32_t b = Store::getInt(key::DiamondCount, 0);
     if (t >= 1 && t <= 5)
         b = saturatingAdd(b, packDiamonds(t));
     else
         platform::Log::warning("No Such Product : " + std::to_string(t));
-    Store::setInt("DiamondCount", b);
-    Store::setInt("productType", 0);
-    Store::setInt("BuySuccess", 1);
+    Store::setInt(key::DiamondCount, b);
+    Store::setInt(key::productType, 0);
+    Store::setInt(key::BuySuccess, 1);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/UiSystem.h"
+#include "session/StatusKeys.h"
 
 namespace game {
 
@@ -66,8 +67,8 @@ std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::st
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     platform::Paths::setPersistentDataPath(dataDir);
-    auto engine =
-        std::make_unique<platform::Engine>(std::make_unique<platform::SettingsStore>(dataDir + "/settings.db"));
+    auto engine = std::make_unique<platform::Engine>(
+        std::make_unique<platform::SettingsStore>(dataDir + "/settings.db", 2000, session::transientKeys()));
     engine->time().fixedDeltaTime = static_cast<float>(o.fixedStep);
     engine->random().setSeed(o.seed);
     engine->input().screenWidth = o.screenWidth;

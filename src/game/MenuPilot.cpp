@@ -9,6 +9,7 @@
 #include "platform/store/Store.h"
 #include "platform/ui/UiSystem.h"
 #include "run/InGameScript.h"
+#include "session/StatusKeys.h"
 
 namespace game {
 namespace {
@@ -56,8 +57,8 @@ void MenuPilot::sceneChanged(platform::Engine& engine, const std::string& from) 
         runs_.push_back(engine.time().time - sceneStart_);
         platform::Log::info("run " + std::to_string(runs_.size()) + " ended after " +
                             std::to_string(static_cast<int>(runs_.back())) + " s, score " +
-                            std::to_string(store.getInt("levelScore", 0)) + ", balance " +
-                            std::to_string(store.getInt("DiamondCount", 0)));
+                            std::to_string(store.getInt(session::key::levelScore, 0)) + ", balance " +
+                            std::to_string(store.getInt(session::key::DiamondCount, 0)));
     }
     if (scene_ == "GameScene") paidThisRun_ = 0;
     sceneStart_ = engine.time().time;
@@ -120,8 +121,9 @@ void MenuPilot::answer(platform::Engine& engine, platform::InputState& state, in
     if (looked < kRules[panel].wait) return;
     auto& store = engine.store();
     const int price = frontend::nextRevivePrice();
-    const bool affordable =
-        static_cast<long long>(store.getInt("DiamondCount", 0)) + store.getInt("levelCurrency", 0) >= price;
+    const bool affordable = static_cast<long long>(store.getInt(session::key::DiamondCount, 0)) +
+                                store.getInt(session::key::levelCurrency, 0) >=
+                            price;
     if (affordable && paidThisRun_ < revivesPerRun) {
         if (click(engine, state, "HUD/ReviveMenu/Board/SaveButton")) {
             ++paidThisRun_;

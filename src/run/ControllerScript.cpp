@@ -25,6 +25,7 @@
 #include "run/RunLayers.h"
 #include "run/RunTuning.h"
 #include "run/SoundManager.h"
+#include "session/StatusKeys.h"
 
 namespace run {
 
@@ -32,6 +33,7 @@ namespace {
 // Fixed steps (0.3 s) over which the extra step onto a new piece is drawn.
 constexpr int kSwitchSpreadSteps = 15;
 }  // namespace
+namespace key = session::key;
 
 using platform::Input;
 using platform::Key;
@@ -112,10 +114,10 @@ void ControllerScript::start() {
     fCurrentMileage = 0;
     fCurrentWalkSpeed = fStartingWalkSpeed;
 
-    if (Store::hasKey("ControlsType"))
-        swipeControlsEnabled = Store::getInt("ControlsType", 0) == 1;
+    if (Store::hasKey(key::ControlsType))
+        swipeControlsEnabled = Store::getInt(key::ControlsType, 0) == 1;
     else
-        Store::setInt("ControlsType", swipeControlsEnabled ? 1 : 0);
+        Store::setInt(key::ControlsType, swipeControlsEnabled ? 1 : 0);
 
     togglePlayerAnimation(false);
     playFootsteps(false);
@@ -473,7 +475,7 @@ bool ControllerScript::DeathScene() {
         // A fall into a pit has its own clip where the content has one.
         if (!(fallingInPit() && playMoment("deathFall", 0.1f)) && aPlayer) aPlayer->crossFade("death", 0.1f);
         if (hEnemyController) hEnemyController->playDeathAnimation();
-        Store::setInt("isHidePlayMenu", 1);
+        Store::setInt(key::isHidePlayMenu, 1);
         iDeathAnimStartTime = static_cast<int>(platform::Time::time());
         return false;
     }
@@ -483,7 +485,7 @@ bool ControllerScript::DeathScene() {
 }
 
 void ControllerScript::reviveGame() {
-    setColliderTrigger(Store::getInt("SaveCount", 0) > 0);
+    setColliderTrigger(Store::getInt(key::SaveCount, 0) > 0);
     bJumpFlag = false;
     bInJump = false;
     bInAir = false;
@@ -559,7 +561,7 @@ void ControllerScript::recoverFromPit() {
 void ControllerScript::setColliderTrigger(bool isTrigger) {
     if (bPlayerFrontCollider) bPlayerFrontCollider->setTrigger(isTrigger);
     if (bPlayerSidesCollider) bPlayerSidesCollider->setTrigger(isTrigger);
-    Store::setInt("isPlayerTrigger", isTrigger ? 1 : 0);
+    Store::setInt(key::isPlayerTrigger, isTrigger ? 1 : 0);
 }
 
 void ControllerScript::togglePlayerAnimation(bool bValue) {
@@ -673,7 +675,7 @@ float ControllerScript::getLeftRightInput() const {
 
 void ControllerScript::toggleSwipeControls(bool state) {
     swipeControlsEnabled = state;
-    Store::setInt("ControlsType", state ? 1 : 0);
+    Store::setInt(key::ControlsType, state ? 1 : 0);
     Store::save();
 }
 

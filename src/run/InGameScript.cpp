@@ -17,6 +17,10 @@
 namespace run {
 
 using platform::Store;
+using session::PauseStatus;
+using session::ResumeStatus;
+using session::ReviveStatus;
+namespace key = session::key;
 
 namespace {
 
@@ -38,15 +42,15 @@ void InGameScript::start() {
     CurrentEnergy = 100;
 
     // Every run starts through the resume countdown.
-    iResumeStatus = 1;
-    Store::setInt("iResumeStatus", 1);
-    iPauseStatus = 0;
-    iStartStatus = iResumeStatus == 0 ? 1 : 0;
-    Store::setInt("iPauseStatus", 0);
-    iReviveStatus = 0;
-    Store::setInt("iReviveStatus", 0);
+    iResumeStatus = ResumeStatus::Requested;
+    session::setResumeStatus(iResumeStatus);
+    iPauseStatus = PauseStatus::None;
+    iStartStatus = iResumeStatus == ResumeStatus::Idle ? 1 : 0;
+    session::setPauseStatus(iPauseStatus);
+    iReviveStatus = ReviveStatus::None;
+    session::setReviveStatus(iReviveStatus);
 
-    iLevelScore = Store::getInt("levelScore", 0);
+    iLevelScore = Store::getInt(key::levelScore, 0);
     bGamePaused = true;
 
     fPreviousDistance = 0;
@@ -67,72 +71,72 @@ void InGameScript::update() {
     reviveStep();
 
     calculateScore();
-    Store::setInt("levelScore", iLevelScore);
-    Store::setInt("levelCurrency", currencyUnits());
+    Store::setInt(key::levelScore, iLevelScore);
+    Store::setInt(key::levelCurrency, currencyUnits());
 
     // The blink clears the key when the invulnerable time is over; the sensors then turn solid.
-    if (Store::getInt("isPlayerTrigger", 0) == 0 && hControllerScript) hControllerScript->setColliderTrigger(false);
+    if (Store::getInt(key::isPlayerTrigger, 0) == 0 && hControllerScript) hControllerScript->setColliderTrigger(false);
 }
 
 void InGameScript::pauseStep() {
-    iPauseStatus = Store::getInt("iPauseStatus", 0);
-    if (iPauseStatus == 3) {  // a resume has just completed
-        iPauseStatus = 0;
+    iPauseStatus = session::pauseStatus();
+    if (iPauseStatus == PauseStatus::Resumed) {
+        iPauseStatus = PauseStatus::None;
         bGamePaused = false;
-        Store::setInt("iPauseStatus", 0);
-    } else if (iPauseStatus == 1) {  // the HUD asks for a pause
+        session::setPauseStatus(iPauseStatus);
+    } else if (iPauseStatus == PauseStatus::Requested) {
         if (hControllerScript) hControllerScript->togglePlayerAnimation(false);
         bGamePaused = true;
         if (hSoundManager) hSoundManager->stopAllSounds();
-        iPauseStatus = 2;
-        Store::setInt("iPauseStatus", 2);
+        iPauseStatus = PauseStatus::Paused;
+        session::setPauseStatus(iPauseStatus);
     }
 }
 
 void InGameScript::resumeStep() {
-    iResumeStatus = Store::getInt("iResumeStatus", 0);
-    if (iResumeStatus == 1) {
+    iResumeStatus = session::resumeStatus();
+    if (iResumeStatus == ResumeStatus::Requested) {
         fResumeStartTime = now();
-        iResumeStatus = 2;
-        Store::setInt("iResumeStatus", 2);
-    } else if (iResumeStatus == 2) {
+        iResumeStatus = ResumeStatus::CountingDown;
+        session::setResumeStatus(iResumeStatus);
+    } else if (iResumeStatus == ResumeStatus::CountingDown) {
         float elapsed = now() - fResumeStartTime;
-        Store::setInt("resumeCountDownTime", static_cast<int>(4.0f - elapsed));
+        Store::setInt(key::resumeCountDownTime, static_cast<int>(4.0f - elapsed));
         if (elapsed < 3.0f) return;
         bGamePaused = false;
         launchAll();
         if (hControllerScript) hControllerScript->togglePlayerAnimation(true);
-        iPauseStatus = 3;
-        Store::setInt("iPauseStatus", 3);
-        iResumeStatus = 0;
+        iPauseStatus = PauseStatus::Resumed;
+        session::setPauseStatus(iPauseStatus);
+        iResumeStatus = ResumeStatus::Idle;
         fResumeStartTime = 0;
-        Store::setInt("iResumeStatus", 0);
+        session::setResumeStatus(iResumeStatus);
     }
 }
 
 void InGameScript::reviveStep() {
-    iReviveStatus = Store::getInt("iReviveStatus", 0);
-    if (iReviveStatus == 5) {  // revived in the previous frame: freeze for a new countdown
+    iReviveStatus = session::reviveStatus();
+    if (iReviveStatus == ReviveStatus::Revived) {  // in the previous frame: freeze for a new countdown
         bGamePaused = true;
         if (hControllerScript) hControllerScript->togglePlayerAnimation(false);
-        iResumeStatus = 1;
-        Store::setInt("iResumeStatus", 1);
-        iReviveStatus = 0;
-        Store::setInt("iReviveStatus", 0);
-    } else if (iReviveStatus == 4) {  // the HUD charged the revive
+        iResumeStatus = ResumeStatus::Requested;
+        session::setResumeStatus(iResumeStatus);
+        iReviveStatus = ReviveStatus::None;
+        session::setReviveStatus(iReviveStatus);
+    } else if (iReviveStatus == ReviveStatus::Paid) {  // the HUD charged the revive
         bGamePaused = false;
         if (hControllerScript) hControllerScript->reviveGame();
         if (hCameraController) hCameraController->launchGame();
         if (hControllerScript) hControllerScript->togglePlayerAnimation(true);
-        iReviveStatus = 5;
+        iReviveStatus = ReviveStatus::Revived;
         CurrentEnergy = 100;
-        Store::setInt("iReviveStatus", 5);
+        session::setReviveStatus(iReviveStatus);
         // The HUD may have paid part of the revive with the run's diamonds.
-        if (hPowerupsMainController) hPowerupsMainController->setCurrencyUnits(Store::getInt("levelCurrency", 0));
-    } else if (iReviveStatus == 1) {  // revive offered
+        if (hPowerupsMainController) hPowerupsMainController->setCurrencyUnits(Store::getInt(key::levelCurrency, 0));
+    } else if (iReviveStatus == ReviveStatus::Offered) {
         if (hPowerupsMainController) hPowerupsMainController->deactivateAllPowerups();
-        iReviveStatus = 2;
-        Store::setInt("iReviveStatus", 2);
+        iReviveStatus = ReviveStatus::Acknowledged;
+        session::setReviveStatus(iReviveStatus);
     }
 }
 
@@ -157,11 +161,11 @@ void InGameScript::collidedWithObstacle() {
 }
 
 void InGameScript::showReviveMenu() {
-    Store::setInt("levelScore", getLevelScore());
-    Store::setInt("levelCurrency", currencyUnits());
+    Store::setInt(key::levelScore, getLevelScore());
+    Store::setInt(key::levelCurrency, currencyUnits());
     bGamePaused = true;
-    iReviveStatus = 1;
-    Store::setInt("iReviveStatus", 1);
+    iReviveStatus = ReviveStatus::Offered;
+    session::setReviveStatus(iReviveStatus);
 }
 
 void InGameScript::launchAll() {
@@ -171,7 +175,7 @@ void InGameScript::launchAll() {
 
 int InGameScript::currencyUnits() const {
     // Without a power-up controller the key keeps what the HUD last left there.
-    return hPowerupsMainController ? hPowerupsMainController->getCurrencyUnits() : Store::getInt("levelCurrency", 0);
+    return hPowerupsMainController ? hPowerupsMainController->getCurrencyUnits() : Store::getInt(key::levelCurrency, 0);
 }
 
 }  // namespace run

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/scene/Script.h"
+#include "session/StatusKeys.h"
 
 namespace run {
 
@@ -27,9 +28,10 @@ public:
     PowerupsMainController* hPowerupsMainController = nullptr;
     CameraController* hCameraController = nullptr;
     int iStartStatus = 0;
-    int iResumeStatus = 0;
-    int iPauseStatus = 0;
-    int iReviveStatus = 0;
+    // Mirrors of the status keys: the key is the value of record, re-read every frame.
+    session::ResumeStatus iResumeStatus = session::ResumeStatus::Idle;
+    session::PauseStatus iPauseStatus = session::PauseStatus::None;
+    session::ReviveStatus iReviveStatus = session::ReviveStatus::None;
     float fResumeStartTime = 0;
     // Frozen until the first countdown completes; peers may ask before this script starts.
     bool bGamePaused = true;

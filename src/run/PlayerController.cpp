@@ -6,8 +6,11 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
+#include "session/StatusKeys.h"
 
 namespace run {
+
+namespace key = session::key;
 
 using platform::Store;
 
@@ -24,11 +27,11 @@ void PlayerController::start() {
     pauseStartTime = 0;
     pauseEndTime = 0;
     isPaused = false;
-    Store::setInt("isPlayerTrigger", 0);
+    Store::setInt(key::isPlayerTrigger, 0);
 }
 
 void PlayerController::update() {
-    if (Store::getInt("isPlayerTrigger", 0) == 1 && !isPlayerFadeInOut) {
+    if (Store::getInt(key::isPlayerTrigger, 0) == 1 && !isPlayerFadeInOut) {
         showTime = now();
         setMaterial(alphaMater);
         if (renderer_) {
@@ -42,12 +45,12 @@ void PlayerController::update() {
         isPlayerFadeInOut = true;
     }
 
-    int pauseStatus = Store::getInt("iPauseStatus", 0);
-    if (pauseStatus == 2 && !isPaused) {
+    const session::PauseStatus pauseStatus = session::pauseStatus();
+    if (pauseStatus == session::PauseStatus::Paused && !isPaused) {
         pauseStartTime = now();
         isPaused = true;
     }
-    if (pauseStatus != 0) {
+    if (pauseStatus != session::PauseStatus::None) {
         if (isPaused) return;  // the blink timer holds while paused
     } else if (isPaused) {
         pauseEndTime = now();
@@ -61,7 +64,7 @@ void PlayerController::update() {
         platform::Tween::stop(blinkTween_);
         blinkTween_ = {};
         isPlayerFadeInOut = false;
-        Store::setInt("isPlayerTrigger", 0);
+        Store::setInt(key::isPlayerTrigger, 0);
         pauseDelayTime = 0;
     }
 }

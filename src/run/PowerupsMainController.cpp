@@ -10,8 +10,11 @@
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
 #include "run/SoundManager.h"
+#include "session/StatusKeys.h"
 
 namespace run {
+
+namespace key = session::key;
 
 using platform::Store;
 
@@ -48,7 +51,7 @@ void PowerupsMainController::start() {
 
     fMagnetismDefaultRadius = 200;
     fMangetismRadius = fMagnetismDefaultRadius;
-    iCurrencyUnits = Store::getInt("levelCurrency", 0);
+    iCurrencyUnits = Store::getInt(key::levelCurrency, 0);
 }
 
 bool PowerupsMainController::frozen() const { return hInGameScript && hInGameScript->isGamePaused(); }
@@ -64,7 +67,7 @@ void PowerupsMainController::collectedPowerup(int index) {
         platform::Log::error("PowerupsMainController: collected an unknown power-up " + std::to_string(index));
         return;
     }
-    Store::setInt("isPowerUp", 1);
+    Store::setInt(key::isPowerUp, 1);
     // Collecting the magnet again restarts its time.
     fPowerupStartTime[static_cast<size_t>(index)] = now();
     activatePowerUp(index);
@@ -81,7 +84,7 @@ void PowerupsMainController::deactivatePowerup(int index) {
     if (index < 0 || index >= iPowerupCount) return;
     bPowerupStatus[static_cast<size_t>(index)] = false;
     if (index == static_cast<int>(PowerUps::Magnetism)) fMangetismRadius = fMagnetismDefaultRadius;
-    Store::setInt("isPowerUp", 0);
+    Store::setInt(key::isPowerUp, 0);
 }
 
 void PowerupsMainController::deactivateAllPowerups() {
@@ -105,7 +108,7 @@ bool PowerupsMainController::isPowerupActive(PowerUps ePUType) const {
 }
 
 void PowerupsMainController::PowerupHUDVisual(float fCurrentTime, float fTotalTime) {
-    Store::setFloat("PowerUpTime", (fTotalTime - fCurrentTime) / fTotalTime);
+    Store::setFloat(key::PowerUpTime, (fTotalTime - fCurrentTime) / fTotalTime);
 }
 
 void PowerupsMainController::fixedUpdate() {

@@ -7,8 +7,11 @@
 #include "platform/store/Store.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
+#include "session/StatusKeys.h"
 
 namespace run {
+
+namespace key = session::key;
 
 using platform::AudioSource;
 using platform::Store;
@@ -66,12 +69,12 @@ platform::Routine SoundManager::footstepProbe() {
 }
 
 void SoundManager::applyMusicMute() {
-    if (AudioSource* music = entry(asMusic, 0)) music->setMute(Store::getInt("isMusicPause", 0) == 1);
+    if (AudioSource* music = entry(asMusic, 0)) music->setMute(Store::getInt(key::isMusicPause, 0) == 1);
 }
 
 void SoundManager::update() {
     applyMusicMute();
-    bSoundEnabled = Store::getInt("isSoundPause", 0) != 1;
+    bSoundEnabled = Store::getInt(key::isSoundPause, 0) != 1;
     if (hInGameScript && hInGameScript->isGamePaused()) stopSound(CharacterSounds::Footsteps);
 
     AudioSource* steps = entry(asCharacterSounds, static_cast<int>(CharacterSounds::Footsteps));

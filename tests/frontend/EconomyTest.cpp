@@ -9,6 +9,9 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
+#include "session/StatusKeys.h"
+
+using session::ReviveStatus;
 
 namespace {
 
@@ -58,12 +61,12 @@ TEST_F(EconomyTest, PayingSpendsTheBalanceFirstThenTheRunsDiamonds) {
         Store::setInt("levelCurrency", c.run);
         Store::setInt("NeedDiamondNum", 0);
         Store::setInt("SaveCount", c.saveCount);
-        Store::setInt("iReviveStatus", 3);
+        session::setReviveStatus(ReviveStatus::DialogShown);
         EXPECT_EQ(frontend::payRevive(nullptr), c.paid) << c.balance << " " << c.run << " " << c.saveCount;
         EXPECT_EQ(Store::getInt("DiamondCount"), c.balanceAfter);
         EXPECT_EQ(Store::getInt("levelCurrency"), c.runAfter);
         EXPECT_EQ(Store::getInt("SaveCount"), c.saveCount + (c.paid ? 1 : 0));
-        EXPECT_EQ(Store::getInt("iReviveStatus"), c.paid ? 4 : 3);
+        EXPECT_EQ(session::reviveStatus(), c.paid ? ReviveStatus::Paid : ReviveStatus::DialogShown);
     }
 }
 

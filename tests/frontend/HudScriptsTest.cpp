@@ -9,6 +9,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Sprite.h"
+#include "session/StatusKeys.h"
 
 namespace {
 
@@ -62,16 +63,19 @@ TEST_F(HudScriptsTest, TheCountdownImageShowsItsNumberOnlyWhileACountdownRuns) {
     n->addComponent<platform::Sprite>("none");
     auto* count = n->addComponent<frontend::ResumeCountDownEvent>();
     count->CountDownTexture = {"one", "two", "three"};
+    using session::ResumeStatus;
     const struct {
-        int status, time;
+        ResumeStatus status;
+        int time;
         const char* sprite;
         bool visible;
-    } cases[] = {{2, 3, "three", true}, {2, 1, "one", true}, {2, 4, "one", true},
-                 {2, 0, "one", true},   {2, 2, "two", true}, {0, 2, "two", false}};
+    } cases[] = {{ResumeStatus::CountingDown, 3, "three", true}, {ResumeStatus::CountingDown, 1, "one", true},
+                 {ResumeStatus::CountingDown, 4, "one", true},   {ResumeStatus::CountingDown, 0, "one", true},
+                 {ResumeStatus::CountingDown, 2, "two", true},   {ResumeStatus::Idle, 2, "two", false}};
     for (const auto& c : cases) {
         n->setActive(true);
-        Store::setInt("iResumeStatus", c.status);
-        Store::setInt("resumeCountDownTime", c.time);
+        session::setResumeStatus(c.status);
+        Store::setInt(session::key::resumeCountDownTime, c.time);
         frames(1);
         EXPECT_EQ(frontend::ui::sprite(n), c.sprite) << c.status << " " << c.time;
         EXPECT_EQ(n->activeSelf(), c.visible);

@@ -1,6 +1,7 @@
 // Frames of the running game take no heap allocation once a first run has been played: a
 // second run (a fresh scene, as a new run from the menu is) goes through its countdown, piece
-// switches, populations and autosaves with the settings in SQLite, and none of its frames after
+// switches, populations and autosaves with the settings in SQLite (the run's own keys are held in
+// memory, so a saved setting changes every second), and none of its frames after
 // the first (which starts the scripts and builds the pools) allocates on the main thread. The
 // bot plays so that the run lasts; its own work is not counted.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "run/PatchesRandomizer.h"
+#include "session/StatusKeys.h"
 
 namespace {
 // Allocations of this thread while counting is on (a store's writer thread is not counted).
@@ -80,10 +82,13 @@ TEST(FrameAllocations, ARunAfterTheFirstAllocatesNothingInItsFrames) {
         UncountedBot input;
         engine->setInputSource(&input);
         auto newRun = [&] {
-            engine->store().setInt("iReviveStatus", 0);
+            engine->store().setInt(session::key::iReviveStatus, static_cast<int>(session::ReviveStatus::None));
             ASSERT_TRUE(engine->scenes().loadSceneNow(game::kGameScene));
         };
-        auto over = [&] { return engine->store().getInt("iReviveStatus", 0) != 0; };
+        auto over = [&] {
+            return engine->store().getInt(session::key::iReviveStatus, 0) !=
+                   static_cast<int>(session::ReviveStatus::None);
+        };
 
         // The first run, up to a minute of it.
         ASSERT_NO_FATAL_FAILURE(newRun());
@@ -94,9 +99,11 @@ TEST(FrameAllocations, ARunAfterTheFirstAllocatesNothingInItsFrames) {
         auto* stream = engine->find("Player")->getComponent<run::PatchesRandomizer>();
         ASSERT_NE(stream, nullptr);
         const uint64_t savesBefore = engine->store().handOvers();
+        engine->store().setInt("frameAllocationsProbe", 0);
         std::vector<std::pair<int, long long>> allocating;  // frame, allocations
         int frames = 0;
         for (; frames < 100 * 60 && !over(); ++frames) {
+            if (frames % 60 == 0) engine->store().setInt("frameAllocationsProbe", frames / 60 + 1);
             counted = 0;
             counting = true;
             engine->runFrame(1.0 / 60);

@@ -10,6 +10,9 @@
 #include "game/RunnerOptions.h"
 #include "platform/nativebridge/DesktopPlugin.h"
 #include "platform/nativebridge/JavaBridge.h"
+#include "session/StatusKeys.h"
+
+using session::ResumeStatus;
 
 namespace fronttest {
 namespace {
@@ -36,7 +39,7 @@ TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
 
     // The run: it starts from 0, not from the stored score.
     frame();
-    EXPECT_EQ(key("iResumeStatus"), 2);
+    EXPECT_EQ(session::resumeStatus(), ResumeStatus::CountingDown);
     EXPECT_TRUE(shown("HUD/CountDown"));
     launch();
     clearTrack();
@@ -165,11 +168,11 @@ TEST_F(FrontEndToEndTest, TheDesktopPluginsAdsAndBoardKeepTheKeysFromThePanelsBe
     press(Key::Escape);
     press(Key::Return);
     EXPECT_TRUE(shown("HUD/PauseMenu"));
-    EXPECT_EQ(key("iResumeStatus"), 0);
+    EXPECT_EQ(session::resumeStatus(), ResumeStatus::Idle);
     ASSERT_TRUE(runUntil([&] { return !overlay("Interstitial"); }, 2.0));
     press(Key::Escape);
     EXPECT_TRUE(shown("HUD/PlayMenu"));
-    EXPECT_NE(key("iResumeStatus"), 0);
+    EXPECT_NE(session::resumeStatus(), ResumeStatus::Idle);
 }
 
 TEST_F(FrontEndToEndTest, TheBotPlaysWholeGamesThroughTheMenus) {

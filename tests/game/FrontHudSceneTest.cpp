@@ -8,6 +8,11 @@
 #include "game/FirstRunGuide.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiRect.h"
+#include "session/StatusKeys.h"
+
+using session::PauseStatus;
+using session::ResumeStatus;
+using session::ReviveStatus;
 
 namespace fronttest {
 namespace {
@@ -37,7 +42,7 @@ TEST_F(FrontHudSceneTest, ARunStartsOnThePlayMenuWithTheCountdownAndPauseWaitsFo
     EXPECT_EQ(ClientCalls::count("ShowBannerAds"), 1);
     // The countdown shows 3, 2, 1; a pause click during it does nothing.
     std::vector<std::string> images;
-    for (int i = 0; i < 200 && key("iResumeStatus") != 0; ++i) {
+    for (int i = 0; i < 200 && session::resumeStatus() != ResumeStatus::Idle; ++i) {
         frame();
         if (shown("HUD/CountDown")) {
             const std::string s(frontend::ui::sprite(node("HUD/CountDown")));
@@ -45,7 +50,7 @@ TEST_F(FrontHudSceneTest, ARunStartsOnThePlayMenuWithTheCountdownAndPauseWaitsFo
         }
         if (i == 60) {
             EXPECT_TRUE(click("HUD/PlayMenu/PauseButton"));
-            EXPECT_EQ(key("iPauseStatus"), 0);
+            EXPECT_EQ(session::pauseStatus(), PauseStatus::None);
             expectOnly("HUD/PlayMenu");
         }
     }
@@ -59,13 +64,13 @@ TEST_F(FrontHudSceneTest, PauseResumeAndTheExitDialogThatKeepsTheBalance) {
     launch();
     ASSERT_TRUE(click("HUD/PlayMenu/PauseButton"));
     expectOnly("HUD/PauseMenu");
-    EXPECT_EQ(key("iPauseStatus"), 2);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::Paused);
     EXPECT_TRUE(session()->isGamePaused());
     EXPECT_EQ(ClientCalls::count("ShowInterAds"), 1);
 
     ASSERT_TRUE(click("HUD/PauseMenu/Board/ResumeButton"));
     expectOnly("HUD/PlayMenu");
-    EXPECT_NE(key("iResumeStatus"), 0);
+    EXPECT_NE(session::resumeStatus(), ResumeStatus::Idle);
     launch();  // the 3-second countdown, then running again
 
     ASSERT_TRUE(click("HUD/PlayMenu/PauseButton"));
@@ -103,12 +108,12 @@ TEST_F(FrontHudSceneTest, TheApplicationGoingAwayPausesOnlyARunThatRuns) {
     // In the countdown: nothing.
     background();
     expectOnly("HUD/PlayMenu");
-    EXPECT_EQ(key("iPauseStatus"), 0);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::None);
     // Running: the pause menu.
     launch();
     background();
     expectOnly("HUD/PauseMenu");
-    EXPECT_EQ(key("iPauseStatus"), 2);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::Paused);
     // Already paused: stays as it is.
     background();
     expectOnly("HUD/PauseMenu");
@@ -118,7 +123,7 @@ TEST_F(FrontHudSceneTest, TheApplicationGoingAwayPausesOnlyARunThatRuns) {
     dieAndWaitForRevive();
     background();
     expectOnly("HUD/ReviveMenu");
-    EXPECT_NE(key("iPauseStatus"), 1);
+    EXPECT_NE(session::pauseStatus(), PauseStatus::Requested);
 }
 
 // A dead runner cannot be paused: from the hit until the revive dialog, the application going
@@ -145,7 +150,7 @@ TEST_F(FrontHudSceneTest, ThePauseWaitsThroughTheDeathScene) {
         bool paused = false;
         ASSERT_TRUE(runUntil(
             [&] {
-                paused = paused || shown("HUD/PauseMenu") || key("iPauseStatus") != 0;
+                paused = paused || shown("HUD/PauseMenu") || session::pauseStatus() != PauseStatus::None;
                 return shown("HUD/ReviveMenu");
             },
             5.0));
@@ -153,7 +158,7 @@ TEST_F(FrontHudSceneTest, ThePauseWaitsThroughTheDeathScene) {
         EXPECT_LT(platform::Time::time() - hitAt, 4.0);
         frame();
         expectOnly("HUD/ReviveMenu");
-        EXPECT_EQ(key("iPauseStatus"), 0);
+        EXPECT_EQ(session::pauseStatus(), PauseStatus::None);
     }
 }
 
@@ -174,7 +179,7 @@ TEST_F(FrontHudSceneTest, TheApplicationGoingAwayKeepsThePlayerInTheDialogsOfADe
         background();
         frame();
         expectOnly(panel);
-        EXPECT_EQ(key("iPauseStatus"), 0);
+        EXPECT_EQ(session::pauseStatus(), PauseStatus::None);
         EXPECT_TRUE(session()->isEnergyZero());
     }
 }
@@ -198,7 +203,7 @@ TEST_F(FrontHudSceneTest, APauseRightAfterAPaidReviveIsRefused) {
         launch();
         frame(30);
         expectOnly("HUD/PlayMenu");
-        EXPECT_EQ(key("iPauseStatus"), 0);
+        EXPECT_EQ(session::pauseStatus(), PauseStatus::None);
         EXPECT_FALSE(session()->isGamePaused());
     }
 }
@@ -209,7 +214,7 @@ TEST_F(FrontHudSceneTest, TheReviveDialogEndsTheRunAtFiveSecondsAndCreditsTheRun
     dieAndWaitForRevive();
     const double shownAt = hud()->reviveStartTime;
     EXPECT_FALSE(shown("HUD/PlayMenu"));
-    EXPECT_EQ(key("iReviveStatus"), 3);
+    EXPECT_EQ(session::reviveStatus(), ReviveStatus::DialogShown);
     EXPECT_NEAR(slider("HUD/ReviveMenu/Board/ReviveProgress"), 1.0f, 0.01f);
     EXPECT_TRUE(shown("HUD/ReviveMenu/Board/FreeButton"));
     EXPECT_EQ(text("HUD/ReviveMenu/Board/Price/Amount"), "100");
@@ -381,7 +386,7 @@ TEST_F(FrontHudSceneTest, FlagsLeftByAClosedProcessDoNotChargeARevive) {
     expectOnly("HUD/PauseMenu");
     EXPECT_EQ(key("DiamondCount"), 500);
     EXPECT_EQ(key("SaveCount"), 0);
-    EXPECT_NE(key("iReviveStatus"), 4);
+    EXPECT_NE(session::reviveStatus(), ReviveStatus::Paid);
 }
 
 TEST_F(FrontHudSceneTest, TheStoreFromThePauseMenuGoesBackThere) {

@@ -1,6 +1,10 @@
 // Hazards on the real game scene: a front hit and the death scene, a revive paid the way the
 // HUD pays it, a side hit with the enemy's chase and catch, and a fall into a pit.
 #include "GameSceneFixture.h"
+#include "session/StatusKeys.h"
+
+using session::ResumeStatus;
+using session::ReviveStatus;
 
 namespace gametest {
 namespace {
@@ -19,18 +23,19 @@ protected:
     // The HUD's side of a revive: it shows the dialog on 2, and the player pays from a
     // balance that covers the price.
     void payRevive() {
-        ASSERT_EQ(key("iReviveStatus"), 2);
-        Store::setInt("iReviveStatus", 3);
+        ASSERT_EQ(session::reviveStatus(), ReviveStatus::Acknowledged);
+        session::setReviveStatus(ReviveStatus::DialogShown);
         frame();
         Store::setInt("DiamondCount", 500);
         Store::setInt("NeedDiamondNum", 100);
         Store::setInt("DiamondCount", key("DiamondCount") - key("NeedDiamondNum"));
         Store::setInt("SaveCount", key("SaveCount") + 1);
-        Store::setInt("iReviveStatus", 4);
+        session::setReviveStatus(ReviveStatus::Paid);
     }
     // Runs until the revive is offered; returns the seconds since `since`.
     double untilReviveOffered(double since) {
-        EXPECT_TRUE(runUntil([&] { return key("iReviveStatus") == 1; }, 5)) << "no revive offered";
+        EXPECT_TRUE(runUntil([&] { return session::reviveStatus() == ReviveStatus::Offered; }, 5))
+            << "no revive offered";
         return platform::Time::time() - since;
     }
 };
@@ -54,16 +59,16 @@ TEST_F(GameHazardSceneTest, FrontHitEndsTheRunAndAPaidReviveRunsItAgain) {
     EXPECT_FLOAT_EQ(at().x, deadX);
     EXPECT_TRUE(session->isGamePaused());
     frame();
-    EXPECT_EQ(key("iReviveStatus"), 2);
+    EXPECT_EQ(session::reviveStatus(), ReviveStatus::Acknowledged);
 
     payRevive();
     frame();
     EXPECT_EQ(session->getCurrentEnergy(), 100);
-    EXPECT_EQ(key("iReviveStatus"), 5);
+    EXPECT_EQ(session::reviveStatus(), ReviveStatus::Revived);
     EXPECT_EQ(key("isPlayerTrigger"), 1);  // invulnerable after a paid revive
     frame();
-    EXPECT_EQ(key("iReviveStatus"), 0);
-    EXPECT_EQ(key("iResumeStatus"), 1);
+    EXPECT_EQ(session::reviveStatus(), ReviveStatus::None);
+    EXPECT_EQ(session::resumeStatus(), ResumeStatus::Requested);
 
     // A new countdown, then the runner passes through the crate.
     const double revived = platform::Time::time();

@@ -1,6 +1,10 @@
 // The run's session on the real game scene: the first countdown, pauses and resumes played
 // from the HUD's side of the keys, and the score.
 #include "GameSceneFixture.h"
+#include "session/StatusKeys.h"
+
+using session::PauseStatus;
+using session::ResumeStatus;
 
 namespace gametest {
 namespace {
@@ -20,7 +24,7 @@ protected:
     std::vector<Sample> record(double seconds) {
         std::vector<Sample> out;
         for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i) {
-            const bool counting = key("iResumeStatus") == 2;
+            const bool counting = session::resumeStatus() == ResumeStatus::CountingDown;
             frame();
             const int shownValue = counting ? key("resumeCountDownTime", -1) : 0;
             out.push_back({platform::Time::time(), shownValue, session->isGamePaused(), at().x});
@@ -53,8 +57,8 @@ TEST_F(GameSessionSceneTest, FirstCountdownShowsThreeTwoOneThenLaunches) {
         }
     }
     EXPECT_GT(s.back().x, 100.0f);
-    EXPECT_EQ(key("iResumeStatus"), 0);
-    EXPECT_EQ(key("iPauseStatus"), 0);  // 3 at the launch, 0 one frame later
+    EXPECT_EQ(session::resumeStatus(), ResumeStatus::Idle);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::None);  // 3 at the launch, 0 one frame later
 }
 
 TEST_F(GameSessionSceneTest, PauseDuringTheCountdownLetsItCompleteAndRelaunch) {
@@ -62,9 +66,9 @@ TEST_F(GameSessionSceneTest, PauseDuringTheCountdownLetsItCompleteAndRelaunch) {
     // copes: it stays frozen, and the countdown still finishes at 3 s and unfreezes it.
     frame();
     runFor(1.5);
-    Store::setInt("iPauseStatus", 1);
+    session::setPauseStatus(PauseStatus::Requested);
     frame();
-    EXPECT_EQ(key("iPauseStatus"), 2);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::Paused);
     EXPECT_TRUE(session->isGamePaused());
     auto s = record(2.0);
     const double launch = firstUnfrozen(s);
@@ -75,9 +79,9 @@ TEST_F(GameSessionSceneTest, PauseDuringTheCountdownLetsItCompleteAndRelaunch) {
 TEST_F(GameSessionSceneTest, PauseFreezesTheRunAndResumeRunsANewCountdown) {
     launch();
     runFor(1.0);
-    Store::setInt("iPauseStatus", 1);  // the HUD's pause button
+    session::setPauseStatus(PauseStatus::Requested);  // the HUD's pause button
     frame();
-    EXPECT_EQ(key("iPauseStatus"), 2);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::Paused);
     const float x = at().x;
     const float walk = runner->fCurrentWalkSpeed;
     const int score = key("levelScore");
@@ -86,7 +90,7 @@ TEST_F(GameSessionSceneTest, PauseFreezesTheRunAndResumeRunsANewCountdown) {
     EXPECT_FLOAT_EQ(runner->fCurrentWalkSpeed, walk);
     EXPECT_EQ(key("levelScore"), score);
 
-    Store::setInt("iResumeStatus", 1);  // the HUD's resume button
+    session::setResumeStatus(ResumeStatus::Requested);  // the HUD's resume button
     const double resumedAt = platform::Time::time();
     auto s = record(3.5);
     EXPECT_EQ(shown(s), (std::vector<int>{3, 2, 1}));

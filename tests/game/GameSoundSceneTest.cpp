@@ -9,6 +9,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioTestUtil.h"
 #include "run/PowerupScript.h"
+#include "session/StatusKeys.h"
+
+using session::PauseStatus;
+using session::ResumeStatus;
 
 namespace gametest {
 namespace {
@@ -77,7 +81,7 @@ TEST_F(GameSoundSceneTest, PauseSilencesTheEffectsAndKeepsTheMusic) {
     ASSERT_TRUE(footsteps());
     ASSERT_TRUE(sound->asMusic[0]->isPlaying());
     ASSERT_TRUE(sound->isPlaying(run::EnemySounds::Siren));  // the launch started a chase
-    platform::Store::setInt("iPauseStatus", 1);
+    session::setPauseStatus(PauseStatus::Requested);
     frame(2);  // the footstep loop may start them once more in the pause's own frame
     EXPECT_FALSE(footsteps());
     EXPECT_FALSE(sound->isPlaying(run::EnemySounds::Siren));
@@ -89,7 +93,7 @@ TEST_F(GameSoundSceneTest, PauseSilencesTheEffectsAndKeepsTheMusic) {
     EXPECT_TRUE(sound->asMusic[0]->mute());
     EXPECT_TRUE(sound->asMusic[0]->isPlaying());
     // The resume's launch starts the footsteps again.
-    platform::Store::setInt("iResumeStatus", 1);
+    session::setResumeStatus(ResumeStatus::Requested);
     ASSERT_TRUE(runUntil([&] { return !session->isGamePaused(); }, 4));
     frame();
     EXPECT_TRUE(footsteps());

@@ -5,6 +5,9 @@
 #include "GameSceneFixture.h"
 #include "platform/store/Store.h"
 #include "run/RunLayers.h"
+#include "session/StatusKeys.h"
+
+using session::ReviveStatus;
 
 namespace gametest {
 namespace {
@@ -90,7 +93,8 @@ TEST_P(PitFloorContentTest, EveryWayDownIntoAGapEndsAsAPitFallOrOnTheFarSide) {
                     seconds += platform::Time::time() - started;
                     if (fell) {
                         EXPECT_TRUE(pits->isFallingInPit());
-                        EXPECT_TRUE(runUntil([&] { return key("iReviveStatus") == 1; }, 5)) << "no revive offered";
+                        EXPECT_TRUE(runUntil([&] { return session::reviveStatus() == ReviveStatus::Offered; }, 5))
+                            << "no revive offered";
                     } else {
                         EXPECT_GT(at().x, g.to) << "landed inside the gap";
                     }

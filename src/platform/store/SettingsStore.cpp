@@ -10,11 +10,13 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "platform/core/Log.h"
 
@@ -601,13 +603,21 @@ bool SettingsStore::Writer::writeBatch(Batch& batch) {
 
 // --- the store ---
 
-SettingsStore::SettingsStore(std::string databasePath, int busyTimeoutMs) : path_(std::move(databasePath)) {
+namespace {
+std::atomic<uint64_t> nextSerial{1};
+}
+
+SettingsStore::SettingsStore(std::string databasePath, int busyTimeoutMs, std::vector<std::string> transientKeys)
+    : path_(std::move(databasePath)), serial_(nextSerial.fetch_add(1)), transientKeys_(std::move(transientKeys)) {
     // Buckets for the keys a game keeps, so that new keys do not rehash the table during play.
     values_.reserve(128);
     dirty_.reserve(64);
     if (path_.empty()) return;
     auto writer = std::make_unique<Writer>(path_, busyTimeoutMs);
-    if (!writer->open(values_)) return;
+    const bool opened = writer->open(values_);
+    // Signals an older build saved are not this process's; no key handle can point at them yet.
+    for (const std::string& key : transientKeys_) values_.erase(key);
+    if (!opened) return;
     writer_ = std::move(writer);
     writer_->start();
 }
@@ -656,6 +666,7 @@ bool SettingsStore::takeFromWriter() {
         if (writer_->lateRead && !writer_->lateTaken) {
             // The file's values win over what this session made of defaults.
             for (auto& [key, entry] : writer_->late) {
+                if (isTransient(key)) continue;  // an older build's signal, not this process's
                 auto it = values_.find(key);
                 if (it == values_.end()) {
                     it = values_.emplace(key, Entry{}).first;
@@ -742,34 +753,128 @@ SettingsStore::Kind SettingsStore::kind(std::string_view key) const {
 }
 
 void SettingsStore::markDirty(Map::value_type& item) {
-    if (!item.second.dirty) {
+    if (!item.second.dirty && !item.second.transient) {
         item.second.dirty = true;
         dirty_.push_back(&item);
     }
 }
 
+namespace {
+// Bitwise for floats, so that a NaN written again counts as unchanged too.
+bool holds(const std::variant<int, float, std::string>& v, int value) {
+    const int* i = std::get_if<int>(&v);
+    return i && *i == value;
+}
+bool holds(const std::variant<int, float, std::string>& v, float value) {
+    const float* f = std::get_if<float>(&v);
+    return f && std::memcmp(f, &value, sizeof value) == 0;
+}
+bool holds(const std::variant<int, float, std::string>& v, std::string_view value) {
+    const std::string* s = std::get_if<std::string>(&v);
+    return s && *s == value;
+}
+}  // namespace
+
+template <class T>
+void SettingsStore::put(Map::value_type& item, bool created, T value) {
+    if (!created && holds(item.second.value, value)) return;
+    if constexpr (std::is_same_v<T, std::string_view>) {
+        if (std::string* s = std::get_if<std::string>(&item.second.value))
+            s->assign(value);  // keeps the string's memory
+        else
+            item.second.value = std::string(value);
+    } else {
+        item.second.value = value;
+    }
+    markDirty(item);
+}
+
+SettingsStore::Map::value_type& SettingsStore::slot(std::string_view key, bool& created) {
+    auto it = values_.find(key);
+    created = it == values_.end();
+    if (!created) return *it;
+    it = values_.emplace(std::string(key), Entry{}).first;
+    it->second.transient = isTransient(key);
+    return *it;
+}
+
+bool SettingsStore::isTransient(std::string_view key) const {
+    for (const std::string& t : transientKeys_)
+        if (t == key) return true;
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.transient;
+}
+
 void SettingsStore::setInt(std::string_view key, int value) {
-    auto it = values_.find(key);
-    if (it == values_.end()) it = values_.emplace(std::string(key), Entry{}).first;
-    it->second.value = value;
-    markDirty(*it);
+    bool created;
+    Map::value_type& item = slot(key, created);
+    put(item, created, value);
 }
-
 void SettingsStore::setFloat(std::string_view key, float value) {
-    auto it = values_.find(key);
-    if (it == values_.end()) it = values_.emplace(std::string(key), Entry{}).first;
-    it->second.value = value;
-    markDirty(*it);
+    bool created;
+    Map::value_type& item = slot(key, created);
+    put(item, created, value);
+}
+void SettingsStore::setString(std::string_view key, std::string_view value) {
+    bool created;
+    Map::value_type& item = slot(key, created);
+    put(item, created, value);
 }
 
-void SettingsStore::setString(std::string_view key, std::string_view value) {
-    auto it = values_.find(key);
-    if (it == values_.end()) it = values_.emplace(std::string(key), Entry{}).first;
-    if (std::string* s = std::get_if<std::string>(&it->second.value))
-        s->assign(value);
-    else
-        it->second.value = std::string(value);
-    markDirty(*it);
+// --- through key handles ---
+
+const SettingsStore::Map::value_type* SettingsStore::find(const StoreKey& key) const {
+    if (key.store_ == serial_) return static_cast<const Map::value_type*>(key.slot_);
+    auto it = values_.find(key.name());
+    if (it == values_.end()) return nullptr;  // looked up again until written
+    key.store_ = serial_;
+    key.slot_ = const_cast<Map::value_type*>(&*it);
+    return &*it;
+}
+
+SettingsStore::Map::value_type& SettingsStore::slot(const StoreKey& key, bool& created) {
+    Map::value_type* item = const_cast<Map::value_type*>(find(key));
+    created = false;
+    if (!item) {
+        item = &slot(key.name(), created);
+        key.store_ = serial_;
+        key.slot_ = item;
+    }
+    if (key.transient()) item->second.transient = true;
+    return *item;
+}
+
+int SettingsStore::getInt(const StoreKey& key, int defaultValue) const {
+    const Map::value_type* item = find(key);
+    const int* v = item ? std::get_if<int>(&item->second.value) : nullptr;
+    return v ? *v : defaultValue;
+}
+
+float SettingsStore::getFloat(const StoreKey& key, float defaultValue) const {
+    const Map::value_type* item = find(key);
+    const float* v = item ? std::get_if<float>(&item->second.value) : nullptr;
+    return v ? *v : defaultValue;
+}
+
+const std::string* SettingsStore::findString(const StoreKey& key) const {
+    const Map::value_type* item = find(key);
+    return item ? std::get_if<std::string>(&item->second.value) : nullptr;
+}
+
+void SettingsStore::setInt(const StoreKey& key, int value) {
+    bool created;
+    Map::value_type& item = slot(key, created);
+    put(item, created, value);
+}
+void SettingsStore::setFloat(const StoreKey& key, float value) {
+    bool created;
+    Map::value_type& item = slot(key, created);
+    put(item, created, value);
+}
+void SettingsStore::setString(const StoreKey& key, std::string_view value) {
+    bool created;
+    Map::value_type& item = slot(key, created);
+    put(item, created, value);
 }
 
 }  // namespace platform

@@ -24,6 +24,10 @@
 // The log never grows with the saves: it is copied into the file and emptied after each one.
 // Where the disk has room, 64 KiB are held beside the file ("<file>-reserve") and given back when
 // a write fails, so that the save and the checkpoint that a full disk refused can still complete.
+//
+// Transient keys (see StoreKey) are kept in memory only. A write of the value a key already
+// holds changes nothing and marks nothing to save. A key once present stays present for the
+// store's life: key handles rely on it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,12 +36,16 @@
 #include <variant>
 #include <vector>
 
+#include "platform/store/StoreKey.h"
+
 namespace platform {
 
 class SettingsStore {
 public:
-    // An empty path keeps the store in memory only (tests, tools).
-    explicit SettingsStore(std::string databasePath = {}, int busyTimeoutMs = 2000);
+    // An empty path keeps the store in memory only (tests, tools). `transientKeys` are never
+    // saved, and values of theirs found in the file are not loaded.
+    explicit SettingsStore(std::string databasePath = {}, int busyTimeoutMs = 2000,
+                           std::vector<std::string> transientKeys = {});
     ~SettingsStore();  // writes every change before returning
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -55,6 +63,15 @@ public:
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
+
+    // The same through a key handle: no hashing after the first use in this store.
+    int getInt(const StoreKey& key, int defaultValue = 0) const;
+    float getFloat(const StoreKey& key, float defaultValue = 0.0f) const;
+    const std::string* findString(const StoreKey& key) const;
+    bool hasKey(const StoreKey& key) const { return find(key) != nullptr; }
+    void setInt(const StoreKey& key, int value);
+    void setFloat(const StoreKey& key, float value);
+    void setString(const StoreKey& key, std::string_view value);
 
     // Hands every changed key to the writer and returns at once.
     void saveInBackground();
@@ -79,6 +96,7 @@ private:
     struct Entry {
         Value value;
         bool dirty = false;
+        bool transient = false;  // never handed to the writer
     };
     struct KeyHash {
         using is_transparent = void;
@@ -91,8 +109,20 @@ private:
     void handOver();
     // Reports of the writer, and the values of a file read at last; true when those were taken.
     bool takeFromWriter();
+    // The key's entry, or null while the key is absent.
+    const Map::value_type* find(const StoreKey& key) const;
+    // The key's entry, created when absent (`created` tells).
+    Map::value_type& slot(const StoreKey& key, bool& created);
+    Map::value_type& slot(std::string_view key, bool& created);
+    // Named transient at construction, or marked so by a key handle's write.
+    bool isTransient(std::string_view key) const;
+    // Writes the value unless the entry already holds it.
+    template <class T>
+    void put(Map::value_type& item, bool created, T value);
 
     std::string path_;
+    uint64_t serial_;  // tells this store apart from others for key handles
+    std::vector<std::string> transientKeys_;
     Map values_;
     std::vector<Map::value_type*> dirty_;
     double lastSave_ = 0.0;

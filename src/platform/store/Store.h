@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/store/StoreKey.h"
+
 namespace platform {
 
 class SettingsStore;
@@ -17,6 +19,14 @@ public:
     static void setInt(std::string_view key, int value);
     static void setFloat(std::string_view key, float value);
     static void setString(std::string_view key, std::string_view value);
+    // The same through a key handle (StoreKey.h): no hashing of the name after the first use.
+    static int getInt(const StoreKey& key, int defaultValue = 0);
+    static float getFloat(const StoreKey& key, float defaultValue = 0.0f);
+    static std::string getString(const StoreKey& key, std::string_view defaultValue = {});
+    static bool hasKey(const StoreKey& key);
+    static void setInt(const StoreKey& key, int value);
+    static void setFloat(const StoreKey& key, float value);
+    static void setString(const StoreKey& key, std::string_view value);
     // Hands the changes to the store's writer; the file is written off the main thread.
     static bool save();
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "run/player/PlayerFixture.h"
+#include "session/StatusKeys.h"
+
+using session::ReviveStatus;
 
 namespace {
 
@@ -139,7 +142,7 @@ TEST(RunnerActions, DeathSceneHandsOverAtTheThirdWholeSecond) {
         double handover = -1;
         for (int i = 0; i < 200 && handover < 0; ++i) {
             w.frame(0.125);  // exact binary times
-            if (Store::getInt("iReviveStatus") != 0) handover = w.now();
+            if (session::reviveStatus() != ReviveStatus::None) handover = w.now();
         }
         EXPECT_EQ(w.runner->iDeathAnimStartTime, static_cast<int>(c.hit));
         EXPECT_DOUBLE_EQ(handover, c.handover) << "hit at " << c.hit;
@@ -210,12 +213,12 @@ TEST(RunnerActions, PaidReviveAfterAPitFallRunsOnBeyondThePit) {
     ASSERT_TRUE(w.runTo(299));
     for (int i = 0; i < 20 && !w.pits->isFallingInPit(); ++i) w.frame();
     ASSERT_TRUE(w.pits->isFallingInPit());
-    for (int i = 0; i < 400 && Store::getInt("iReviveStatus") != 2; ++i) w.frame();
-    ASSERT_EQ(Store::getInt("iReviveStatus"), 2);
+    for (int i = 0; i < 400 && session::reviveStatus() != ReviveStatus::Acknowledged; ++i) w.frame();
+    ASSERT_EQ(session::reviveStatus(), ReviveStatus::Acknowledged);
     EXPECT_LT(w.player->position().y, -5.0f);
 
     Store::setInt("SaveCount", 1);
-    Store::setInt("iReviveStatus", 4);
+    session::setReviveStatus(ReviveStatus::Paid);
     w.frame();
     EXPECT_FALSE(w.pits->isFallingInPit());
     EXPECT_GT(w.player->position().x, 360.0f);
@@ -254,9 +257,9 @@ TEST(RunnerActions, CopesWithABarePlayerNode) {
     runner->togglePlayerAnimation(false);
     EXPECT_EQ(session->getCurrentEnergy(), 100);  // no enemy: a stumble is never a catch
     session->collidedWithObstacle();
-    for (int i = 0; i < 300 && Store::getInt("iReviveStatus") != 2; ++i) engine.runFrame(0.02);
-    ASSERT_EQ(Store::getInt("iReviveStatus"), 2);
-    Store::setInt("iReviveStatus", 4);
+    for (int i = 0; i < 300 && session::reviveStatus() != ReviveStatus::Acknowledged; ++i) engine.runFrame(0.02);
+    ASSERT_EQ(session::reviveStatus(), ReviveStatus::Acknowledged);
+    session::setReviveStatus(ReviveStatus::Paid);
     engine.runFrame(0.02);
     EXPECT_EQ(session->getCurrentEnergy(), 100);
     EXPECT_TRUE(runner->bControlsEnabled);

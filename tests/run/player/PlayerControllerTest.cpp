@@ -11,6 +11,9 @@
 #include "platform/store/Store.h"
 #include "platform/tween/Tween.h"
 #include "run/PlayerController.h"
+#include "session/StatusKeys.h"
+
+using session::PauseStatus;
 
 namespace {
 
@@ -75,10 +78,10 @@ TEST(PlayerBlink, PausesExtendTheInvulnerableTime) {
     BlinkWorld w;
     Store::setInt("isPlayerTrigger", 1);
     w.run(2);
-    Store::setInt("iPauseStatus", 2);
+    session::setPauseStatus(PauseStatus::Paused);
     w.run(20);
     EXPECT_TRUE(w.blinking());
-    Store::setInt("iPauseStatus", 0);
+    session::setPauseStatus(PauseStatus::None);
     w.run(6.9);
     EXPECT_TRUE(w.blinking());
     w.run(0.2);

@@ -9,6 +9,11 @@
 #include "platform/store/Store.h"
 #include "run/framespersecond.h"
 #include "run/player/PlayerFixture.h"
+#include "session/StatusKeys.h"
+
+using session::PauseStatus;
+using session::ResumeStatus;
+using session::ReviveStatus;
 
 namespace {
 
@@ -18,7 +23,7 @@ using player_test::RunWorld;
 TEST(InGameScript, FreshSceneCountsDownThreeSecondsThenLaunches) {
     RunWorld w;
     w.frame();
-    ASSERT_EQ(Store::getInt("iResumeStatus"), 2);
+    ASSERT_EQ(session::resumeStatus(), ResumeStatus::CountingDown);
     const double t0 = w.session->fResumeStartTime;
     std::map<int, int> shownFrom;  // countdown value -> first elapsed tenth of a second
     int lastShown = 99;
@@ -44,22 +49,22 @@ TEST(InGameScript, FreshSceneCountsDownThreeSecondsThenLaunches) {
     EXPECT_NEAR(shownFrom[1], 20, 1);
     EXPECT_TRUE(w.clips->isPlaying("run"));
     EXPECT_TRUE(w.clips->enabled());
-    EXPECT_EQ(Store::getInt("iResumeStatus"), 0);
+    EXPECT_EQ(session::resumeStatus(), ResumeStatus::Idle);
     EXPECT_EQ(w.session->fResumeStartTime, 0.0f);
     // The launch frame announces the completed resume; the next frame clears it.
-    EXPECT_EQ(Store::getInt("iPauseStatus"), 3);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::Resumed);
     w.frame();
-    EXPECT_EQ(Store::getInt("iPauseStatus"), 0);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::None);
     EXPECT_FALSE(w.session->isGamePaused());
 }
 
 TEST(InGameScript, PauseDuringCountdownFreezesButTheCountdownStillRelaunches) {
     RunWorld w;
     w.frames(75);  // 1.5 s into the countdown
-    Store::setInt("iPauseStatus", 1);
+    session::setPauseStatus(PauseStatus::Requested);
     w.frame();
     EXPECT_TRUE(w.session->isGamePaused());
-    EXPECT_EQ(Store::getInt("iPauseStatus"), 2);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::Paused);
     EXPECT_FALSE(w.clips->enabled());
     int frames = 0;
     while (w.session->isGamePaused() && frames < 200) {
@@ -69,14 +74,14 @@ TEST(InGameScript, PauseDuringCountdownFreezesButTheCountdownStillRelaunches) {
     EXPECT_FALSE(w.session->isGamePaused());
     EXPECT_NEAR(frames, 75, 1);  // the countdown ran on from where it was
     EXPECT_TRUE(w.clips->enabled());
-    EXPECT_EQ(Store::getInt("iPauseStatus"), 3);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::Resumed);
 }
 
 TEST(InGameScript, PauseFreezesTheRunAndAResumeRestartsItAfterACountdown) {
     RunWorld w;
     ASSERT_TRUE(w.launch());
     w.frames(50);
-    Store::setInt("iPauseStatus", 1);
+    session::setPauseStatus(PauseStatus::Requested);
     w.frame();
     ASSERT_TRUE(w.session->isGamePaused());
     const float distance = w.runner->fCurrentDistance;
@@ -84,12 +89,12 @@ TEST(InGameScript, PauseFreezesTheRunAndAResumeRestartsItAfterACountdown) {
     w.frames(100);
     EXPECT_EQ(w.runner->fCurrentDistance, distance);
     EXPECT_EQ(w.runner->fCurrentWalkSpeed, walk);
-    EXPECT_EQ(Store::getInt("iPauseStatus"), 2);
+    EXPECT_EQ(session::pauseStatus(), PauseStatus::Paused);
     EXPECT_EQ(w.session->CurrentEnergy, 100);
 
-    Store::setInt("iResumeStatus", 1);  // the HUD's resume button
+    session::setResumeStatus(ResumeStatus::Requested);  // the HUD's resume button
     w.frame();
-    EXPECT_EQ(Store::getInt("iResumeStatus"), 2);
+    EXPECT_EQ(session::resumeStatus(), ResumeStatus::CountingDown);
     w.frames(148);
     EXPECT_TRUE(w.session->isGamePaused());
     w.frames(2);
@@ -156,33 +161,33 @@ TEST(InGameScript, ReviveOfferAndPaidReviveRestartTheRunAfterACountdown) {
     EXPECT_FALSE(w.runner->bControlsEnabled);
 
     int frames = 0;
-    while (Store::getInt("iReviveStatus") != 2 && frames < 400) {
+    while (session::reviveStatus() != ReviveStatus::Acknowledged && frames < 400) {
         w.frame();
         ++frames;
-        if (Store::getInt("iReviveStatus") == 0) {
+        if (session::reviveStatus() == ReviveStatus::None) {
             EXPECT_FALSE(w.session->isGamePaused());
         }
     }
-    ASSERT_EQ(Store::getInt("iReviveStatus"), 2);
+    ASSERT_EQ(session::reviveStatus(), ReviveStatus::Acknowledged);
     EXPECT_GE(frames * 0.02, 2.0 - 0.03);
     EXPECT_LE(frames * 0.02, 3.0 + 0.03);
     EXPECT_TRUE(w.session->isGamePaused());
     EXPECT_EQ(Store::getInt("levelScore"), w.session->getLevelScore());
     EXPECT_EQ(Store::getInt("levelCurrency"), 12);
 
-    Store::setInt("iReviveStatus", 3);  // dialog shown
+    session::setReviveStatus(ReviveStatus::DialogShown);  // dialog shown
     w.frames(20);
-    EXPECT_EQ(Store::getInt("iReviveStatus"), 3);
+    EXPECT_EQ(session::reviveStatus(), ReviveStatus::DialogShown);
     EXPECT_TRUE(w.session->isGamePaused());
 
     // Paid: 8 of the run's 12 diamonds went into the price.
     Store::setInt("levelCurrency", 4);
     Store::setInt("SaveCount", 1);
-    Store::setInt("iReviveStatus", 4);
+    session::setReviveStatus(ReviveStatus::Paid);
     w.frame();
     EXPECT_FALSE(w.session->isGamePaused());
     EXPECT_EQ(w.session->getCurrentEnergy(), 100);
-    EXPECT_EQ(Store::getInt("iReviveStatus"), 5);
+    EXPECT_EQ(session::reviveStatus(), ReviveStatus::Revived);
     EXPECT_EQ(w.powerups->getCurrencyUnits(), 4);
     EXPECT_TRUE(w.runner->bControlsEnabled);
     EXPECT_EQ(Store::getInt("isPlayerTrigger"), 1);
@@ -191,8 +196,8 @@ TEST(InGameScript, ReviveOfferAndPaidReviveRestartTheRunAfterACountdown) {
 
     w.frame();
     EXPECT_TRUE(w.session->isGamePaused());
-    EXPECT_EQ(Store::getInt("iReviveStatus"), 0);
-    EXPECT_EQ(Store::getInt("iResumeStatus"), 1);
+    EXPECT_EQ(session::reviveStatus(), ReviveStatus::None);
+    EXPECT_EQ(session::resumeStatus(), ResumeStatus::Requested);
     frames = 0;
     while (w.session->isGamePaused() && frames < 400) {
         w.frame();
@@ -235,8 +240,8 @@ TEST(InGameScript, CopesWithMissingPeers) {
     session->collidedWithObstacle();
     session->showReviveMenu();
     engine.runFrame(0.02);
-    EXPECT_EQ(Store::getInt("iReviveStatus"), 2);
-    Store::setInt("iReviveStatus", 4);
+    EXPECT_EQ(session::reviveStatus(), ReviveStatus::Acknowledged);
+    session::setReviveStatus(ReviveStatus::Paid);
     engine.runFrame(0.02);
     EXPECT_EQ(session->getCurrentEnergy(), 100);
 }

@@ -28,6 +28,7 @@
 #include "run/PowerupsMainController.h"
 #include "run/RunLayers.h"
 #include "run/SoundManager.h"
+#include "session/StatusKeys.h"
 
 namespace run::test {
 
@@ -169,7 +170,7 @@ struct World {
     void startUnfrozen() {
         wireRunner();
         engine.runFrame(kFrame60);
-        platform::Store::setInt("iResumeStatus", 0);
+        session::setResumeStatus(session::ResumeStatus::Idle);
         if (inGame) inGame->bGamePaused = false;
     }
 
