@@ -58,6 +58,23 @@ std::string FrameStats::line() const {
     appendField(out, "p50_us", percentile(50) * 1e6, 3);
     appendField(out, "p99_us", percentile(99) * 1e6, 3);
     appendField(out, "max_us", maxSeconds() * 1e6, 3);
+    // The first minute after the first frame (the start-up's own): where first-time work of the
+    // GPU and of content coming into view would show as hitches.
+    double minuteMax = 0, clock = 0;
+    std::vector<double> minute;
+    for (size_t i = 1; i < times_.size() && clock < 60.0; ++i) {
+        minute.push_back(times_[i]);
+        minuteMax = std::max(minuteMax, times_[i]);
+        clock += times_[i];
+    }
+    double minuteMedian = 0;
+    if (!minute.empty()) {
+        std::nth_element(minute.begin(), minute.begin() + static_cast<std::ptrdiff_t>(minute.size() / 2), minute.end());
+        minuteMedian = minute[minute.size() / 2];
+    }
+    appendField(out, "first_frame_us", times_.empty() ? 0 : times_[0] * 1e6, 3);
+    appendField(out, "minute_p50_us", minuteMedian * 1e6, 3);
+    appendField(out, "minute_max_us", minuteMax * 1e6, 3);
     return out;
 }
 

@@ -34,7 +34,9 @@ public:
     // From construction to the end of the first frame; 0 before it.
     double startupSeconds() const { return startup_; }
 
-    // "frames=N startup_ms=S total_s=T mean_us=M p50_us=A p99_us=B max_us=C"
+    // "frames=N startup_ms=S total_s=T mean_us=M p50_us=A p99_us=B max_us=C first_frame_us=F
+    // minute_p50_us=D minute_max_us=E": the last three of the first frame and of the frames in
+    // the minute after it, where first-time work shows as hitches.
     std::string line() const;
 
 private:
