@@ -108,6 +108,18 @@ size_t WindowApp::lowMemory() {
     return gpu + content.bytes;
 }
 
+void WindowApp::warmUp() {
+    warmedFor_ = engine_.scenes().loadCount();
+    RenderWorld* world = engine_.findSystem<RenderWorld>();
+    if (!world) return;
+    const double start = nowSeconds();
+    const int uploads = renderer_.warmUp(*world);
+    char line[160];
+    std::snprintf(line, sizeof line, "Warm-up for %s: %d meshes and textures up, every draw set up once, in %.1f ms",
+                  engine_.scenes().activeSceneName().c_str(), uploads, (nowSeconds() - start) * 1e3);
+    Log::info(line);
+}
+
 void WindowApp::logGpuMemory() {
     const GpuMemory m = renderer_.gpuMemory();
     char line[200];
@@ -153,7 +165,9 @@ bool WindowApp::step() {
     bool minimised = (SDL_GetWindowFlags(window_->sdlWindow()) & SDL_WINDOW_MINIMIZED) != 0;
     if (sceneSwitched) {
         ++framesNotShown_;
+        warmUp();  // in the frame that is not shown, behind the last frame of the old scene
     } else if (!minimised && w > 0 && h > 0) {
+        if (warmedFor_ != engine_.scenes().loadCount()) warmUp();  // the first scene's first frame
         if (RenderWorld* world = engine_.findSystem<RenderWorld>()) renderer_.render(*world, w, h);
         if (gpuLoggedFor_ != engine_.scenes().loadCount()) {
             gpuLoggedFor_ = engine_.scenes().loadCount();

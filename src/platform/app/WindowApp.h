@@ -102,6 +102,8 @@ private:
     bool contextLossDone_ = false;
     bool audioWasPaused_ = false;  // before the background paused it
     uint64_t gpuLoggedFor_ = 0;    // the scene load whose GPU memory was logged
+    uint64_t warmedFor_ = ~0ull;   // the scene load whose first-time GPU work is done
+    void warmUp();
     void enterBackground();
     void leaveBackground();
     bool stepInBackground();

@@ -89,8 +89,22 @@ bool GlParticles::init(GlslDialect dialect, std::string& error) {
 int GlParticles::draw(const ParticleSystem& system, const CameraView& view, const Vector3& right, const Vector3& up) {
     if (!vao_ || system.liveCount() == 0) return 0;
     system.buildDrawList(list_);
-    if (list_.runs.empty()) return 0;
+    return drawList(view.viewProjection, right, up);
+}
 
+void GlParticles::warmUp() {
+    if (!vao_) return;
+    list_.instances.assign(kParticleMaterialCount, ParticleInstance{0, 0, 0.5f, 1, 1, 1, 1, 0.5f});
+    list_.runs.clear();
+    for (int m = 0; m < kParticleMaterialCount; ++m) list_.runs.push_back({m, static_cast<uint32_t>(m), 1});
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    drawList(identity, {1, 0, 0}, {0, 1, 0});
+    list_.instances.clear();
+    list_.runs.clear();
+}
+
+int GlParticles::drawList(const float* viewProjection, const Vector3& right, const Vector3& up) {
+    if (list_.runs.empty()) return 0;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     const size_t bytes = list_.instances.size() * sizeof(ParticleInstance);
@@ -100,7 +114,7 @@ int GlParticles::draw(const ParticleSystem& system, const CameraView& view, cons
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list_.instances.data());
 
     shader_.use();
-    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, view.viewProjection);
+    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, viewProjection);
     glUniform3f(uRight_, right.x, right.y, right.z);
     glUniform3f(uUp_, up.x, up.y, up.z);
     glEnable(GL_DEPTH_TEST);

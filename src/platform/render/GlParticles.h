@@ -28,10 +28,14 @@ public:
     }
     // Draw calls made.
     int draw(const ParticleSystem& system, const CameraView& view, const Vector3& right, const Vector3& up);
+    // One quad of every material, off the screen's corner, so each blend is set up once.
+    void warmUp();
 
     static const GlShader::Source& source();
 
 private:
+    int drawList(const float* viewProjection, const Vector3& right, const Vector3& up);
+
     GlShader shader_;
     int uViewProjection_ = -1, uRight_ = -1, uUp_ = -1, uShape_ = -1;
     unsigned vao_ = 0, buffer_ = 0;

@@ -205,6 +205,7 @@ struct GlRenderer::Impl {
             Vector2 uv = m.uvs.empty() ? Vector2{} : m.uvs[i];
             v.uv[0] = uv.x, v.uv[1] = uv.y;
         }
+        ++stats.uploads;
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ibo);
@@ -279,6 +280,7 @@ struct GlRenderer::Impl {
         if (g.name && g.id == t->id()) return g.name;
         if (!g.name) glGenTextures(1, &g.name);
         g.id = t->id();
+        ++stats.uploads;
         glBindTexture(GL_TEXTURE_2D, g.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
@@ -616,6 +618,21 @@ void GlRenderer::render(RenderWorld& world, int width, int height) {
     r.stats.drawCalls += r.overlay.draw(width, height, world.overlay());
     auto end = std::chrono::steady_clock::now();
     r.stats.submitMilliseconds = std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+int GlRenderer::warmUp(RenderWorld& world) {
+    Impl& r = *impl_;
+    if (!r.ready) return 0;
+    const size_t before = r.meshes.size() + r.textures.size();
+    r.queue.setTakeEverything(true);
+    // A few pixels are enough for every draw to be set up and rasterised once.
+    render(world, 16, 16);
+    r.queue.setTakeEverything(false);
+    r.particles.warmUp();
+    // The driver's part of it (a software renderer compiles and rasterises on threads of its
+    // own) is finished here too, not paid by the frames that follow.
+    glFinish();
+    return static_cast<int>(r.meshes.size() + r.textures.size() - before);
 }
 
 Image GlRenderer::readPixels(int width, int height) const {

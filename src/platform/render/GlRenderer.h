@@ -41,6 +41,7 @@ struct RenderStats {
     int culled = 0;     // renderers outside the view
     int opaqueBatches = 0;
     int transparentDraws = 0;
+    int uploads = 0;                 // meshes and textures that went up to the GPU in the last frame
     double submitMilliseconds = 0;   // CPU time of render(), driver calls included, not the GPU's work
     double prepareMilliseconds = 0;  // of which our own: culling, batching, sorting, packing
 };
@@ -66,6 +67,13 @@ public:
 
     // Draws a frame of `world` into the current framebuffer of `width` × `height` pixels.
     void render(RenderWorld& world, int width, int height);
+    // The first-time work of a new scene, done before its first frame is shown: every mesh and
+    // texture its renderers hold is uploaded, drawn or not (pooled content waits inactive until
+    // it comes into view), and every kind of draw the frame makes (rigid and skinned, opaque and
+    // see-through, each particle material, the overlay) runs once, so the driver builds its
+    // shader variants now. Draws into a corner of the current framebuffer, which the next
+    // render clears. Returns the meshes and textures that went up.
+    int warmUp(RenderWorld& world);
     const RenderStats& stats() const;
 
     GlOverlay& overlay();

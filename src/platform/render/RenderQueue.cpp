@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -132,7 +133,7 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
     jointRows_.clear();
     culled_ = 0;
     for (MeshRenderer* mr : world.renderers()) {
-        if (!mr->isActiveAndEnabled() || !mr->mesh()) continue;
+        if (!mr->mesh() || (!everything_ && !mr->isActiveAndEnabled())) continue;
         if (!(view.cullingMask >> mr->node()->layer() & 1u)) continue;
         const auto& mats = mr->sharedMaterials();
         if (mats.empty()) continue;
@@ -147,7 +148,7 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
         const uint32_t jointCount = static_cast<uint32_t>(jointRows_.size() / kJointRowFloats) - firstJoint;
         const glm::vec3 c = (lo + hi) * 0.5f, we = (hi - lo) * 0.5f;
         bool visible = true;
-        for (const Plane& p : planes)
+        for (const Plane& p : everything_ ? std::span<const Plane>() : std::span<const Plane>(planes))
             if (glm::dot(p.n, c) + glm::dot(glm::abs(p.n), we) + p.d < 0) {
                 visible = false;
                 break;
@@ -167,7 +168,7 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
             const Texture* texture = mat->textureImage().get();
             const Key key{&mesh, s, texture && texture->valid() ? texture : nullptr, skinned ? mr : nullptr};
             if (mat->blendMode() == BlendMode::Alpha) {
-                if (col.a <= 0.0f) continue;
+                if (col.a <= 0.0f && !everything_) continue;
                 Blended& t =
                     blended_.emplace_back(Blended{key, glm::dot(c - camPos, camForward), inst, firstJoint, jointCount});
                 setColor(t.instance, col.r, col.g, col.b, col.a);

@@ -79,6 +79,10 @@ public:
 
     static CameraView view(const Camera& camera, float aspect);
 
+    // For a warm-up pass: every renderer with a mesh and a material goes in, active or not,
+    // enabled or not, in view or not, fully see-through or not.
+    void setTakeEverything(bool on) { everything_ = on; }
+
     void build(const RenderWorld& world, const CameraView& view);
 
     const std::vector<DrawInstance>& instances() const { return instances_; }
@@ -115,6 +119,7 @@ private:
     };
 
     MeshFilter filter_;
+    bool everything_ = false;
     std::unordered_map<Key, size_t, KeyHash> batchIndex_;
     std::vector<Batch> batches_;
     size_t batchCount_ = 0;
