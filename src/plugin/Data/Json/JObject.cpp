@@ -56,8 +56,7 @@ int JObject::Find(std::string_view name, std::size_t hash) const {
     }
 }
 
-void JObject::Reindex() {
-    std::size_t size = 32;
+void JObject::Reindex(std::size_t size) {
     while (size < members_.size() * 2) size *= 2;
     index_.assign(size, 0);
     const std::size_t mask = size - 1;
@@ -68,6 +67,14 @@ void JObject::Reindex() {
         while (index_[slot] != 0) slot = (slot + 1) & mask;
         index_[slot] = static_cast<int32_t>(i + 1);
     }
+}
+
+void JObject::Reserve(std::size_t count) {
+    members_.reserve(members_.size() + count);
+    if (members_.size() + count < kIndexFrom) return;
+    std::size_t size = 32;
+    while (size < (members_.size() + count) * 2) size *= 2;
+    if (size > index_.size()) Reindex(size);
 }
 
 void JObject::Put(std::string&& key, JTokenPtr value) {

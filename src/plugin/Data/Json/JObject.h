@@ -95,7 +95,9 @@ private:
     int Find(std::string_view name, std::size_t hash) const;
     // Stores under key, which the reader hands over without another copy.
     void Put(std::string&& key, JTokenPtr value);
-    void Reindex();
+    // Room for `count` members, their index sized for them up front when they will need one.
+    void Reserve(std::size_t count);
+    void Reindex(std::size_t size = 32);
 
     std::vector<Member> members_;
     // Open-addressing table of member positions + 1, built once the object is large enough that a

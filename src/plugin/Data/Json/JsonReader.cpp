@@ -33,6 +33,11 @@ struct StopTable {
 };
 constexpr StopTable kStop;
 
+// 10^k for 0 <= k <= 22, each exact in a double.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr float kExactPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 int HexValue(char c) noexcept {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -49,6 +54,16 @@ JTokenPtr Make(Args&&... args) {
 
 JTokenPtr JsonReader::Read(std::string_view text) {
     if (text.size() > JToken::MaxTextLength) FailText();
+    // The members and items of the containers being read wait on lists kept for the thread, so
+    // that each container is given its own list once, at its size; whatever a failed read left
+    // there goes when this one ends.
+    struct Restore {
+        std::size_t members, items;
+        ~Restore() {
+            JsonReader::Members().resize(members);
+            JsonReader::Items().resize(items);
+        }
+    } restore{Members().size(), Items().size()};
     try {
         JsonReader reader(text.data(), text.data() + text.size());
         return reader.ReadDocument();
@@ -57,6 +72,16 @@ JTokenPtr JsonReader::Read(std::string_view text) {
     } catch (const std::length_error&) {
         FailText();
     }
+}
+
+std::vector<std::pair<std::string, JTokenPtr>>& JsonReader::Members() {
+    thread_local std::vector<std::pair<std::string, JTokenPtr>> members;
+    return members;
+}
+
+std::vector<JTokenPtr>& JsonReader::Items() {
+    thread_local std::vector<JTokenPtr> items;
+    return items;
 }
 
 JTokenPtr JsonReader::ReadDocument() {
@@ -131,6 +156,8 @@ JTokenPtr JsonReader::ParseObject() {
         --depth_;
         return object;
     }
+    auto& members = Members();
+    const std::size_t base = members.size();
     for (;;) {
         if (*p_ != '"' && *p_ != '\'') FailCharacter(p_);
         std::string key;
@@ -141,7 +168,8 @@ JTokenPtr JsonReader::ParseObject() {
         ++p_;
         SkipBlanks();
         if (AtEnd()) FailText();
-        object->Put(std::move(key), ParseValue());
+        JTokenPtr value = ParseValue();
+        members.emplace_back(std::move(key), std::move(value));
         SkipBlanks();
         if (AtEnd()) FailText();
         if (*p_ == ',') {
@@ -153,6 +181,10 @@ JTokenPtr JsonReader::ParseObject() {
         if (*p_ != '}') FailCharacter(p_);
         ++p_;
         --depth_;
+        object->Reserve(members.size() - base);
+        for (std::size_t i = base; i < members.size(); ++i)
+            object->Put(std::move(members[i].first), std::move(members[i].second));
+        members.resize(base);
         return object;
     }
 }
@@ -168,8 +200,11 @@ JTokenPtr JsonReader::ParseArray() {
         --depth_;
         return array;
     }
+    auto& items = Items();
+    const std::size_t base = items.size();
     for (;;) {
-        array->items_.push_back(ParseValue());
+        JTokenPtr value = ParseValue();
+        items.push_back(std::move(value));
         SkipBlanks();
         if (AtEnd()) FailText();
         if (*p_ == ',') {
@@ -181,6 +216,9 @@ JTokenPtr JsonReader::ParseArray() {
         if (*p_ != ']') FailCharacter(p_);
         ++p_;
         --depth_;
+        array->items_.assign(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(base)),
+                             std::make_move_iterator(items.end()));
+        items.resize(base);
         return array;
     }
 }
@@ -270,18 +308,44 @@ JTokenPtr JsonReader::ParseNumber() {
     while (last > first && digitAt(last) == '0') --last;
     const int exponent10 = intCount - 1 - first + exponent;  // of the first significant digit
 
+    // The digits as one integer and a power of ten: where both are exact in a double, one
+    // multiplication or division rounds once, as from_chars does (the same bits), for a fraction
+    // of its cost. Likewise for a float of up to 7 digits.
+    uint64_t mantissa = 0;
+    int scale = 0;  // value = mantissa * 10^scale
+    bool exact = !zero && last - first < 19;
+    if (exact) {
+        for (int i = first; i <= last; ++i) mantissa = mantissa * 10 + static_cast<unsigned>(digitAt(i) - '0');
+        scale = exponent10 - (last - first);
+        exact = mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22;
+    }
     double value = 0;
-    const auto parsed = std::from_chars(begin, end, value);
-    if (parsed.ec == std::errc::result_out_of_range) {
-        value = exponent10 > 0 ? HUGE_VAL : 0.0;
+    if (exact) {
+        const double m = static_cast<double>(mantissa);
+        value = scale >= 0 ? m * kExactPow10[scale] : m / kExactPow10[-scale];
         if (negative) value = -value;
+    } else {
+        const auto parsed = std::from_chars(begin, end, value);
+        if (parsed.ec == std::errc::result_out_of_range) {
+            value = exponent10 > 0 ? HUGE_VAL : 0.0;
+            if (negative) value = -value;
+        }
     }
     if (!real) return Make<JDouble>(value);
     if (zero) return Make<JFloat>(negative ? -0.0f : 0.0f);
     const double magnitude = std::fabs(value);
     if (last - first + 1 <= 7 && magnitude >= FLT_MIN && magnitude <= FLT_MAX) {
         float single = 0;
-        if (std::from_chars(begin, end, single).ec == std::errc()) {
+        bool singleRead = false;
+        if (exact && mantissa <= (uint64_t{1} << 24) && scale >= -10 && scale <= 10) {
+            const float m = static_cast<float>(mantissa);
+            single = scale >= 0 ? m * kExactPow10f[scale] : m / kExactPow10f[-scale];
+            if (negative) single = -single;
+            singleRead = true;
+        } else {
+            singleRead = std::from_chars(begin, end, single).ec == std::errc();
+        }
+        if (singleRead) {
             // The float's 7-digit text is the written number when the float lies within half a
             // 7-digit step of it; near the boundary, and for powers of ten (whose float may sit in
             // the decade below), compare the texts themselves.

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "plugin/Data/Json/JToken.h"
 
@@ -34,6 +36,10 @@ private:
     [[noreturn]] void FailCharacter(const char* at) const;
     [[noreturn]] void FailToken(const char* begin, const char* end) const;
     [[noreturn]] static void FailText();
+
+    // The containers' members and items while they are read (one list per thread).
+    static std::vector<std::pair<std::string, JTokenPtr>>& Members();
+    static std::vector<JTokenPtr>& Items();
 
     const char* p_;
     const char* end_;

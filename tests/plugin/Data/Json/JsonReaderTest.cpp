@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <random>
 #include <string>
 
 #include "plugin/Data/Json/Json.h"
@@ -114,6 +117,35 @@ TEST(JsonReader, ReadsCommentsSingleQuotesAndIgnoresTextAfterTheValue) {
     EXPECT_EQ(token->GetItem("a")->AsString(), "it's \"quoted\"");
     EXPECT_EQ(token->ToString(), R"({"a":"it's \"quoted\"","b":[1,2]})");
     EXPECT_EQ(JToken::Parse("[1]]")->ToString(), "[1]");
+}
+
+TEST(JsonReader, NumbersReadToTheSameBitsAsACorrectlyRoundedConversion) {
+    // Short decimals are read from their digits as an integer and a power of ten; every one must
+    // equal the correctly rounded conversion of its text, as a float and as a double.
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t digits = random() % (i % 3 == 0 ? 10000000ull : 10000000000000000ull);
+        const int exponent = static_cast<int>(random() % 61) - 30;
+        std::string text = std::to_string(digits);
+        if (random() % 2) text.insert(0, "-");
+        text += random() % 2 ? "e" + std::to_string(exponent) : ".5e" + std::to_string(exponent);
+        SCOPED_TRACE(text);
+        const JArrayPtr array = JArray::Parse("[" + text + "]");
+        ASSERT_TRUE(array);
+        const JTokenPtr item = array->GetItem(0);
+        double asDouble = 0;
+        float asFloat = 0;
+        std::from_chars(text.data(), text.data() + text.size(), asDouble);
+        std::from_chars(text.data(), text.data() + text.size(), asFloat);
+        if (ClassOf(item) == "JFloat")
+            EXPECT_EQ(std::bit_cast<uint32_t>(std::static_pointer_cast<JFloat>(item)->Data()),
+                      std::bit_cast<uint32_t>(asFloat));
+        else if (ClassOf(item) == "JDouble")
+            EXPECT_EQ(std::bit_cast<uint64_t>(std::static_pointer_cast<JDouble>(item)->Data()),
+                      std::bit_cast<uint64_t>(asDouble));
+        else
+            ADD_FAILURE() << ClassOf(item);
+    }
 }
 
 TEST(JsonReader, RepeatedNameKeepsFirstPlaceWithLastValue) {
