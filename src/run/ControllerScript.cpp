@@ -447,7 +447,8 @@ void ControllerScript::strafePlayer(StrafeDirection strafeDirection) {
 
 void ControllerScript::switchStrafeToSprint() {
     if (energyZero() || isInAir()) return;
-    if (aPlayer) aPlayer->crossFade("run", 0.1f);
+    // A stumble has the run queued behind it: arriving back in the lane does not cut it short.
+    if (aPlayer && !aPlayer->isPlaying("stumble")) aPlayer->crossFade("run", 0.1f);
     bInStrafe = false;
 }
 

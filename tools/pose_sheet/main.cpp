@@ -58,8 +58,8 @@ const std::vector<Character> kCharacters = {
       {"idle", {0, 0.75f, 2.25f}}}},
     {"models/characters/BEAR.glb",
      "bear",
-     {-7, 6, 0},
-     {16, 12, -30},
+     {-6, 5, 0},
+     {26, 16, -50},
      {{"run", {0, 0.1f, 0.2f, 0.3f}}, {"4LegsClawsAttackL", {0.3f, 0.45f, 0.6f}}, {"idle4Legs", {0, 0.6f}}}},
 };
 

@@ -296,6 +296,9 @@ TEST(RunnerActions, ClipsTheContentAddsPlayAtTheirMoments) {
         withMoments(w);
         ASSERT_TRUE(w.launch());
         w.frames(5);
+        w.pressKey(Key::Right);
+        w.frames(20);
+        ASSERT_EQ(w.runner->iLanePosition, 1);
         w.enemy->iEnemyState = 0;  // keeping its distance: a stumble, not a catch
         w.addObstacle(w.player->position().x + 40, w.player->position().z + 2.5f);
         bool stumbled = false;
@@ -306,6 +309,17 @@ TEST(RunnerActions, ClipsTheContentAddsPlayAtTheirMoments) {
         EXPECT_TRUE(stumbled);
         EXPECT_EQ(w.session->getCurrentEnergy(), 100);
         EXPECT_EQ(w.clips->queuedCount(), 1u);  // the run, when the stumble is over
+        // Pushed back to lane 0, it arrives there while stumbling; the run still waits its turn.
+        w.frames(4);
+        int frames = 0;
+        for (; frames < 60 && w.clips->isPlaying("stumble"); ++frames) {
+            EXPECT_FALSE(w.clips->isPlaying("run")) << frames;
+            w.frame();
+        }
+        EXPECT_EQ(w.runner->iLanePosition, 0);
+        EXPECT_FALSE(w.runner->bInStrafe);
+        w.frame();
+        EXPECT_TRUE(w.clips->isPlaying("run"));
     }
     {
         RunWorld w;
