@@ -68,7 +68,9 @@ Node* panel(Node* parent, const char* name) {
 
 Node* shade(Node* parent, const char* name, const platform::Color& color) {
     Node* n = parent->createChild(name);
-    rectOf(n)->fill();
+    // Past the edges: the shade covers the screen under a display cutout too, outside the safe
+    // area the dialog keeps to.
+    rectOf(n)->fill(-400);
     auto* s = n->addComponent<platform::Sprite>(looks::kWhite);
     s->setColor(color);
     s->setRaycastTarget(true);
