@@ -1,5 +1,6 @@
 #include "frontend/HudLabels.h"
 
+#include "frontend/Confetti.h"
 #include "frontend/Economy.h"
 #include "frontend/FrontUi.h"
 #include "platform/scene/Engine.h"
@@ -90,6 +91,7 @@ void NewRecordEvent::update() {
     const int score = Store::getInt(key::levelScore, 0);
     if (score <= Store::getInt(key::longestRun, 0) || score <= 150) return;
     isPlayEvent = true;
+    celebrate(*node()->engine(), true);
     platform::TweenParams drop;
     drop.time = 1.0f;
     drop.onComplete = [this] { resetPostion(); };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/ClientCalls.h"
+#include "frontend/Confetti.h"
 #include "frontend/FrontUi.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -40,6 +41,7 @@ void ScoreLongestRunLabel::start() {
     ui::setNumber(node(), best);
     if (s > r) {
         Store::setInt(key::longestRun, s);
+        celebrate(*node()->engine());
         if (newRecord) {
             ui::setVisible(newRecord, true);
             platform::TweenParams punch;

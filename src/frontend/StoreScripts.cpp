@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/ClientCalls.h"
+#include "frontend/Confetti.h"
 #include "frontend/Economy.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -40,9 +41,10 @@ StoreKitManager* StoreKitManager::find(platform::Engine& engine) {
 void StoreKitManager::BuyProductSuccess() {
     const int t = Store::getInt(key::productType, 0);
     int32_t b = Store::getInt(key::DiamondCount, 0);
-    if (t >= 1 && t <= 5)
+    if (t >= 1 && t <= 5) {
         b = saturatingAdd(b, packDiamonds(t));
-    else
+        celebrate(*node()->engine());
+    } else
         platform::Log::warning("No Such Product : " + std::to_string(t));
     Store::setInt(key::DiamondCount, b);
     Store::setInt(key::productType, 0);
