@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <dlfcn.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/AssetSource.h"
@@ -24,9 +26,66 @@ namespace platform {
 namespace fs = std::filesystem;
 namespace {
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened with the first http(s) request: most runs (headless ones, a game without a
+// backend) make none, and so never load it nor the two dozen libraries it brings.
+struct CurlApi {
+    CURLcode (*global_init)(long);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    const char* (*easy_strerror)(CURLcode);
+    void (*easy_cleanup)(CURL*);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_perform)(CURLM*, int*);
+    CURLMsg* (*multi_info_read)(CURLM*, int*);
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*);
+    CURLMcode (*multi_wakeup)(CURLM*);
+    CURLMcode (*multi_cleanup)(CURLM*);
+    curl_slist* (*slist_append)(curl_slist*, const char*);
+    void (*slist_free_all)(curl_slist*);
+};
+
+// Null (logged once) when the library or one of its functions cannot be found.
+const CurlApi* curl() {
+    static const CurlApi* const api = []() -> const CurlApi* {
+        void* lib = dlopen(RUNAWAY_LIBCURL, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            Log::error(std::string("HttpClient: cannot load ") + RUNAWAY_LIBCURL + ": " + (why ? why : "?"));
+            return nullptr;
+        }
+        static CurlApi a;
+        const char* missing = nullptr;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            if (!fn && !missing) missing = name;
+        };
+        get(a.global_init, "curl_global_init");
+        get(a.easy_init, "curl_easy_init");
+        get(a.easy_setopt, "curl_easy_setopt");
+        get(a.easy_getinfo, "curl_easy_getinfo");
+        get(a.easy_strerror, "curl_easy_strerror");
+        get(a.easy_cleanup, "curl_easy_cleanup");
+        get(a.multi_init, "curl_multi_init");
+        get(a.multi_add_handle, "curl_multi_add_handle");
+        get(a.multi_remove_handle, "curl_multi_remove_handle");
+        get(a.multi_perform, "curl_multi_perform");
+        get(a.multi_info_read, "curl_multi_info_read");
+        get(a.multi_poll, "curl_multi_poll");
+        get(a.multi_wakeup, "curl_multi_wakeup");
+        get(a.multi_cleanup, "curl_multi_cleanup");
+        get(a.slist_append, "curl_slist_append");
+        get(a.slist_free_all, "curl_slist_free_all");
+        if (missing) {
+            Log::error(std::string("HttpClient: ") + RUNAWAY_LIBCURL + " has no " + missing);
+            return nullptr;
+        }
+        a.global_init(CURL_GLOBAL_DEFAULT);
+        return &a;
+    }();
+    return api;
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -163,12 +222,12 @@ struct HttpClient::Impl {
         Finished f;
         f.request = t.request;
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl()->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         if (code != CURLE_OK) {
             if (t.tooLarge) {
                 f.error = "Response larger than " + std::to_string(t.limit) + " bytes";
             } else {
-                f.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : curl_easy_strerror(code);
+                f.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : curl()->easy_strerror(code);
                 while (!f.error.empty() && (f.error.back() == '\n' || f.error.back() == '\r')) f.error.pop_back();
             }
             f.code = status;
@@ -182,9 +241,9 @@ struct HttpClient::Impl {
     }
 
     void release(Transfer& t) {
-        curl_multi_remove_handle(multi, t.easy);
-        curl_easy_cleanup(t.easy);
-        curl_slist_free_all(t.headers);
+        curl()->multi_remove_handle(multi, t.easy);
+        curl()->easy_cleanup(t.easy);
+        curl()->slist_free_all(t.headers);
         t.easy = nullptr;
         t.headers = nullptr;
     }
@@ -195,11 +254,11 @@ struct HttpClient::Impl {
         std::unique_lock lock(mutex);
         while (!stopping) {
             for (auto& t : incoming) {
-                if (curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+                if (curl()->multi_add_handle(multi, t->easy) == CURLM_OK) {
                     transfers.push_back(std::move(t));
                 } else {
-                    curl_slist_free_all(t->headers);
-                    curl_easy_cleanup(t->easy);
+                    curl()->slist_free_all(t->headers);
+                    curl()->easy_cleanup(t->easy);
                     finish({t->request, "Cannot start a request for " + t->request->url(), 0, {}});
                 }
             }
@@ -210,10 +269,10 @@ struct HttpClient::Impl {
             }
             lock.unlock();
             int active = 0;
-            curl_multi_perform(multi, &active);
+            curl()->multi_perform(multi, &active);
             std::vector<Finished> done;
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = curl()->multi_info_read(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 auto it = std::find_if(transfers.begin(), transfers.end(),
                                        [&](auto& t) { return t->easy == msg->easy_handle; });
@@ -222,7 +281,7 @@ struct HttpClient::Impl {
                 release(**it);
                 transfers.erase(it);
             }
-            if (done.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);  // woken by start and stop
+            if (done.empty()) curl()->multi_poll(multi, nullptr, 0, 1000, nullptr);  // woken by start and stop
             lock.lock();
             for (Finished& f : done) finish(std::move(f));
         }
@@ -320,7 +379,7 @@ struct HttpClient::Impl {
             stopping = true;
         }
         incomingChanged.notify_all();
-        if (multi) curl_multi_wakeup(multi);
+        if (multi) curl()->multi_wakeup(multi);
         if (worker.joinable()) worker.join();
     }
 };
@@ -328,8 +387,6 @@ struct HttpClient::Impl {
 HttpClient::HttpClient(Engine& engine) : HttpClient() { impl_->engine = &engine; }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-    globalInit();
-    impl_->multi = curl_multi_init();
     impl_->link = std::make_shared<Impl::Link>(Impl::Link{impl_.get()});
     if (const char* ca = std::getenv("RUNAWAY_CA_FILE"); ca && *ca) options_.caFile = ca;
 }
@@ -350,8 +407,8 @@ HttpClient::~HttpClient() {
         abort(*t->request);
     }
     for (auto& t : m.incoming) {
-        curl_slist_free_all(t->headers);
-        curl_easy_cleanup(t->easy);
+        curl()->slist_free_all(t->headers);
+        curl()->easy_cleanup(t->easy);
         abort(*t->request);
     }
     for (auto& r : m.files) abort(*r);
@@ -359,7 +416,7 @@ HttpClient::~HttpClient() {
         f.request->completion_ = nullptr;
         m.hand(f);
     }
-    if (m.multi) curl_multi_cleanup(m.multi);
+    if (m.multi) curl()->multi_cleanup(m.multi);
 }
 
 std::size_t HttpClient::pending() const { return impl_->files.size() + impl_->running.size(); }
@@ -387,51 +444,52 @@ void HttpClient::start(std::shared_ptr<WebRequest> request) {
     auto t = std::make_unique<Impl::Transfer>();
     t->request = request;
     t->limit = request->maxResponseBytes() > 0 ? request->maxResponseBytes() : options_.maxResponseBytes;
-    t->easy = curl_easy_init();
-    if (!t->easy || !m.multi) {
-        if (t->easy) curl_easy_cleanup(t->easy);
+    const CurlApi* api = curl();
+    if (api && !m.multi) m.multi = api->multi_init();
+    t->easy = api && m.multi ? api->easy_init() : nullptr;
+    if (!t->easy) {
         failNow("Cannot start a request for " + url);
         return;
     }
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl()->easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl()->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // A request that starts on TLS stays on it: no redirect may downgrade it to plain http.
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, startsWithNoCase(url, "https://") ? "https" : "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, options_.maxRedirects);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl()->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, startsWithNoCase(url, "https://") ? "https" : "http,https");
+    curl()->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl()->easy_setopt(e, CURLOPT_MAXREDIRS, options_.maxRedirects);
+    curl()->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl()->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl()->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string& caFile = request->caFile().empty() ? options_.caFile : request->caFile();
     if (!caFile.empty()) {
         // CAINFO replaces the built-in bundle; the system folder keeps the usual authorities.
-        curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
+        curl()->easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
+        curl()->easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
     const long connectMs = request->connectTimeoutMs() > 0 ? request->connectTimeoutMs() : options_.connectTimeoutMs;
     const long totalMs = request->totalTimeoutMs() > 0 ? request->totalTimeoutMs() : options_.totalTimeoutMs;
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, totalMs);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl()->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    curl()->easy_setopt(e, CURLOPT_TIMEOUT_MS, totalMs);
+    curl()->easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl()->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+    curl()->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl()->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+    curl()->easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl()->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     if (request->method() == WebRequest::Method::Post) {
-        t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
-        t->headers = curl_slist_append(t->headers, "Expect:");  // no 100-continue round trip
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body().size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request->body().c_str());
+        t->headers = curl()->slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
+        t->headers = curl()->slist_append(t->headers, "Expect:");  // no 100-continue round trip
+        curl()->easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl()->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body().size()));
+        curl()->easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request->body().c_str());
     }
     {
         std::lock_guard lock(m.mutex);
         m.incoming.push_back(std::move(t));
     }
     m.incomingChanged.notify_all();
-    curl_multi_wakeup(m.multi);
+    curl()->multi_wakeup(m.multi);
     m.startWorker();
 }
 

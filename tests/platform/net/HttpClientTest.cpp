@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/core/Time.h"
@@ -213,6 +215,44 @@ TEST(HttpClient, EngineShutdownEndsPendingRequestsWithoutCallingBack) {
     EXPECT_TRUE(request->isDone());
     EXPECT_EQ(request->error(), "Request aborted");
     EXPECT_FALSE(called);
+}
+
+bool libcurlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libcurl") != std::string::npos) return true;
+    return false;
+}
+
+// Run in a process of its own by the test below: what it sees depends on what the process loaded
+// before it.
+TEST(HttpClientLoading, DISABLED_InAFreshProcess) {
+    ASSERT_FALSE(libcurlMapped()) << "loaded at start";
+    const fs::path dir = fs::temp_directory_path() / ("runaway_http_load_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.txt") << "text";
+    Engine engine;
+    auto file = WebRequest::get("file://" + (dir / "a.txt").string());
+    file->send();
+    ASSERT_TRUE(runUntilDone(engine, *file));
+    EXPECT_EQ(file->text(), "text");
+    EXPECT_FALSE(libcurlMapped()) << "a file needs no HTTP library";
+    auto refused = WebRequest::get("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/x");
+    refused->send();
+    ASSERT_TRUE(runUntilDone(engine, *refused));
+    EXPECT_NE(refused->error().find("onnect"), std::string::npos) << refused->error();
+    EXPECT_TRUE(libcurlMapped());
+    fs::remove_all(dir);
+}
+
+TEST(HttpClientLoading, TheHttpLibraryLoadsWithTheFirstHttpRequestOnly) {
+    // Most runs make no request: they must not pay for loading libcurl and what it brings.
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "'" + self +
+                                "' --gtest_filter=HttpClientLoading.DISABLED_InAFreshProcess "
+                                "--gtest_also_run_disabled_tests > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 }  // namespace
