@@ -9,7 +9,12 @@
 // Counters: draw calls per frame, instances drawn, renderers culled, CPU milliseconds of one
 // render() call without the wait (submit_ms: on a software renderer this includes the driver's
 // vertex work, done on the calling thread) and of that the renderer's own part (prepare_ms:
-// culling, batching, sorting, packing instances).
+// culling, batching, sorting, packing instances). The queue benchmarks also count the heap
+// allocations of a build (allocs_per_build; a steady scene should take none) and, in the game
+// scene, the joints whose matrices it packs for the skinned runner and bear (joints).
+#define RUNAWAY_COUNT_ALLOCATIONS
+#include "AllocCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -179,10 +184,16 @@ void queueLoop(benchmark::State& state, Engine& engine) {
     if (!cam) return state.SkipWithError("no main camera");
     RenderWorld& world = engine.system<RenderWorld>();
     RenderQueue queue;
+    const CameraView view = RenderQueue::view(*cam, static_cast<float>(kWidth) / kHeight);
+    queue.build(world, view);  // the first build makes the room
+    const long long before = bench::threadAllocations;
     for (auto _ : state) {
-        queue.build(world, RenderQueue::view(*cam, static_cast<float>(kWidth) / kHeight));
+        queue.build(world, view);
         benchmark::DoNotOptimize(queue.instances().data());
     }
+    state.counters["allocs_per_build"] =
+        static_cast<double>(bench::threadAllocations - before) / static_cast<double>(state.iterations());
+    state.counters["joints"] = static_cast<double>(queue.jointRows().size() / kJointRowFloats);
     state.counters["instances"] = static_cast<double>(queue.instances().size());
     state.counters["opaque_batches"] = static_cast<double>(queue.opaque().size());
     state.counters["transparent_runs"] = static_cast<double>(queue.transparent().size());

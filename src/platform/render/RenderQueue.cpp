@@ -126,9 +126,13 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
         }
     }
 
-    for (size_t i = 0; i < batchCount_; ++i) batches_[i].instances.clear();
-    batchIndex_.clear();
-    batchCount_ = 0;
+    ++build_;
+    // Keys of meshes long gone would pile up: start afresh when most slots go unused.
+    if (batches_.size() > 64 && batches_.size() > 4 * used_.size()) {
+        batchIndex_.clear();
+        batches_.clear();
+    }
+    used_.clear();
     blended_.clear();
     jointRows_.clear();
     culled_ = 0;
@@ -173,26 +177,32 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
                     blended_.emplace_back(Blended{key, glm::dot(c - camPos, camForward), inst, firstJoint, jointCount});
                 setColor(t.instance, col.r, col.g, col.b, col.a);
             } else {
-                auto [it, added] = batchIndex_.try_emplace(key, batchCount_);
-                if (added) {
-                    if (batches_.size() <= batchCount_) batches_.emplace_back();
-                    batches_[batchCount_].key = key;
-                    batches_[batchCount_].firstJoint = firstJoint;
-                    batches_[batchCount_].jointCount = jointCount;
-                    ++batchCount_;
+                auto [it, added] = batchIndex_.try_emplace(key, batches_.size());
+                if (added) batches_.emplace_back();
+                Batch& bt = batches_[it->second];
+                if (bt.build != build_) {
+                    bt.build = build_;
+                    bt.key = key;
+                    bt.instances.clear();
+                    bt.firstJoint = firstJoint;
+                    bt.jointCount = jointCount;
+                    used_.push_back(it->second);
                 }
-                DrawInstance& o = batches_[it->second].instances.emplace_back(inst);
+                DrawInstance& o = bt.instances.emplace_back(inst);
                 setColor(o, col.r, col.g, col.b, 1.0f);
             }
         }
     }
-    std::stable_sort(blended_.begin(), blended_.end(),
-                     [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+    // Ties keep the renderers' order (a stable sort would take a buffer every build).
+    for (size_t i = 0; i < blended_.size(); ++i) blended_[i].order = static_cast<uint32_t>(i);
+    std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
     auto ahead = [&](const DrawInstance& i) {
         return (i.model[12] - camPos.x) * camForward.x + (i.model[13] - camPos.y) * camForward.y +
                (i.model[14] - camPos.z) * camForward.z;
     };
-    for (size_t i = 0; i < batchCount_; ++i) {
+    for (size_t i : used_) {
         auto& v = batches_[i].instances;
         if (v.size() > 1)
             std::sort(v.begin(), v.end(),
@@ -203,7 +213,7 @@ void RenderQueue::build(const RenderWorld& world, const CameraView& view) {
     opaque_.clear();
     transparent_.clear();
     for (bool skinnedPass : {false, true})
-        for (size_t i = 0; i < batchCount_; ++i) {
+        for (size_t i : used_) {
             const Batch& bt = batches_[i];
             if ((bt.jointCount > 0) != skinnedPass) continue;
             opaque_.push_back({bt.key.mesh, bt.key.subMesh, bt.key.texture, static_cast<uint32_t>(instances_.size()),

@@ -110,19 +110,24 @@ private:
         Key key;
         std::vector<DrawInstance> instances;
         uint32_t firstJoint = 0, jointCount = 0;
+        uint64_t build = 0;  // the last build that used it
     };
     struct Blended {
         Key key;
         float depth;
         DrawInstance instance;
         uint32_t firstJoint = 0, jointCount = 0;
+        uint32_t order = 0;
     };
 
     MeshFilter filter_;
     bool everything_ = false;
+    // Kept from build to build, so a steady scene finds every key it meets: a key's slot in
+    // batches_, and the slots this build uses, in the order their first instance was met.
     std::unordered_map<Key, size_t, KeyHash> batchIndex_;
     std::vector<Batch> batches_;
-    size_t batchCount_ = 0;
+    std::vector<size_t> used_;
+    uint64_t build_ = 0;
     std::vector<Blended> blended_;
     std::vector<DrawInstance> instances_;
     std::vector<DrawRun> opaque_;
