@@ -42,12 +42,12 @@ int movesFor(BotKey own, const RunnerState& s, Move out[6]) {
     auto add = [&](BotKey k, bool twice) {
         for (int i = 0; i < n; ++i)
             if (out[i].key == k && out[i].twice == twice) return;
-        if (k == BotKey::Left && s.lane <= -1) return;
-        if (k == BotKey::Right && s.lane >= 1) return;
-        if (twice && s.lane == 0) return;
+        if (k == BotKey::Left && s.iLanePosition <= -1) return;
+        if (k == BotKey::Right && s.iLanePosition >= 1) return;
+        if (twice && s.iLanePosition == 0) return;
         out[n++] = {k, twice};
     };
-    const BotKey inward = s.lane > 0 ? BotKey::Left : BotKey::Right;
+    const BotKey inward = s.iLanePosition > 0 ? BotKey::Left : BotKey::Right;
     if (own == BotKey::Left || own == BotKey::Right) {
         // Towards the middle first: from there both sides stay open.
         add(inward, false);
@@ -116,8 +116,8 @@ void AutoPlayer::record(BotKey key, double now, const RunnerState& s) {
     Decision& d = decisions_[decisionCount_++ % decisions_.size()];
     d.time = now;
     d.key = key;
-    d.lane = s.lane;
-    d.speed = s.walk;
+    d.lane = s.iLanePosition;
+    d.speed = s.fCurrentWalkSpeed;
     d.status = status_;
     d.nextAhead = -1;
     d.nextName.clear();
@@ -226,8 +226,8 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             const int n = movesFor(own, at, moves);
             if (pass >= n) continue;
             const Move move = moves[pass];
-            if (move.key == BotKey::Jump && at.inAir && at.queuedJump) continue;
-            if (move.key == BotKey::Slide && (at.inDuck || at.dive)) continue;
+            if (move.key == BotKey::Jump && at.bInAir && at.queuedJump()) continue;
+            if (move.key == BotKey::Slide && (at.bInDuck || at.bDiveFlag)) continue;
             // Keep the earlier plan's keys before this frame only (the states were run with them).
             current.keys.resize(base);
             for (int i = 0; i < applied && appliedKeys[i].first < g; ++i) current.keys.push_back(appliedKeys[i]);
@@ -363,7 +363,7 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
         std::fprintf(stderr,
                      "plan at %.3f: status %d, %d frames, searched %d; x %.1f h %.1f air %d lane %d strafe %.2f keys",
                      engine.time().time, static_cast<int>(status_), found.survives, expansions_, n.pos.x, n.pos.y,
-                     n.inAir, n.lane, n.strafe);
+                     n.bInAir, n.iLanePosition, n.fCurrentStrafePosition);
         for (auto& [offset, key] : found.keys) std::fprintf(stderr, " %s@%d", botKeyName(key), offset);
         std::fprintf(stderr, "\n");
         if (status_ == PlanStatus::NoAnswer)
@@ -381,7 +381,7 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     size_t next = 0;
     for (int g = 0; g < horizon_; ++g) {
         expected_.push_back(s.pos);
-        expectedLane_.push_back(s.lane * 2 + (s.inDuck ? 1 : 0));
+        expectedLane_.push_back(s.iLanePosition * 2 + (s.bInDuck ? 1 : 0));
         BotKey key = BotKey::None;
         if (next < found.keys.size() && found.keys[next].first == g) key = found.keys[next++].second;
         if (forecast_.frame(s, key, 0.0f) != RunForecast::Outcome::Fine) break;
@@ -447,9 +447,9 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
 
 void AutoPlayer::pressed(BotKey key, platform::Engine& engine, const run::ControllerScript& c) {
     RunnerState now = forecast_.now();
-    now.lane = c.iLanePosition;
+    now.iLanePosition = c.iLanePosition;
     now.pos = c.node()->position();
-    now.walk = c.fCurrentWalkSpeed;
+    now.fCurrentWalkSpeed = c.fCurrentWalkSpeed;
     record(key, engine.time().time, now);
     if (key == BotKey::Jump) ++jumps;
     if (key == BotKey::Slide) ++slides;

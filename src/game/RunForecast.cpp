@@ -35,14 +35,6 @@ const char* botKeyName(BotKey k) {
 
 namespace {
 
-// The heading of a direction in degrees, as the path folds it into (-180, 180].
-float headingOf(const Vector3& v) {
-    float h = std::atan2(v.z, v.x) * 57.3f;
-    if (h < 0) h += 360;
-    if (h > 180) h -= 360;
-    return h;
-}
-
 void halfOf(const platform::BoxCollider* box, const Vector3& scale, float out[3]) {
     if (!box) return;
     out[0] = std::fabs(box->size().x * scale.x) * 0.5f;
@@ -101,10 +93,7 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     covered_ = stream ? stream->getCoveredDistance() : 0.0f;
     step_ = engine.time().fixedDeltaTime;
     dt_ = engine.time().deltaTime > 0 ? engine.time().deltaTime : 1.0f / 60;
-    walkEnd_ = c->fEndingWalkSpeed;
-    walkRamp_ = c->fCurrentWalkAccleration;
-    laneSpeed_ = c->fSpeedMultiplier;
-    jumpPush_ = c->fJumpPush;
+    tuning_ = *c;
 
     // The slide lasts as long as its clip plays; the clip advances once per frame.
     platform::ClipPlayer* clips = nullptr;
@@ -123,31 +112,17 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     sensorsYaw_ = NAN;  // the sensors' sizes may have changed
 
     RunnerState& s = now_;
+    static_cast<run::RunnerMotion&>(s) = *c;
     s.patch = 0;
     s.d = c->fCurrentDistanceOnPath;
-    s.v = c->fCurrentForwardSpeed;
-    s.walk = c->fCurrentWalkSpeed;
-    s.strafe = c->fCurrentStrafePosition;
-    s.lane = c->iLanePosition;
-    s.inAir = c->bInAir;
-    s.inJump = c->bInJump;
-    s.jumpFlag = c->bJumpFlag;
-    s.dive = c->bDiveFlag;
-    s.queuedJump = c->bDirectionQueueFlag && c->directionQueue == run::SwipeDirection::Jump;
-    s.inDuck = c->bInDuck;
     s.frontHalved = front && front->localScale().y < c->v3BNCDefaultScale.y * 0.75f;
-    s.jumpAnimFirst = c->JumpAnimationFirstTime;
-    s.executeLand = c->bExecuteLand;
     s.slideFrames = 0;
-    if (s.inDuck && clips) {
+    if (s.bInDuck && clips) {
         if (auto* st = clips->state("slide"); st && clips->isPlaying("slide"))
             s.slideFrames =
                 std::max(0, static_cast<int>(std::ceil((st->length() - st->time()) / (1.4f * dt_) - 1e-4f)));
         if (auto* st = clips->state("slide")) s.slideAge = static_cast<int>(st->time() / (1.4f * dt_));
     }
-    s.up = c->fCurrentUpwardVelocity;
-    s.height = c->fCurrentHeight;
-    s.contactY = c->fContactPointY;
     s.lastGroundY = c->fLastTrackGroundY;
     s.acc = static_cast<double>(engine.fixedStepFraction()) * step_;
     s.pos = player->position();
@@ -183,23 +158,26 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     return true;
 }
 
-void RunForecast::advance(RunnerState& s, Vector2& mid, Vector3& dir) const {
+bool RunForecast::advance(RunnerState& s, Vector2& mid, Vector3& dir) const {
     // As the checkpoint path does: the switch carries the overshoot, and the step counts again.
-    float percent = (s.d + s.v) / length_[s.patch];
+    const float v = s.fCurrentForwardSpeed;
+    float percent = run::motion::pathPercent(s.d, v, length_[s.patch]);
     if (percent >= 1.0f) {
         if (s.patch >= 1) {
             s.patch = 2;
-            return;
+            return false;
         }
-        s.d = std::fabs(s.d + s.v - length_[s.patch]);
+        s.d = run::motion::carryOver(s.d, v, length_[s.patch]);
         s.patch += 1;
-        percent = (s.d + s.v) / length_[s.patch];
+        percent = run::motion::pathPercent(s.d, v, length_[s.patch]);
     }
     const run::CatmullRomCurve& p = pts_[s.patch];
     Vector3 at = p.point(percent);
     mid = {at.x, at.z};
     dir = p.point(percent + 0.001f) - p.point(percent - 0.001f);
-    s.d = s.d + s.v;
+    s.d = s.d + v;
+    s.yaw = -run::motion::headingOf(dir);
+    return true;
 }
 
 bool RunForecast::cell(int strafeCell, int64_t unit, const Vector3& at, GroundCell*& out) {
@@ -231,7 +209,7 @@ bool RunForecast::ground(const RunnerState& s, const Vector3& at, const Vector3&
     const float along = (s.patch == 0 ? covered_ : covered_ + length_[0]) + s.d;
     const int64_t unit = static_cast<int64_t>(std::floor(along));
     // Eighths of a lane, rounded half away from zero and held to the cells there are.
-    const float eighths = (s.strafe + 1.0f) * 8.0f;
+    const float eighths = (s.fCurrentStrafePosition + 1.0f) * 8.0f;
     int strafeCell = 0;
     if (eighths >= static_cast<float>(kStrafeCells - 1)) {
         strafeCell = kStrafeCells - 1;
@@ -251,107 +229,73 @@ bool RunForecast::ground(const RunnerState& s, const Vector3& at, const Vector3&
     return true;
 }
 
-RunForecast::Outcome RunForecast::fixedStep(RunnerState& s, float margin, int* hit) {
-    const float dt = step_;
-    // Forward speed.
-    const float accel = s.inAir ? 1.0f : 2.0f;
-    float target = s.walk * dt;
-    if (s.inJump) target *= (1 / s.walk) * run::RunTuning::kJumpForwardBonus + 1;
-    s.v = platform::Lerp(s.v, target, dt * accel);
-
-    // Along the path and across to the lane.
-    Vector2 mid;
+// The rules' hooks as the forecast answers them: the runner's clips are frame counts, the
+// ground comes from the cache, and where the runner would fall or run off the known path the
+// forecast stops with that outcome.
+struct RunForecast::World {
+    RunForecast& f;
+    RunnerState& s;
+    Outcome outcome = Outcome::Fine;
     Vector3 dir;
-    advance(s, mid, dir);
-    if (s.patch >= 2) return Outcome::Beyond;
-    const float laneStep = laneSpeed_ * dt;
-    const int want = s.lane;
-    const float before = s.strafe;
-    if (want < 0 && s.strafe > -1)
-        s.strafe = std::max(-1.0f, s.strafe - laneStep);
-    else if (want > 0 && s.strafe < 1)
-        s.strafe = std::min(1.0f, s.strafe + laneStep);
-    else if (want == 0 && s.strafe > 0)
-        s.strafe = std::max(0.0f, s.strafe - laneStep);
-    else if (want == 0 && s.strafe < 0)
-        s.strafe = std::min(0.0f, s.strafe + laneStep);
+
+    bool forwardSpeed(float&) const { return false; }
+    bool advance(float, Vector2& mid, Vector3& d) {
+        if (!f.advance(s, mid, d)) {
+            outcome = Outcome::Beyond;
+            return false;
+        }
+        dir = d;
+        return true;
+    }
     // Arriving in the lane fades back to the run clip over 0.1 s, which ends a slide begun on
     // the way.
-    if (s.strafe != before && s.strafe == static_cast<float>(want) && !s.inAir && s.inDuck)
-        s.slideFrames = std::min(s.slideFrames, std::max(1, std::min(fadeFrames_, s.slideAge)));
-    const float r = 90 / 57.3f;
-    Vector2 n(dir.x * std::cos(r) - dir.z * std::sin(r), dir.x * std::sin(r) + dir.z * std::cos(r));
-    n = n.normalized();
-    const float side = platform::clamp(-run::RunTuning::kLaneSpacing * s.strafe, -20.0f, 20.0f);
-    const Vector2 q = mid + n * side;
-    s.yaw = -headingOf(dir);
+    void arrivedInLane() const {
+        if (!s.bInAir && s.bInDuck)
+            s.slideFrames = std::min(s.slideFrames, std::max(1, std::min(f.fadeFrames_, s.slideAge)));
+    }
+    bool ground(Vector2 at, float& y) const {
+        return f.ground(s, Vector3(at.x, s.pos.y, at.y), Vector3(dir.x, 0, dir.z).normalized(), y);
+    }
+    float standingY() const { return s.pos.y; }
+    // A pit fall begins (the lane's edge with ground beside it is not told apart).
+    bool fallsOff(Vector2, int) {
+        outcome = Outcome::Pit;
+        return false;
+    }
+    bool inPit() const { return false; }
+    void diveLanded() const { slide(); }
+    void jumpLanded() const {}
+    // Come down below the track into a gap: the pit's floor ends it.
+    bool airborne(float y, bool overGround) {
+        if (overGround || y >= s.lastGroundY - 8) return true;
+        outcome = Outcome::Pit;
+        return false;
+    }
+    void grounded(float contactY) const { s.lastGroundY = contactY; }
+    void place(const Vector3& p) const { s.pos = p; }
+    void moved() const {}
+    void landed() const {}
+    void jumpStarts() const {}
 
-    // Ground, height.
-    Vector3 p(q.x, s.pos.y, q.y);
-    float g = 0;
-    const Vector3 forward = Vector3(dir.x, 0, dir.z).normalized();
-    const bool onGround = ground(s, p, forward, g);
-    if (onGround) {
-        s.contactY = g;
-    } else {
-        s.contactY = -10000;
-        if (!s.inAir) {
-            // A pit fall begins (the lane's edge with ground beside it is not told apart).
-            if (!s.inJump) return Outcome::Pit;
-            s.inAir = true;
-            s.up = 0;
-            s.height = s.pos.y;
-        }
+    void slide() const {
+        s.frontHalved = true;
+        s.slideFrames = f.slideClipFrames_;
+        s.slideAge = 0;
     }
-    float y;
-    if (s.inAir) {
-        if (s.dive) {
-            s.up = platform::clamp(s.up - 2000 * dt, -185.0f, 185.0f);
-            s.height += s.up * dt;
-            if (s.height <= s.contactY) {
-                s.inJump = false;
-                s.height = s.contactY;
-                s.inAir = false;
-                s.inDuck = true;
-                s.frontHalved = true;
-                s.slideFrames = slideClipFrames_;
-                s.slideAge = 0;
-                s.dive = false;
-            }
-        } else {
-            s.up = platform::clamp(s.up - run::RunTuning::kJumpGravity * dt, -jumpPush_, jumpPush_);
-            s.height += s.up * (dt / run::RunTuning::kJumpHeightScale);
-            if (s.height < s.contactY) {
-                s.height = s.contactY;
-                s.inAir = false;
-                s.inJump = false;
-            }
-        }
-        y = s.height;
-        // Come down below the track into a gap: the pit's floor ends it.
-        if (!onGround && y < s.lastGroundY - 8) return Outcome::Pit;
-    } else {
-        y = s.contactY + 0.6f;
-        s.lastGroundY = s.contactY;
+    void duck() const { slide(); }
+    void dive() const {}
+    // The lane-change clip takes over at once: a slide under way ends next frame.
+    void strafe(int) const {
+        if (s.bInDuck) s.slideFrames = std::min(s.slideFrames, 1);
     }
-    s.pos = Vector3(q.x, y, q.y);
+    bool slidePlaying() const { return s.slideFrames > 0; }
+    void slideEnds() const { s.frontHalved = false; }
+    void runAgain() const {}
+};
 
-    // Landing, the jump clip's start, the jump's start.
-    if (!s.inAir && s.executeLand) {
-        s.executeLand = false;
-        s.jumpAnimFirst = true;
-    }
-    if (s.inAir && s.jumpAnimFirst && s.inJump) {
-        s.jumpAnimFirst = false;
-        s.inDuck = false;
-    }
-    if (s.jumpFlag) {
-        s.executeLand = s.inJump = s.inAir = true;
-        s.jumpFlag = false;
-        s.up = jumpPush_;
-        s.height = s.pos.y;
-    }
-    if (s.walk < walkEnd_) s.walk += walkRamp_ * dt;
+RunForecast::Outcome RunForecast::fixedStep(RunnerState& s, float margin, int* hit) {
+    World world{*this, s, Outcome::Fine, {}};
+    if (!run::motion::fixedStep(s, tuning_, step_, s.iLanePosition, world)) return world.outcome;
     return touches(s, margin, hit);
 }
 
@@ -414,45 +358,17 @@ RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, in
     return Outcome::Fine;
 }
 
-void RunForecast::inputStep(RunnerState& s, BotKey key) const {
+void RunForecast::inputStep(RunnerState& s, BotKey key) {
     // As the controller's input step: the queue, the slide's end, then the key.
-    if (s.queuedJump && !s.inAir) {
-        s.jumpFlag = true;
-        s.queuedJump = false;
-    }
-    if (s.inDuck && s.slideFrames <= 0) {
-        s.inDuck = false;
-        s.frontHalved = false;
-        if (s.dive) return;
-    }
+    World world{*this, s, Outcome::Fine, {}};
+    run::motion::takeQueued(s, world);
+    if (run::motion::endSlide(s, world)) return;
     switch (key) {
         case BotKey::None: break;
-        case BotKey::Jump:
-            if (!s.inAir)
-                s.jumpFlag = true;
-            else
-                s.queuedJump = true;
-            break;
-        case BotKey::Left:
-        case BotKey::Right: {
-            const int to = key == BotKey::Left ? std::max(-1, s.lane - 1) : std::min(1, s.lane + 1);
-            if (to == s.lane) break;
-            s.lane = to;
-            // The lane-change clip takes over at once: a slide under way ends next frame.
-            if (s.inDuck) s.slideFrames = std::min(s.slideFrames, 1);
-            break;
-        }
-        case BotKey::Slide:
-            if (s.inDuck) break;  // would queue another slide; the bot does not ask for that
-            if (!s.inAir) {
-                s.inDuck = true;
-                s.frontHalved = true;
-                s.slideFrames = slideClipFrames_;
-                s.slideAge = 0;
-            } else {
-                s.dive = true;
-            }
-            break;
+        case BotKey::Jump: run::motion::act(s, run::RunnerAction::Jump, world); break;
+        case BotKey::Slide: run::motion::act(s, run::RunnerAction::Duck, world); break;
+        case BotKey::Left: run::motion::act(s, run::RunnerAction::Left, world); break;
+        case BotKey::Right: run::motion::act(s, run::RunnerAction::Right, world); break;
     }
 }
 
@@ -467,7 +383,7 @@ RunForecast::Outcome RunForecast::frame(RunnerState& s, BotKey key, float margin
     if (s.acc < 0) s.acc = 0;
     inputStep(s, key);
     // The slide clip moves on after the input step.
-    if (s.inDuck && s.slideFrames > 0) {
+    if (s.bInDuck && s.slideFrames > 0) {
         s.slideFrames -= 1;
         s.slideAge += 1;
     }

@@ -1,10 +1,10 @@
 #pragma once
 // A forecast of the runner for the player bot: the controller's own rules of motion (forward
 // speed and its easing, the path and its piece switch, lane changes, jumps, dives, slides, the
-// ground under the runner) run ahead from the state the runner stands in now, frame by frame
-// with the engine's fixed steps, and the two sensors' boxes tested against the obstacles that
-// lie ahead. It reads the scene and never changes it: what the bot learns here it can only act
-// on through the keys.
+// ground under the runner; run/RunnerMotion.h, the very rules the controller moves by) run
+// ahead from the state the runner stands in now, frame by frame with the engine's fixed steps,
+// and the two sensors' boxes tested against the obstacles that lie ahead. It reads the scene and
+// never changes it: what the bot learns here it can only act on through the keys.
 //
 // The forecast of a frame follows the engine's order: the frame's fixed steps (each moves the
 // runner, then the sensors are tested), then the input step, where the key pressed in that
@@ -18,6 +18,7 @@
 #include "platform/physics/OrientedBox.h"
 #include "platform/scene/NodeHandle.h"
 #include "run/PatchCheckpoints.h"
+#include "run/RunnerMotion.h"
 
 namespace platform {
 class BoxCollider;
@@ -37,23 +38,20 @@ enum class BotKey : uint8_t { None, Jump, Slide, Left, Right };
 
 const char* botKeyName(BotKey k);
 
-// The runner's state as the controller keeps it, plus where the forecast stands.
-struct RunnerState {
-    int patch = 0;     // 0: the current piece, 1: the next one; 2: beyond (not forecast)
-    float d = 0;       // distance on that piece's curve
-    float v = 0;       // distance per fixed step
-    float walk = 150;  // walk speed
-    float strafe = 0;  // sideways position in lanes
-    int lane = 0;      // target lane
-    bool inAir = false, inJump = false, jumpFlag = false, dive = false, queuedJump = false;
-    bool inDuck = false, frontHalved = false, jumpAnimFirst = true, executeLand = false;
-    int slideFrames = 0;  // frames until the slide clip ends (while inDuck)
+// The runner's state as the controller keeps it (its motion), plus where the forecast stands and
+// what it makes of the runner's clips.
+struct RunnerState : run::RunnerMotion {
+    int patch = 0;  // 0: the current piece, 1: the next one; 2: beyond (not forecast)
+    float d = 0;    // distance on that piece's curve
+    bool frontHalved = false;
+    int slideFrames = 0;  // frames until the slide clip ends (while bInDuck)
     int slideAge = 0;     // frames since it began (it fades in over 0.1 s)
-    float up = 0, height = 0, contactY = -10000;
     float lastGroundY = 0;
     double acc = 0;  // the engine's fixed-step accumulator
     platform::Vector3 pos;
     float yaw = 0;  // the runner's turn about y, degrees
+
+    bool queuedJump() const { return bDirectionQueueFlag && directionQueue == run::SwipeDirection::Jump; }
 };
 
 // An obstacle's box, as it stands.
@@ -89,12 +87,15 @@ public:
     uint64_t casts() const { return casts_; }
 
 private:
-    // Moves along the path; sets the midpoint and direction there.
-    void advance(RunnerState& s, platform::Vector2& mid, platform::Vector3& dir) const;
+    // The forecast's scene for the motion rules: the captured path, the ground cache, the clips
+    // as frame counts.
+    struct World;
+    // Moves along the path; sets the midpoint and direction there. False beyond the next piece.
+    bool advance(RunnerState& s, platform::Vector2& mid, platform::Vector3& dir) const;
     bool ground(const RunnerState& s, const platform::Vector3& at, const platform::Vector3& forward, float& y);
     Outcome fixedStep(RunnerState& s, float margin, int* hit);
     Outcome touches(const RunnerState& s, float margin, int* hit) const;
-    void inputStep(RunnerState& s, BotKey key) const;
+    void inputStep(RunnerState& s, BotKey key);
 
     RunnerState now_;
     run::CatmullRomCurve pts_[2];
@@ -105,7 +106,7 @@ private:
     int fadeFrames_ = 6;  // a 0.1-s cross-fade
     float frontHalf_[3] = {3, 6, 3}, sidesHalf_[3] = {4, 2.5f, 4};
     platform::Vector3 frontOffset_{7, 5, 0}, sidesOffset_{0, 5, 0};
-    float walkEnd_ = 230, walkRamp_ = 0.5f, laneSpeed_ = 5, jumpPush_ = 185;
+    run::RunnerTuning tuning_;
     std::vector<ObstacleBox> obstacles_;  // sorted by the near end of their bounds in x
     std::vector<float> farthest_;         // the far end in x of the farthest of each one and those before it
     // The sensors (front, front halved, sides) at the turn last worked out, centred on the

@@ -137,97 +137,90 @@ void ControllerScript::launchGame() {
 
 // --- fixed step ---
 
+// The scene as the motion rules see it: the checkpoint path, the ground by line casts, the pit
+// controller, and the clips, sounds and sensors of each moment.
+struct ControllerScript::World {
+    ControllerScript& c;
+
+    bool forwardSpeed(float& v) const {
+        if (c.fallingInPit()) {
+            if (c.tPlayer->position().x > c.fPitPositionX)
+                v = 0;
+            else
+                v = platform::Lerp(c.fPitFallForwardSpeed, 0.01f, (now() - c.fPitFallLerpValue) * 3.5f);
+            return true;
+        }
+        if (c.energyZero()) {
+            v = 0;
+            return true;
+        }
+        return false;
+    }
+    bool advance(float v, Vector2& mid, Vector3& dir) const {
+        const float covered = c.hPatchesRandomizer ? c.hPatchesRandomizer->getCoveredDistance() : 0.0f;
+        c.advanceOnPath(v);
+        if (c.hPatchesRandomizer && c.hPatchesRandomizer->getCoveredDistance() != covered) c.drawPieceSwitchSmoothly();
+        mid = c.hCheckPointsMain ? c.hCheckPointsMain->getCurrentMidPoint() : c.straightMidPoint_;
+        dir = c.CurrentDirection;
+        return true;
+    }
+    void arrivedInLane() const { c.switchStrafeToSprint(); }
+    // The lane point at the height the casts start from.
+    Vector3 at(Vector2 p) const {
+        return {p.x, c.tPlayerRotation ? c.tPlayerRotation->position().y : c.tPlayer->position().y, p.y};
+    }
+    bool ground(Vector2 p, float& y) const {
+        const Vector3 q = at(p);
+        c.bGroundhit = c.castDown(q + Vector3(0, 20, 0), q + Vector3(0, -100, 0), c.hitInfo);
+        if (!c.bGroundhit || c.fallingInPit()) return false;
+        y = c.hitInfo.point.y;
+        return true;
+    }
+    float standingY() const { return c.tPlayer->position().y; }
+    bool fallsOff(Vector2 p, int toward) const {
+        if (c.reConfirmPitFalling(at(p), toward)) {
+            // The death scene puts a falling runner "on the ground" every frame, so this
+            // repeats; the track's height is the one from the first time.
+            if (!c.fallingInPit()) c.fPitFallGroundY = c.fLastTrackGroundY;
+            if (c.hPitsMainController) c.hPitsMainController->setPitValues();
+        }
+        return true;
+    }
+    bool inPit() const { return c.fallingInPit(); }
+    void diveLanded() const { c.duckPlayer(); }
+    void jumpLanded() const {
+        if (!c.bDiveFlag && !c.energyZero() && c.aPlayer) c.aPlayer->crossFade("run", 0.1f);
+    }
+    bool airborne(float, bool) const { return true; }
+    void grounded(float contactY) const {
+        if (!onPitFloor(c.hitInfo)) c.fLastTrackGroundY = contactY;
+    }
+    void place(const Vector3& p) const { c.tPlayer->setPosition(p); }
+    void moved() const { c.setShadow(); }
+    void landed() const { c.playLandSound(); }
+    void jumpStarts() const {
+        if (!c.aPlayer) return;
+        c.aPlayer->rewind("jump");
+        c.aPlayer->crossFade("jump", 0.1f);
+    }
+
+    // The input step's moments.
+    void duck() const { c.duckPlayer(); }
+    void dive() const { c.startDive(); }
+    void strafe(int d) const { c.strafePlayer(d < 0 ? StrafeDirection::left : StrafeDirection::right); }
+    bool slidePlaying() const { return c.isPlayingDuck(); }
+    void slideEnds() const { c.endSlide(); }
+    void runAgain() const {
+        if (c.aPlayer) c.aPlayer->crossFadeQueued("run", 0.5f);
+    }
+};
+
 void ControllerScript::fixedUpdate() {
     if (frozen()) return;
-    setForwardSpeed();
-    SetTransform();
-    setShadow();
-
-    if (!bInAir && bExecuteLand) {
-        playLandSound();
-        bExecuteLand = false;
-        JumpAnimationFirstTime = true;
-    }
-    if (bInAir && JumpAnimationFirstTime && bInJump) {
-        if (aPlayer) aPlayer->rewind("jump");
-        JumpAnimationFirstTime = false;
-        bInDuck = false;
-        if (aPlayer) aPlayer->crossFade("jump", 0.1f);
-    }
-
-    if (bJumpFlag) {
-        bExecuteLand = true;
-        bInJump = true;
-        bInAir = true;
-        bJumpFlag = false;
-        fCurrentUpwardVelocity = fJumpPush;
-        fCurrentHeight = tPlayer->position().y;
-    }
-
-    // No clamp: the last increment may pass the end speed by less than one increment.
-    if (fCurrentWalkSpeed < fEndingWalkSpeed) fCurrentWalkSpeed += fCurrentWalkAccleration * stepLength();
+    World world{*this};
+    const int toward = bControlsEnabled ? static_cast<int>(getLeftRightInput()) : 0;
+    motion::fixedStep(*this, *this, stepLength(), toward, world);
     setRunClipSpeed();
-}
-
-void ControllerScript::setForwardSpeed() {
-    if (fallingInPit()) {
-        if (tPlayer->position().x > fPitPositionX)
-            fCurrentForwardSpeed = 0;
-        else
-            fCurrentForwardSpeed = platform::Lerp(fPitFallForwardSpeed, 0.01f, (now() - fPitFallLerpValue) * 3.5f);
-        return;
-    }
-    if (energyZero()) {
-        fCurrentForwardSpeed = 0;
-        return;
-    }
-    float dt = stepLength();
-    fForwardAccleration = bInAir ? 1.0f : 2.0f;
-    fJumpForwardFactor = (1 / fCurrentWalkSpeed) * RunTuning::kJumpForwardBonus + 1;
-    float target = fCurrentWalkSpeed * dt;
-    if (bInJump) target *= fJumpForwardFactor;
-    fCurrentForwardSpeed = platform::Lerp(fCurrentForwardSpeed, target, dt * fForwardAccleration);
-}
-
-void ControllerScript::SetTransform() {
-    int d = bControlsEnabled ? static_cast<int>(getLeftRightInput()) : 0;
-
-    const float covered = hPatchesRandomizer ? hPatchesRandomizer->getCoveredDistance() : 0.0f;
-    advanceOnPath(fCurrentForwardSpeed);
-    if (hPatchesRandomizer && hPatchesRandomizer->getCoveredDistance() != covered) drawPieceSwitchSmoothly();
-
-    Vector3 p = calculateHorizontalPosition(d);
-
-    bGroundhit = castDown(p + Vector3(0, 20, 0), p + Vector3(0, -100, 0), hitInfo);
-    if (bGroundhit && !fallingInPit()) {
-        fContactPointY = hitInfo.point.y;
-    } else {
-        fContactPointY = -10000;
-        if (!bInAir) {
-            if (!bInJump && reConfirmPitFalling(p, d)) {
-                // The death scene puts a falling runner "on the ground" every frame, so this
-                // repeats; the track's height is the one from the first time.
-                if (!fallingInPit()) fPitFallGroundY = fLastTrackGroundY;
-                if (hPitsMainController) hPitsMainController->setPitValues();
-            }
-            bInAir = true;
-            fCurrentUpwardVelocity = 0;
-            fCurrentHeight = tPlayer->position().y;
-        }
-    }
-
-    float y;
-    if (bInAir) {
-        if (bDiveFlag)
-            setCurrentDiveHeight();
-        else
-            setCurrentJumpHeight();
-        y = fCurrentHeight;
-    } else {
-        y = fContactPointY + 0.6f;
-        if (!onPitFloor(hitInfo)) fLastTrackGroundY = fContactPointY;
-    }
-    tPlayer->setPosition({p.x, y, p.z});
 }
 
 // Onto a new piece the runner is carried one extra step (the step counts twice on the step of a
@@ -261,55 +254,9 @@ void ControllerScript::advanceOnPath(float step) {
     CurrentDirection = hCheckPointsMain ? hCheckPointsMain->getCurrentDirection() : Vector3(1, 0, 0);
 }
 
-Vector2 ControllerScript::rotateAlongZAxis(Vector2 v, float fAngle) {
-    float r = fAngle / 57.3f;
-    return {v.x * std::cos(r) - v.y * std::sin(r), v.x * std::sin(r) + v.y * std::cos(r)};
-}
-
-Vector3 ControllerScript::calculateHorizontalPosition(int iStrafeDirection) {
-    float step = fSpeedMultiplier * stepLength();
-    float& s = fCurrentStrafePosition;
-    if (iStrafeDirection == -1) {
-        if (s > -1) {
-            s -= step;
-            if (s <= -1) {
-                s = -1;
-                switchStrafeToSprint();
-            }
-        }
-    } else if (iStrafeDirection == 1) {
-        if (s < 1) {
-            s += step;
-            if (s >= 1) {
-                s = 1;
-                switchStrafeToSprint();
-            }
-        }
-    } else if (iStrafeDirection == 0) {
-        if (s > 0) {
-            s -= step;
-            if (s <= 0) {
-                s = 0;
-                switchStrafeToSprint();
-            }
-        } else if (s < 0) {
-            s += step;
-            if (s >= 0) {
-                s = 0;
-                switchStrafeToSprint();
-            }
-        }
-    }
-    fHorizontalDistance = platform::clamp(-RunTuning::kLaneSpacing * fCurrentStrafePosition, -20.0f, 20.0f);
-    Vector3 q = lanePoint();
-    q.y = tPlayerRotation ? tPlayerRotation->position().y : tPlayer->position().y;
-    return q;
-}
-
 Vector3 ControllerScript::lanePoint() const {
-    Vector2 n = rotateAlongZAxis({CurrentDirection.x, CurrentDirection.z}, 90).normalized();
-    Vector2 m = hCheckPointsMain ? hCheckPointsMain->getCurrentMidPoint() : straightMidPoint_;
-    Vector2 q = m + n * fHorizontalDistance;
+    const Vector2 m = hCheckPointsMain ? hCheckPointsMain->getCurrentMidPoint() : straightMidPoint_;
+    const Vector2 q = motion::besidePath(m, CurrentDirection, fHorizontalDistance);
     return {q.x, 0, q.y};
 }
 
@@ -350,36 +297,6 @@ void ControllerScript::setShadow() {
         // World offsets: the track runs along +x, so the front sensor sits 7 units ahead.
         tFrontCollider->setPosition(pos + Vector3(7, 5, 0));
         tFrontCollider->setLocalEulerAngles(euler);
-    }
-}
-
-void ControllerScript::setCurrentJumpHeight() {
-    float dt = stepLength();
-    fCurrentUpwardVelocity += -RunTuning::kJumpGravity * dt;
-    fCurrentUpwardVelocity = platform::clamp(fCurrentUpwardVelocity, -fJumpPush, fJumpPush);
-    fCurrentHeight += fCurrentUpwardVelocity * (dt / RunTuning::kJumpHeightScale);
-    if (fCurrentHeight < fContactPointY) {
-        fCurrentHeight = fContactPointY;
-        bInAir = false;
-        bInJump = false;
-        if (!bDiveFlag && !energyZero() && aPlayer) aPlayer->crossFade("run", 0.1f);
-    }
-}
-
-void ControllerScript::setCurrentDiveHeight() {
-    float dt = stepLength();
-    fCurrentUpwardVelocity += -2000 * dt;
-    fCurrentUpwardVelocity = platform::clamp(fCurrentUpwardVelocity, -185.0f, 185.0f);
-    if (fallingInPit())
-        fCurrentHeight += -40 * dt;
-    else
-        fCurrentHeight += fCurrentUpwardVelocity * dt;
-    if (fCurrentHeight <= fContactPointY) {
-        bInJump = false;
-        fCurrentHeight = fContactPointY;
-        bInAir = false;
-        duckPlayer();  // a dive lands in a slide
-        bDiveFlag = false;
     }
 }
 
@@ -573,52 +490,19 @@ void ControllerScript::togglePlayerAnimation(bool bValue) {
 // --- input ---
 
 void ControllerScript::SwipeMovementControl() {
+    World world{*this};
     // 1. A request that had to wait.
-    if (bDirectionQueueFlag) {
-        if (!bInAir && directionQueue == SwipeDirection::Jump) {
-            bJumpFlag = true;
-            bDirectionQueueFlag = false;
-        } else if (directionQueue == SwipeDirection::Duck && !bInDuck) {
-            duckPlayer();
-            bDirectionQueueFlag = false;
-        }
-    }
-
-    auto queue = [this](SwipeDirection d) {
-        bDirectionQueueFlag = true;
-        directionQueue = d;
-    };
-    auto laneRight = [this] {
-        if (iLanePosition == 1) return;
-        iLastLanePosition = iLanePosition;
-        iLanePosition += 1;
-        strafePlayer(StrafeDirection::right);
-    };
-    auto laneLeft = [this] {
-        if (iLanePosition == -1) return;
-        iLastLanePosition = iLanePosition;
-        iLanePosition -= 1;
-        strafePlayer(StrafeDirection::left);
-    };
+    motion::takeQueued(*this, world);
 
     // 2. The swipe of this frame.
-    SwipeDirection d = swipeLogic ? swipeLogic->getSwipeDirection() : SwipeDirection::Null;
+    const SwipeDirection d = swipeLogic ? swipeLogic->getSwipeDirection() : SwipeDirection::Null;
     if (d != SwipeDirection::Null) {
         bMouseReleased = false;
         switch (d) {
-            case SwipeDirection::Duck:
-                if (bInDuck) queue(SwipeDirection::Duck);
-                if (!bInAir && !bInDuck) duckPlayer();
-                if (bInAir && !bInDuck) startDive();
-                break;
-            case SwipeDirection::Jump:
-                if (!bInAir)
-                    bJumpFlag = true;
-                else
-                    queue(SwipeDirection::Jump);
-                break;
-            case SwipeDirection::Right: laneRight(); break;
-            case SwipeDirection::Left: laneLeft(); break;
+            case SwipeDirection::Duck: motion::act(*this, RunnerAction::Duck, world); break;
+            case SwipeDirection::Jump: motion::act(*this, RunnerAction::Jump, world); break;
+            case SwipeDirection::Right: motion::act(*this, RunnerAction::Right, world); break;
+            case SwipeDirection::Left: motion::act(*this, RunnerAction::Left, world); break;
             case SwipeDirection::Null: break;
         }
     }
@@ -627,37 +511,17 @@ void ControllerScript::SwipeMovementControl() {
     if (Input::pointerUp()) bMouseReleased = true;
 
     // 4. End of a slide.
-    if (bInDuck && !isPlayingDuck()) {
-        endSlide();
-        if (bDiveFlag) return;
-        if (aPlayer) aPlayer->crossFadeQueued("run", 0.5f);
-    }
+    if (motion::endSlide(*this, world)) return;
 
     // 5. Keys: the first match acts.
-    if (Input::getKeyDown(Key::W) || Input::getKeyDown(Key::Up) || Input::getKeyDown(Key::Space)) {
-        if (!bInAir)
-            bJumpFlag = true;
-        else
-            queue(SwipeDirection::Jump);
-        return;
-    }
-    if (Input::getKeyDown(Key::D) || Input::getKeyDown(Key::Right)) {
-        laneRight();
-        return;
-    }
-    if (Input::getKeyDown(Key::A) || Input::getKeyDown(Key::Left)) {
-        laneLeft();
-        return;
-    }
-    if (Input::getKeyDown(Key::S) || Input::getKeyDown(Key::Down)) {
-        if (bInDuck)
-            queue(SwipeDirection::Duck);
-        else if (!bInAir)
-            duckPlayer();
-        else
-            startDive();
-        return;
-    }
+    if (Input::getKeyDown(Key::W) || Input::getKeyDown(Key::Up) || Input::getKeyDown(Key::Space))
+        motion::act(*this, RunnerAction::Jump, world);
+    else if (Input::getKeyDown(Key::D) || Input::getKeyDown(Key::Right))
+        motion::act(*this, RunnerAction::Right, world);
+    else if (Input::getKeyDown(Key::A) || Input::getKeyDown(Key::Left))
+        motion::act(*this, RunnerAction::Left, world);
+    else if (Input::getKeyDown(Key::S) || Input::getKeyDown(Key::Down))
+        motion::act(*this, RunnerAction::Duck, world);
 }
 
 float ControllerScript::getLeftRightInput() const {

@@ -7,6 +7,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/scene/Script.h"
 #include "run/RunTuning.h"
+#include "run/RunnerMotion.h"
 #include "run/SwipeControls.h"
 
 namespace platform {
@@ -31,7 +32,9 @@ class PlayerSidesColliderScript;
 // Lane-change directions; the member names are also the runner's lane-change clip names.
 enum class StrafeDirection : int { left = 0, right = 1 };
 
-class ControllerScript : public platform::Script {
+// The motion state and its numbers (fCurrentWalkSpeed, bInAir, iLanePosition, fJumpPush, ...)
+// are the RunnerMotion and RunnerTuning it is made of: the rules in RunnerMotion.h move them.
+class ControllerScript : public platform::Script, public RunnerMotion, public RunnerTuning {
 public:
     platform::Node* tPlayer = nullptr;
     platform::Node* tPlayerRotation = nullptr;
@@ -40,20 +43,8 @@ public:
     platform::Node* tFrontCollider = nullptr;
     platform::Vector3 v3BNCDefaultScale{1, 1, 1};
     platform::Vector3 v3BFCDefaultScale{1, 1, 1};
-    float fCurrentWalkSpeed = 0;
     float tCurrentAngle = 0;
-    float fJumpForwardFactor = 0;
-    float fCurrentUpwardVelocity = 0;
-    float fCurrentHeight = 0;
-    float fContactPointY = 0;
-    bool bInAir = false;
-    bool bJumpFlag = false;
-    bool bInJump = false;
-    bool bInDuck = false;
-    bool bDiveFlag = false;
-    bool bExecuteLand = false;
     bool bInStrafe = false;
-    float fForwardAccleration = 0;
     platform::Node* tBlobShadowPlane = nullptr;
     platform::Vector3 CurrentDirection{1, 0, 0};
     PatchesRandomizer* hPatchesRandomizer = nullptr;
@@ -70,8 +61,6 @@ public:
     platform::BoxCollider* bPlayerSidesCollider = nullptr;
     platform::RaycastHit hitInfo;
     bool bGroundhit = false;
-    float fHorizontalDistance = 0;
-    float fCurrentForwardSpeed = 0.5f;
     float fCurrentDistance = 0;
     float fCurrentMileage = 0;
     float fPitPositionX = 0;
@@ -79,22 +68,11 @@ public:
     float fPitFallForwardSpeed = 0;
     int iDeathAnimStartTime = 0;
     int iDeathAnimEndTime = 3;
-    bool JumpAnimationFirstTime = true;
     SwipeControls* swipeLogic = nullptr;
-    int iLanePosition = 0;
-    int iLastLanePosition = 0;
     bool bMouseReleased = true;
     bool bControlsEnabled = true;
-    SwipeDirection directionQueue = SwipeDirection::Null;
-    bool bDirectionQueueFlag = false;
-    float fStartingWalkSpeed = 150;
-    float fEndingWalkSpeed = 230;
-    float fCurrentWalkAccleration = 0.5f;
-    float fJumpPush = RunTuning::kJumpPush;
     float fCurrentDistanceOnPath = 50;
     bool swipeControlsEnabled = true;
-    float fCurrentStrafePosition = 0;
-    float fSpeedMultiplier = 5;
     // Ground height under the runner when its latest pit fall began: a revive after a pit fall
     // puts the runner back on the track beyond the gap at about this height.
     float fPitFallGroundY = 0;
@@ -113,7 +91,6 @@ public:
     int getCurrentLane() const { return iLanePosition; }
     float getCurrentPlayerRotation() const { return tCurrentAngle; }
     float getCurrentWalkSpeed() const { return fCurrentWalkSpeed; }
-    bool isInAir() const { return bInAir || bJumpFlag || bInJump || bDiveFlag; }
     void setCurrentDistanceOnPath(float value) { fCurrentDistanceOnPath = value; }
     void setPitFallLerpValue(float value) { fPitFallLerpValue = value; }
     void setPitFallForwardSpeed(float value) { fPitFallForwardSpeed = value; }
@@ -137,16 +114,12 @@ public:
     bool isSwipeControlEnabled() const { return swipeControlsEnabled; }
 
     // --- fixed-step parts ---
-    void setForwardSpeed();
-    void SetTransform();
     void setShadow();
-    void setCurrentJumpHeight();
-    void setCurrentDiveHeight();
-    platform::Vector3 calculateHorizontalPosition(int iStrafeDirection);
     bool reConfirmPitFalling(const platform::Vector3& v3TargetPosition, int iStrafeDirection);
-    static platform::Vector2 rotateAlongZAxis(platform::Vector2 v, float fAngle);
 
 private:
+    // The scene as the motion rules see it (RunnerMotion.h).
+    struct World;
     bool frozen() const;
     bool energyZero() const;
     bool fallingInPit() const;

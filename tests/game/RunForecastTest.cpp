@@ -93,14 +93,14 @@ TEST(RunForecastTest, FollowsTheRunnerThroughJumpsDivesSlidesAndLaneChanges) {
                 const platform::Vector3 at = player->position();
                 ASSERT_LT((at - s.pos).magnitude(), 0.05f)
                     << "frame " << f << " at " << at.x << "," << at.y << "," << at.z << " forecast " << s.pos.x << ","
-                    << s.pos.y << "," << s.pos.z << " v " << runner->fCurrentForwardSpeed << "/" << s.v << " d "
-                    << runner->fCurrentDistanceOnPath << "/" << s.d << " walk " << runner->fCurrentWalkSpeed << "/"
-                    << s.walk;
-                ASSERT_EQ(s.inAir, runner->bInAir) << "frame " << f;
-                ASSERT_EQ(s.inDuck, runner->bInDuck) << "frame " << f;
-                ASSERT_EQ(s.lane, runner->iLanePosition) << "frame " << f;
-                sawAir |= s.inAir;
-                sawSlide |= s.inDuck;
+                    << s.pos.y << "," << s.pos.z << " v " << runner->fCurrentForwardSpeed << "/"
+                    << s.fCurrentForwardSpeed << " d " << runner->fCurrentDistanceOnPath << "/" << s.d << " walk "
+                    << runner->fCurrentWalkSpeed << "/" << s.fCurrentWalkSpeed;
+                ASSERT_EQ(s.bInAir, runner->bInAir) << "frame " << f;
+                ASSERT_EQ(s.bInDuck, runner->bInDuck) << "frame " << f;
+                ASSERT_EQ(s.iLanePosition, runner->iLanePosition) << "frame " << f;
+                sawAir |= s.bInAir;
+                sawSlide |= s.bInDuck;
             }
             EXPECT_TRUE(sawAir || sawSlide);
         }
