@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -34,10 +35,12 @@ constexpr int kReadRetries = 5;
 constexpr auto kFirstReadWait = std::chrono::milliseconds(10);
 // A failed save is tried again this long after, or at the next save, whichever comes first.
 constexpr auto kRetryDelay = std::chrono::seconds(2);
-// Room held beside the file for the save and the checkpoint that a full disk would refuse: enough
-// for a save of every key and the pages the file grows by when the log is copied into it. It is
-// taken only where it leaves at least as much free again.
+// Room held beside the file for the save and the checkpoint that a full disk would refuse: the
+// file's size and some slack (a save that rewrites every page, and the pages the file grows by
+// when the log is copied into it), 64 KiB at least. It is taken only where it leaves at least
+// as much free again.
 constexpr off_t kReserveBytes = 64 * 1024;
+constexpr off_t kReserveSlack = 32 * 1024;
 // The log is copied into the file and emptied after every save; should that fail (another reader,
 // a full disk), SQLite's own checkpoint starts at this many pages.
 constexpr int kAutoCheckpointPages = 16;
@@ -166,6 +169,7 @@ struct SettingsStore::Writer {
         thread = std::thread([this] { loop(); });
     }
     std::string reservePath() const { return path + "-reserve"; }
+    // Takes or grows the reserve where the disk has room for it.
     void holdReserve();
     bool giveBackReserve();
     bool checkpoint() {
@@ -194,7 +198,7 @@ struct SettingsStore::Writer {
     bool writable = false;
     bool writesAllowed = true;  // false while the file could not be read
     bool failing = false;
-    bool reserveHeld = false;
+    off_t reserveHeld = 0;  // bytes
     Batch working;
 
     std::thread thread;
@@ -243,30 +247,37 @@ int SettingsStore::Writer::openDatabase(bool readOnly, bool immutable) {
 }
 
 void SettingsStore::Writer::holdReserve() {
-    if (reserveHeld) return;
-    const std::string file = reservePath();
+    // As much as a save of every page of the file takes in the log, and the checkpoint's growth.
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && st.st_size >= kReserveBytes) {
-        reserveHeld = true;
+    const off_t fileSize = ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    const off_t wanted = std::max(kReserveBytes, (fileSize + kReserveSlack + 4095) / 4096 * 4096);
+    if (reserveHeld >= wanted) return;
+    const std::string file = reservePath();
+    if (::stat(file.c_str(), &st) == 0 && st.st_size >= wanted) {
+        reserveHeld = st.st_size;
         return;
     }
+    const off_t held = ::stat(file.c_str(), &st) == 0 ? st.st_size : 0;
     struct statvfs fs {};
     const std::string folder = std::filesystem::path(path).parent_path().string();
     if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return;
-    if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 2ull * kReserveBytes) return;
+    // Taken only where as much again stays free.
+    const unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    if (free < static_cast<unsigned long long>(wanted - held) + static_cast<unsigned long long>(wanted)) return;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
-    const bool ok = ::posix_fallocate(fd, 0, kReserveBytes) == 0;
+    const bool ok = ::posix_fallocate(fd, 0, wanted) == 0;
     ::close(fd);
-    if (ok)
-        reserveHeld = true;
-    else
+    if (ok) {
+        reserveHeld = wanted;
+    } else if (held == 0) {
         ::unlink(file.c_str());
+    }
 }
 
 bool SettingsStore::Writer::giveBackReserve() {
     const bool had = ::unlink(reservePath().c_str()) == 0;
-    reserveHeld = false;
+    reserveHeld = 0;
     return had;
 }
 

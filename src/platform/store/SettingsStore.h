@@ -22,8 +22,9 @@
 // disk's space), and the changes stay queued until a later try succeeds.
 //
 // The log never grows with the saves: it is copied into the file and emptied after each one.
-// Where the disk has room, 64 KiB are held beside the file ("<file>-reserve") and given back when
-// a write fails, so that the save and the checkpoint that a full disk refused can still complete.
+// Where the disk has room, space for a save of the whole file (64 KiB at least) is held beside it
+// ("<file>-reserve") and given back when a write fails, so that the save and the checkpoint that
+// a full disk refused can still complete.
 //
 // Transient keys (see StoreKey) are kept in memory only. A write of the value a key already
 // holds changes nothing and marks nothing to save. A key once present stays present for the

@@ -301,12 +301,15 @@ TEST_F(SettingsStoreRecoveryTest, ManySavesKeepTheLogSmallOnLittleDisks) {
     }
 }
 
-// Another writer fills the disk to the last byte. The store keeps some room in reserve, which it
-// gives back for the save and the checkpoint that need it; once the disk has room again, saving
-// goes on and nothing that was kept in memory is lost.
+// Another writer fills the disk to the last byte. The store keeps some room in reserve, as much
+// as a save of the whole file takes, which it gives back for the save and the checkpoint that
+// need it; once the disk has room again, saving goes on and nothing kept in memory is lost.
 TEST_F(SettingsStoreRecoveryTest, SavingResumesOnceAFullDiskHasRoomAgain) {
     for (const char* size : kLittleDisks) {
         SCOPED_TRACE(size);
+        // A long text rewritten at every change, as the reporter's pending entries are, where the
+        // disk can hold one.
+        const size_t longText = std::string(size) == "64k" ? 0 : 100 * 1024;
         const fs::path folder = dir / (std::string("disk-") + size);
         test_support::TmpfsMount disk(folder, size);
         if (!disk.ok()) GTEST_SKIP() << disk.why();
@@ -315,10 +318,13 @@ TEST_F(SettingsStoreRecoveryTest, SavingResumesOnceAFullDiskHasRoomAgain) {
         {
             SettingsStore s(at);
             s.setInt("bestScore", 1);
+            s.setString("pending", std::string(longText, 'a'));
             ASSERT_TRUE(s.save());
+            ASSERT_TRUE(s.save());  // the reserve follows the file's size after a save
             fillDisk(folder / "filler");
             // New keys, so that the file itself must grow by a page or more.
             for (int k = 0; k < 24; ++k) s.setString("key" + std::to_string(k), std::string(120, 'k'));
+            s.setString("pending", std::string(longText, 'b'));
             s.setInt("bestScore", 2);
             const bool savedWhileFull = s.save();
             // A 64-KiB disk has no room for a reserve besides the file and its log's index.
@@ -339,6 +345,7 @@ TEST_F(SettingsStoreRecoveryTest, SavingResumesOnceAFullDiskHasRoomAgain) {
         SettingsStore again(at);
         EXPECT_EQ(again.getInt("bestScore", 0), 21);
         EXPECT_EQ(again.getString("key23"), std::string(120, 'k'));
+        EXPECT_EQ(again.getString("pending"), std::string(longText, 'b'));
         EXPECT_EQ(asideCount(folder), 0);
     }
 }
