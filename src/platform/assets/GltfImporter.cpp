@@ -100,7 +100,7 @@ private:
         return true;
     }
 
-    static float component(const View& v, size_t i, int c) {
+    [[gnu::always_inline]] static float component(const View& v, size_t i, int c) {
         if (!v.data) return 0.0f;
         const unsigned char* p = v.data + v.stride * i;
         switch (v.componentType) {

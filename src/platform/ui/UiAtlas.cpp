@@ -44,7 +44,7 @@ struct UiAtlas::Page {
     }
 };
 
-UiAtlas::UiAtlas() { addPage(); }
+UiAtlas::UiAtlas(bool pixels) : pixels_(pixels) { addPage(); }
 UiAtlas::~UiAtlas() = default;
 
 UiAtlas::Page& UiAtlas::addPage() {

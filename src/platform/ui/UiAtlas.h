@@ -30,7 +30,8 @@ struct AtlasSprite {
 class UiAtlas {
 public:
     static constexpr int kPageSize = 1024;
-    UiAtlas();
+    // Without pixels, the pages hold none until ensurePixels (as after loadSpriteIndex).
+    explicit UiAtlas(bool pixels = true);
     ~UiAtlas();
     UiAtlas(const UiAtlas&) = delete;
     UiAtlas& operator=(const UiAtlas&) = delete;

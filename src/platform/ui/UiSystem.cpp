@@ -49,7 +49,7 @@ bool isCanvasRoot(const Node* node) {
 
 UiSystem::UiSystem(Engine& engine)
     : engine_(engine),
-      atlas_(std::make_unique<UiAtlas>()),
+      atlas_(std::make_unique<UiAtlas>(false)),  // pixels with the first frame that draws
       fonts_(std::make_unique<UiFonts>(*atlas_)),
       localization_(engine) {
     // Room for a busy screen up front, so that a dialog or banner shown for the first time in a
