@@ -240,6 +240,13 @@ void buildGameScene(platform::Engine& engine) {
         if (auto* clips = prisoner->getComponent<platform::ClipPlayer>()) {
             for (const char* loop : {"run", "glide"})
                 if (auto* st = clips->state(loop)) st->wrapMode = platform::WrapMode::Loop;
+            // Through the first countdown the clips stand still: the runner waits in the run's
+            // first stride rather than in the pose it was modelled in.
+            if (clips->state("run")) {
+                clips->play("run");
+                clips->sample();
+                clips->stop();
+            }
         }
         auto* blink = prisoner->addComponent<run::PlayerController>();
         auto normal = std::make_shared<platform::Material>("Prisoner");
