@@ -10,6 +10,7 @@
 #include "run/InGameScript.h"
 #include "run/PatchCheckpoints.h"
 #include "run/PatchesRandomizer.h"
+#include "run/RunnerMotion.h"
 
 namespace run {
 
@@ -105,21 +106,20 @@ void CheckPointsMain::SetNextPatchCPs() {
 float CheckPointsMain::SetNextMidPointandRotation(float CurrentDistanceOnPath, float CurrentForwardSpeed) {
     float d = CurrentDistanceOnPath;
     const float v = CurrentForwardSpeed;
-    CurrentPercent = (d + v) / fPathLength;
+    CurrentPercent = motion::pathPercent(d, v, fPathLength);
     if (CurrentPercent >= 1.0f) {
         const float finished = fPathLength;
         if (hPatchesRandomizer) hPatchesRandomizer->createNewPatch();
-        d = std::abs(d + v - finished);
+        d = motion::carryOver(d, v, finished);
         if (hControllerScript) hControllerScript->setCurrentDistanceOnPath(d);
         SetCurrentPatchCPs();
         SetNextPatchCPs();
-        CurrentPercent = (d + v) / fPathLength;
+        CurrentPercent = motion::pathPercent(d, v, fPathLength);
     }
     const Vector3 p = Interp(CPPositions, CurrentPercent);
     Current_MidPoint = Vector2(p.x, p.z);
     CurrentDir = tangent(CPPositions, CurrentPercent);
-    CurrentAngle = PosAngleofVector(CurrentDir);
-    if (CurrentAngle > 180.0f) CurrentAngle -= 360.0f;
+    CurrentAngle = motion::headingOf(CurrentDir);
     return d + v;
 }
 

@@ -3,6 +3,11 @@
 // the current patch, heading, lane, ground by a downward line cast, shadow and the two collision
 // sensors. Also the runner's actions (jump, dive, slide, lane-change clips, stumble, pit fall,
 // death scene, revive) and, once per frame, the swipe and key input step.
+//
+// The rules of motion are in RunnerMotion.h, shared with the bot's forecast; this class is their
+// world. Its parts: ControllerScript.cpp (start-up, launch, peers), ControllerMotion.cpp (the
+// fixed step), ControllerActions.cpp (the actions' clips), ControllerDeath.cpp (death scene and
+// revive), ControllerInput.cpp (the input step).
 #include "platform/core/Math.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/scene/Script.h"
