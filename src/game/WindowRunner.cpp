@@ -49,7 +49,7 @@ constexpr double kOffscreenDefaultSeconds = 10.0;
 }  // namespace
 
 const char* windowUsage() {
-    return "window: [--screenshot SECONDS:FILE]... [--fullscreen] [--mute] [--gles]\n"
+    return "window: [--screenshot SECONDS:FILE]... [--fullscreen] [--mute] [--gles] [--msaa N]\n"
            "        [--simulate-context-loss SECONDS]  (F11 toggles fullscreen)\n";
 }
 
@@ -80,6 +80,15 @@ std::optional<WindowRunnerOptions> takeWindowOptions(std::vector<std::string>& a
             w.mute = true;
         } else if (a == "--gles") {
             w.gles = true;
+        } else if (a == "--msaa") {
+            const std::string v = i + 1 < args.size() ? args[++i] : std::string();
+            int n = -1;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (v.empty() || ec != std::errc() || p != v.data() + v.size() || n < 0 || n > 16) {
+                error = "bad --msaa '" + v + "' (expected 0 to 16 samples)";
+                return std::nullopt;
+            }
+            w.msaa = n;
         } else if (a == "--simulate-context-loss") {
             double s = 0;
             const std::string v = i + 1 < args.size() ? args[++i] : std::string();
@@ -147,6 +156,7 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         a.window.height = w.screenGiven ? o.screenHeight : 960;
         a.window.fullscreen = w.fullscreen;
         a.window.gles = w.gles;
+        a.window.msaaSamples = w.msaa;
         a.contextLossSeconds = w.contextLossSeconds;
         a.window.iconFile = (platform::Resources::assetsRoot() / "icon.png").string();
         a.audio = !w.mute;

@@ -20,6 +20,7 @@ struct WindowRunnerOptions {
     bool mute = false;                         // --mute: no audio device
     bool gles = false;                         // --gles: OpenGL ES 3.0 through EGL, as on a phone
     std::optional<double> contextLossSeconds;  // --simulate-context-loss SECONDS
+    int msaa = 4;                              // --msaa N: samples per pixel, 0 for none
 };
 
 // Takes the window's own arguments out of `args` (leaving --screen for the common parser, which
