@@ -208,6 +208,7 @@ bool WindowApp::loseContext() {
     }
     ++contextLosses_;
     Log::info("Window: GL context lost and made again (" + window_->glDescription() + ")");
+    warmUp();  // everything goes up again now, not piece by piece in the frames that follow
     return true;
 }
 

@@ -7,9 +7,12 @@
 #include <cstdlib>
 
 #include "platform/app/WindowApp.h"
+#include "platform/assets/Model.h"
+#include "platform/assets/Resources.h"
 #include "platform/render/GlOverlay.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/GlTestScene.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
@@ -23,10 +26,16 @@ using namespace platform;
 
 namespace {
 
-// Everything the renderer uploads: shared and single meshes, a mipmapped texture, a see-through
-// material, the UI atlas's sprites and glyphs, and the renderer's own overlay rectangles.
+// Everything the renderer uploads: shared and single meshes, a skinned character, a mipmapped
+// texture, a see-through material, the UI atlas's sprites and glyphs, and the renderer's own
+// overlay rectangles.
 void buildEverything(Engine& engine) {
     gltest::buildScene(engine);
+    if (auto runner = Model::load(Resources::assetsRoot() / "models/characters/Prisoner.glb")) {
+        Node* n = runner->instantiate(engine);
+        n->setLocalPosition({-0.5f, 0, -6});
+        n->setLocalEulerAngles({0, 200, 0});
+    }
     auto checker = std::make_shared<Texture>();
     checker->width = checker->height = 32;
     for (int y = 0; y < 32; ++y)
@@ -146,11 +155,14 @@ TEST(GlContext, ALostContextIsRebuiltAndDrawsTheSameFrame) {
     const size_t pages = app->renderer().overlay().cachedTextures();
     ASSERT_GT(meshes, 0u);
     ASSERT_GT(pages, 0u);
+    bool skinned = false;
+    for (MeshRenderer* r : engine.system<RenderWorld>().renderers())
+        skinned = skinned || (r->mesh() && r->mesh()->skinned());
+    EXPECT_TRUE(skinned) << "a skinned mesh goes through the loss too";
 
     ASSERT_TRUE(app->loseContext());
     EXPECT_EQ(app->contextLosses(), 1);
     EXPECT_TRUE(app->renderer().ready());
-    EXPECT_EQ(app->renderer().cachedMeshCount(), 0u) << "nothing is kept from the old context";
     const Image after = drawFrame(*app, engine);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(app->renderer().cachedMeshCount(), meshes);
