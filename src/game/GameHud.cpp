@@ -67,7 +67,9 @@ void buildHud(platform::Engine& engine) {
 
     // The guide's hint sits low, between the banner and the runner's feet, where the road has
     // already been run: up the screen it would hide the very obstacle it is about.
-    Node* guideHint = uib::sprite(play, "Guide", l::kPanel, {0.5f, 0.17f}, {960, 360}, {0, 0}, true, {1, 1, 1, 0.94f});
+    // Held just above the banner strip (150 units) in units, not in screen fractions, so that a
+    // short wide window keeps it clear of the banner too.
+    Node* guideHint = uib::sprite(play, "Guide", l::kPanel, {0.5f, 0}, {960, 360}, {0, 345}, true, {1, 1, 1, 0.94f});
     // The gesture on the left, the key on the right, the words under both.
     Node* gesture = uib::box(guideHint, "Gesture", {0.5f, 1}, {300, 220}, {-190, -125});
     const char* const arrowLooks[4] = {"arrow_up", "arrow_right", "arrow_down", "arrow_left"};
@@ -161,7 +163,7 @@ void buildHud(platform::Engine& engine) {
     // More-diamonds dialog: what the revive costs against what the player has, and the way on
     // (the store, or Revive once a video has made up the difference).
     Node* more = dialog(root, "MoreDialog", "more_title", {860, 1060}, board);
-    uib::label(board, "Text", "more_text", 50, c::kInk, {0.5f, 1}, {760, 150}, {0, -235})
+    uib::label(board, "Text", "more_text", 50, c::kInk, {0.5f, 1}, {800, 130}, {0, -250})
         ->getComponent<platform::Label>()
         ->setWrap(true);
     const struct {

@@ -103,10 +103,12 @@ Node* buildMainMenu(Node* root, frontend::MenuController* menu) {
     Node* rank =
         uib::button(p, "RankButton", l::kButtonBlue, "menu_rank", {0.5f, 0.38f}, {400, 150}, {215, -230}, l::kRank, 56);
     rank->addComponent<frontend::RankEvent>()->menuRoot = root;
-    uib::label(p, "Controls", platform::Input::touchOnly() ? "menu_controls_touch" : "menu_controls", 44, c::kWhite,
-               {0.5f, 0}, {980, 200}, {0, 170})
-        ->getComponent<platform::Label>()
-        ->setWrap(true);
+    // Across the whole screen less a margin: a wide window takes the help in fewer lines.
+    Node* controls = uib::label(p, "Controls", platform::Input::touchOnly() ? "menu_controls_touch" : "menu_controls",
+                                44, c::kWhite, {0.5f, 0}, {980, 200}, {0, 170});
+    controls->getComponent<platform::Label>()->setWrap(true);
+    controls->getComponent<platform::UiRect>()->setAnchors({0, 0}, {1, 0});
+    controls->getComponent<platform::UiRect>()->setOffsets({50, 70}, {-50, 270});
     return p;
 }
 

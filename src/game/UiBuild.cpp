@@ -47,6 +47,8 @@ Node* canvas(platform::Engine& engine, const char* name, int sortOrder) {
     auto* c = n->addComponent<platform::UiCanvas>();
     c->setReferenceResolution({1080, 1920});
     c->setMatchWidthOrHeight(0.0f);  // portrait: the width decides, taller screens get more room
+    // Text of 44 units stays at 13 px or more, however short the window.
+    c->setMinimumScale(0.3f);
     c->setSortOrder(sortOrder);
     n->addComponent<FitCanvas>();
     n->addComponent<platform::UiCamera>();

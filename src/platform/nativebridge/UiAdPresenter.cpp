@@ -1,5 +1,6 @@
 #include "platform/nativebridge/UiAdPresenter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/Engine.h"
@@ -68,7 +69,7 @@ void buildBoard(Node* root) {
     for (size_t i = 0; i < kBoardRows; ++i) {
         Node* row = panel->createChild("Row" + std::to_string(i + 1));
         row->addComponent<UiRect>()->place({0.5f, 1}, {760, 90}, {0, -230.0f - 96.0f * static_cast<float>(i)});
-        auto* back = row->addComponent<Sprite>("white");
+        auto* back = row->addComponent<Sprite>("panel", Sprite::Type::Sliced);
         back->setColor({0.23f, 0.29f, 0.48f, i % 2 ? 0.0f : 0.08f});
         label(row, "Rank", "", 52, {0, 0.5f}, {110, 90}, kInk, {70, 0});
         Label* name = label(row, "Name", "ui.board.you", 52, {0, 0.5f}, {330, 90}, kInk, {300, 0});
@@ -96,7 +97,9 @@ Node* UiAdPresenter::ensure() {
     Node* root = engine_.createNode("DesktopPluginOverlay");
     root->dontDestroyOnLoad();
     root->addComponent<UiRect>()->fill();
-    root->addComponent<UiCanvas>()->setSortOrder(10000);
+    auto* canvas = root->addComponent<UiCanvas>();
+    canvas->setSortOrder(10000);
+    canvas->setMinimumScale(0.3f);
 
     // The banner first: every full-screen part is drawn over it.
     Node* banner = root->createChild("Banner");
@@ -125,7 +128,16 @@ Node* UiAdPresenter::ensure() {
     return root;
 }
 
-Node* UiAdPresenter::part(const char* name) { return ensure()->find(name); }
+Node* UiAdPresenter::part(const char* name) {
+    Node* root = ensure();
+    // Scaled as the game's own panels are: the whole portrait reference fits the screen (the
+    // width decides on a tall one, the height on a wide one), never under a readable floor.
+    if (auto* c = root->getComponent<UiCanvas>()) {
+        const auto& in = engine_.input();
+        c->setMatchWidthOrHeight(in.screenWidth * 1920 > in.screenHeight * 1080 ? 1.0f : 0.0f);
+    }
+    return root->find(name);
+}
 
 void UiAdPresenter::showVideo(float secondsLeft, float totalSeconds) {
     log_.showVideo(secondsLeft, totalSeconds);
@@ -169,9 +181,13 @@ void UiAdPresenter::showLeaderboard(const std::string& board, const std::vector<
         if (i >= best.size()) continue;
         row->find("Rank")->getComponent<Label>()->setText(std::to_string(i + 1));
         row->find("Score")->getComponent<Label>()->setText(grouped(best[i]));
-        if (i == 0) row->getComponent<Sprite>()->setColor({1.0f, 0.82f, 0.25f, 0.9f});
+        if (i == 0) row->getComponent<Sprite>()->setColor({1.0f, 0.82f, 0.25f, 1});
     }
     if (Node* empty = panel->find("Board/Empty")) empty->setActive(best.empty());
+    // The board is as tall as its rows: the title, the rows (or the empty note), the close button.
+    const size_t rows = std::clamp<size_t>(best.size(), 2, kBoardRows);
+    if (Node* b = panel->find("Board"))
+        b->getComponent<UiRect>()->place({0.5f, 0.54f}, {880, 230.0f + 96.0f * static_cast<float>(rows) + 250.0f});
     panel->setActive(true);
 }
 

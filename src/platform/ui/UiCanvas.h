@@ -20,6 +20,11 @@ public:
     float matchWidthOrHeight() const { return match_; }
     // Clamped to [0, 1].
     void setMatchWidthOrHeight(float match);
+    // Never fewer pixels per reference unit than this (0, the default: no floor). In a short wide
+    // window a portrait layout scaled to fit the height would shrink its text past reading; with
+    // a floor it stays readable and the layout, held by its anchors, gives way instead.
+    float minimumScale() const { return minimumScale_; }
+    void setMinimumScale(float scale) { minimumScale_ = scale > 0 ? scale : 0; }
     int sortOrder() const { return sortOrder_; }
     void setSortOrder(int order) { sortOrder_ = order; }
 
@@ -33,6 +38,7 @@ protected:
 private:
     Vector2 reference_{1080, 1920};
     float match_ = 0.5f;
+    float minimumScale_ = 0;
     int sortOrder_ = 0;
 };
 

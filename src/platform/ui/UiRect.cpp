@@ -51,7 +51,7 @@ void UiCanvas::setMatchWidthOrHeight(float match) {
 float UiCanvas::scaleFor(float w, float h) const {
     if (w <= 0 || h <= 0) return 1;
     const float lw = std::log2(w / reference_.x), lh = std::log2(h / reference_.y);
-    return std::exp2(lw + (lh - lw) * match_);
+    return std::max(minimumScale_, std::exp2(lw + (lh - lw) * match_));
 }
 
 void UiCanvas::onAttach() {
