@@ -55,14 +55,19 @@ public:
     }
     void update() override {
         const float cut = badge->activeSelf() ? 0 : kBadgeRow;
-        if (cut == cut_) return;
+        const bool wide = uib::shortWindow(*node()->engine());
+        if (cut == cut_ && wide == wide_) return;
         cut_ = cut;
+        wide_ = wide;
+        // In a short window the buttons stand in a column beside the board instead of under it.
         for (size_t i = 0; i + 1 < below_.size(); ++i) {
             const Placed& p = below_[i];
-            p.rect->setOffsets({p.min.x, p.min.y + cut * 0.5f}, {p.max.x, p.max.y + cut * 0.5f});
+            const platform::Vector2 d = wide ? platform::Vector2{560, 670} : platform::Vector2{0, cut * 0.5f};
+            p.rect->setOffsets({p.min.x + d.x, p.min.y + d.y}, {p.max.x + d.x, p.max.y + d.y});
         }
         const Placed& b = below_.back();  // the board, about its centre
-        b.rect->setOffsets({b.min.x, b.min.y + cut * 0.5f}, {b.max.x, b.max.y - cut * 0.5f});
+        const float dx = wide ? -400.0f : 0.0f;
+        b.rect->setOffsets({b.min.x + dx, b.min.y + cut * 0.5f}, {b.max.x + dx, b.max.y - cut * 0.5f});
     }
 
 private:
@@ -72,6 +77,7 @@ private:
     };
     std::vector<Placed> below_;
     float cut_ = -1;
+    bool wide_ = false;
 };
 
 Node* buildMainMenu(Node* root, frontend::MenuController* menu) {

@@ -66,6 +66,9 @@ StorePanel buildStorePanel(Node* root, bool inRun) {
     s.backButton =
         uib::button(s.panel, "BackButton", l::kButtonRed, "common_back", {0.5f, 0}, {420, 150}, {0, 150}, l::kBack, 60);
     if (inRun) buildBalance(s.panel, "Balance");
+    // A short window: the board down to the top edge, Back beside it.
+    uib::giveWay(s.board, {0, -60});
+    uib::giveWay(s.backButton, {-720, 0});
     return s;
 }
 

@@ -1,5 +1,8 @@
 #include "game/UiBuild.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "game/GameContent.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Script.h"
@@ -39,7 +42,47 @@ public:
         c->setMatchWidthOrHeight(wide ? 1.0f : 0.0f);
     }
 };
+// Moves the nodes registered with giveWay while the window is short.
+class GiveWay : public platform::Script {
+public:
+    struct Moved {
+        platform::UiRect* rect;
+        Vector2 min, max, delta;
+    };
+    std::vector<Moved> moved;
+    void update() override {
+        const bool now = shortWindow(*node()->engine());
+        if (now == short_) return;
+        short_ = now;
+        for (const Moved& m : moved) {
+            const Vector2 d = now ? m.delta : Vector2{0, 0};
+            m.rect->setOffsets({m.min.x + d.x, m.min.y + d.y}, {m.max.x + d.x, m.max.y + d.y});
+        }
+    }
+
+private:
+    bool short_ = false;
+};
+
+constexpr float kMinimumScale = 0.3f;
 }  // namespace
+
+bool shortWindow(platform::Engine& engine) {
+    const auto& in = engine.input();
+    if (in.screenWidth <= 0 || in.screenHeight <= 0) return false;
+    const float w = static_cast<float>(in.screenWidth), h = static_cast<float>(in.screenHeight);
+    const float scale = std::max(kMinimumScale, std::min(w / 1080.0f, h / 1920.0f));
+    return w > h && h / scale < 1500.0f;
+}
+
+void giveWay(Node* node, Vector2 delta) {
+    Node* top = node;
+    while (top->parent()) top = top->parent();
+    auto* g = top->getComponent<GiveWay>();
+    if (!g) g = top->addComponent<GiveWay>();
+    platform::UiRect* r = rectOf(node);
+    g->moved.push_back({r, r->offsetMin(), r->offsetMax(), delta});
+}
 
 Node* canvas(platform::Engine& engine, const char* name, int sortOrder) {
     Node* n = engine.createNode(name);
@@ -48,7 +91,7 @@ Node* canvas(platform::Engine& engine, const char* name, int sortOrder) {
     c->setReferenceResolution({1080, 1920});
     c->setMatchWidthOrHeight(0.0f);  // portrait: the width decides, taller screens get more room
     // Text of 44 units stays at 13 px or more, however short the window.
-    c->setMinimumScale(0.3f);
+    c->setMinimumScale(kMinimumScale);
     c->setSortOrder(sortOrder);
     n->addComponent<FitCanvas>();
     n->addComponent<platform::UiCamera>();
@@ -71,7 +114,8 @@ Node* panel(Node* parent, const char* name) {
 Node* shade(Node* parent, const char* name, const platform::Color& color) {
     Node* n = parent->createChild(name);
     // Past the edges: the shade covers the screen under a display cutout too, outside the safe
-    // area the dialog keeps to.
+    // area the dialog keeps to, and the small white image stretched this far fades over its last
+    // half texel off the screen (a wide window showed light bands at its sides).
     rectOf(n)->fill(-400);
     auto* s = n->addComponent<platform::Sprite>(looks::kWhite);
     s->setColor(color);

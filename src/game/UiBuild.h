@@ -49,6 +49,12 @@ inline constexpr const char* kGlow = "glow";
 inline constexpr const char* kWhite = "white";
 }  // namespace looks
 
+// True in a short wide window (a landscape desktop window like 1060 x 400): at the canvases'
+// readable floor the portrait layout is taller than the screen, and panels move aside instead.
+bool shortWindow(platform::Engine& engine);
+// In a short window, `node` moves by `delta` reference units (and back when the window grows).
+void giveWay(platform::Node* node, platform::Vector2 delta);
+
 // A canvas over the whole screen with the UI camera on it.
 platform::Node* canvas(platform::Engine& engine, const char* name, int sortOrder = 0);
 
