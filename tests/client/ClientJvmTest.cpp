@@ -1,4 +1,6 @@
 // The client over the real JNI bridge, against the Java test plug-in in an embedded VM.
+#include <algorithm>
+
 #include "ClientFixture.h"
 #include "common/TestJvm.h"
 
@@ -98,6 +100,34 @@ TEST_F(ClientJvmTest, EventsFromJavaReachTheirHandlers) {
     ASSERT_TRUE(jvm->callStatic(plugin, "raiseEvent", args, JavaReturn::Void()).ok);
     settle();
     EXPECT_EQ(logouts, 2);
+}
+
+// A Java plug-in whose thread raises events without end while the game runs: every frame ends,
+// having run a bounded share of them, and once the flood stops what is left drains in a few
+// frames, since the queue keeps only the newest.
+TEST_F(ClientJvmTest, AFloodOfEventsFromJavaLeavesEveryFrameBounded) {
+    startClient(jvm);
+    settle();
+    long handled = 0;
+    Client::Native()->RegisterEvent("Flood", [&](const VelmoPlugin::JObjectPtr&) { ++handled; });
+    const JavaArgs args{JavaArg("Flood")};
+    ASSERT_TRUE(jvm->callStatic(plugin, "startFlood", args, JavaReturn::Void()).ok);
+    auto flooded = [&] { return jvm->callStatic(plugin, "flooded", {}, JavaReturn::Long()).longValue(-1); };
+    long most = 0;
+    for (int f = 0; f < 180 || flooded() < static_cast<long>(platform::Engine::kMaxOutsidePosts); ++f) {
+        const long before = handled;
+        frames(1);
+        most = std::max(most, handled - before);
+    }
+    const auto sent = jvm->callStatic(plugin, "stopFlood", {}, JavaReturn::Long()).longValue(-1);
+    EXPECT_LE(most, static_cast<long>(platform::Engine::kMaxPostedPerFrame));
+    constexpr int kDrainFrames = platform::Engine::kMaxOutsidePosts / platform::Engine::kMaxPostedPerFrame + 1;
+    for (int f = 0; f < kDrainFrames; ++f) frames(1);
+    const long drained = handled;
+    frames(1);
+    EXPECT_EQ(handled, drained) << "more was queued than the queue keeps";
+    EXPECT_LE(handled, sent);
+    EXPECT_GT(handled, 0);
 }
 
 }  // namespace

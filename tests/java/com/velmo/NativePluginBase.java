@@ -87,6 +87,38 @@ public class NativePluginBase {
         });
     }
 
+    private volatile Thread flooder;
+    private final java.util.concurrent.atomic.AtomicLong flooded = new java.util.concurrent.atomic.AtomicLong();
+
+    /** Raises `evt` without end from a thread of its own, until stopFlood. */
+    public static void startFlood(String evt) {
+        INSTANCE.flooded.set(0);
+        Thread t = new Thread(() -> {
+            while (!Thread.currentThread().isInterrupted()) {
+                NativeDelegate d = INSTANCE.delegate;
+                if (d != null) d.onEvent(evt, "{\"n\":" + INSTANCE.flooded.getAndIncrement() + "}");
+            }
+        }, "velmo-plugin-flood");
+        t.setDaemon(true);
+        INSTANCE.flooder = t;
+        t.start();
+    }
+
+    /** Events raised by the flood so far. */
+    public static long flooded() {
+        return INSTANCE.flooded.get();
+    }
+
+    /** Stops the flood; every event it raised has been handed over when this returns. */
+    public static long stopFlood() throws InterruptedException {
+        Thread t = INSTANCE.flooder;
+        if (t == null) return 0;
+        t.interrupt();
+        t.join();
+        INSTANCE.flooder = null;
+        return INSTANCE.flooded.get();
+    }
+
     /** Waits until every answer queued so far has been handed to the delegate. */
     public static void drain() throws Exception {
         INSTANCE.answers.submit(() -> {}).get();
