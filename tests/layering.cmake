@@ -40,7 +40,7 @@ set(rank_nativebridge 7)
 set(rank_app 8)
 
 # --- 3. backends: name, what an include of it looks like, and the files that may include it
-set(backends SDL GL JNI SQLite curl tinygltf OpenSSL FreeType libzip vorbis)
+set(backends SDL GL JNI SQLite curl tinygltf OpenSSL FreeType libzip vorbis zlib)
 set(backend_SDL_include "SDL[^/]*\\.h|SDL2/")
 set(backend_SDL_files platform/app/SdlInput.cpp platform/app/Window.cpp platform/app/WindowApp.cpp
     platform/audio/SdlAudioDevice.cpp)
@@ -63,6 +63,8 @@ set(backend_libzip_include "zip\\.h")
 set(backend_libzip_files platform/assets/Bundle.cpp platform/assets/BundleWriter.cpp platform/assets/PackageSource.cpp)
 set(backend_vorbis_include "vorbis/|ogg/")
 set(backend_vorbis_files platform/audio/OggReader.cpp)
+set(backend_zlib_include "zlib\\.h")
+set(backend_zlib_files platform/core/Deflate.cpp)
 
 if(NOT SRC)
   message(FATAL_ERROR "layering.cmake: pass -DSRC=<the src folder>")

@@ -66,12 +66,7 @@ ContentCache* cache() {
     return engine ? &engine->system<ContentCache>() : nullptr;
 }
 
-bool clockSeed = false;
-
 }  // namespace
-
-void setSeedFromClock(bool fromClock) { clockSeed = fromClock; }
-bool seedFromClock() { return clockSeed; }
 
 std::filesystem::path GameContent::modelsDir() { return platform::Resources::assetsRoot() / "models"; }
 std::filesystem::path GameContent::soundsDir() { return platform::Resources::assetsRoot() / "sounds"; }

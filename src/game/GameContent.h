@@ -28,9 +28,5 @@ struct GameContent {
     static void preload(const std::string& relativePath);
 };
 
-// Whether the game scene takes its random seed from the clock (a player's run) or keeps the
-// engine's seed (headless runs, tests, benchmarks: replayable).
-void setSeedFromClock(bool fromClock);
-bool seedFromClock();
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/GameContent.h"
+#include "game/RunRecords.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/anim/ClipPlayer.h"
@@ -175,6 +176,8 @@ void traceRun(platform::Engine& engine, std::string& out) {
 void buildHud(platform::Engine& engine);
 
 void buildGameScene(platform::Engine& engine) {
+    // First of all: a record takes the generator and the settings before anything draws or reads.
+    if (RunRecords* records = RunRecords::of(engine)) records->gameSceneBuilding();
     auto& physics = engine.system<platform::PhysicsWorld>();
     run::RunLayers::applyCollisionMatrix(physics);
 
@@ -222,7 +225,6 @@ void buildGameScene(platform::Engine& engine) {
     auto* stream = player->addComponent<run::PatchesRandomizer>();
     stream->patchManager = patches;
     auto* generator = player->addComponent<run::ElementsGenerator>();
-    generator->bSeedFromClock = seedFromClock();
     for (const auto& file : GameContent::obstacles())
         generator->obstaclePrefabs.push_back(obstacleTemplate(engine, file));
     generator->powerupPrefabs.push_back(pickupTemplate(engine, "items/Magnet.glb"));

@@ -8,11 +8,14 @@
 #include <fstream>
 #include <memory>
 
+#include <stdlib.h>
+
 #include "game/AutoPlayer.h"
 #include "game/FrameStats.h"
 #include "game/GameEngine.h"
 #include "game/MenuPilot.h"
 #include "game/QuitSignals.h"
+#include "game/RunRecords.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
 #include "platform/core/Log.h"
@@ -21,11 +24,102 @@
 #include "platform/ui/UiSystem.h"
 
 namespace game {
+namespace {
+
+// A record plays in a session of its own: settings in a folder that goes at the end, the client
+// started as a session starts it, then the record's run from its first frame to its last, traced.
+int replayHeadless(const RunnerOptions& options, RunRecord record, std::string& summary) {
+    char pattern[] = "/tmp/runaway-replay-XXXXXX";
+    const char* temp = ::mkdtemp(pattern);
+    if (!temp) {
+        summary = "cannot make a folder for the replay's settings";
+        return 1;
+    }
+    struct Remove {
+        std::filesystem::path dir;
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } remove{temp};
+    RunnerOptions o = options;
+    o.dataDir = temp;
+    std::ofstream trace;
+    if (!o.traceFile.empty()) {
+        trace.open(o.traceFile, std::ios::binary | std::ios::trunc);
+        if (!trace) {
+            summary = "cannot write trace " + o.traceFile;
+            return 2;
+        }
+    }
+    std::string dataDir;
+    auto owned = makeGameEngine(o, dataDir);
+    platform::Engine& engine = *owned;
+    auto& records = engine.system<RunRecords>();
+    engine.scenes().loadSceneNow(kStartScene);
+    constexpr int kStartFrames = 1200;  // the client is up in a few frames
+    for (int i = 0; i < kStartFrames && engine.scenes().activeSceneName() != kMenuScene; ++i)
+        engine.runFrame(o.frameTime);
+    if (engine.scenes().activeSceneName() != kMenuScene) {
+        summary = "failed: the session did not reach the menu";
+        return 1;
+    }
+    if (auto* ui = engine.findSystem<platform::UiSystem>()) {
+        ui->setDrawing(false);
+        if (trace)
+            registerTraceField("ui", [](platform::Engine& e, std::string& out) {
+                if (auto* u = e.findSystem<platform::UiSystem>()) u->appendTrace(out);
+            });
+    }
+    const int recordedScore = record.score;
+    const uint64_t frames = record.frames;
+    records.setReturnToMenu(false);
+    records.playNext(std::move(record));
+    engine.scenes().loadSceneNow(kGameScene);
+    platform::InputPlayback* playback = records.playback();
+    if (!playback) {
+        summary = "failed: the record cannot be played";
+        clearTraceFields();
+        return 1;
+    }
+    while (!playback->finished() && !engine.quitRequested() && !QuitSignals::received()) {
+        engine.runFrame(playback->nextStep());
+        if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes, o.traceDrawn) << '\n';
+    }
+    const uint64_t played = playback->framesPlayed();
+    records.finish();
+    const int score = records.lastReplayScore();
+    clearTraceFields();
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "replayed %llu of %llu frames of a run of version %s: score %d (recorded %d)",
+                  static_cast<unsigned long long>(played), static_cast<unsigned long long>(frames), buildVersion(),
+                  score, recordedScore);
+    summary = buf;
+    return 0;
+}
+
+}  // namespace
 
 int runHeadless(const RunnerOptions& o, std::string& summary) {
     // First of all: a signal during start-up (making the engine and its store, loading the
     // scene) ends the run as a quit does too, not by the default action.
     QuitSignals signals;
+    if (!o.replayFile.empty() || !o.replayCode.empty()) {
+        std::string error;
+        auto record = recordToPlay(o.replayFile, o.replayCode, error);
+        if (!record) {
+            summary = "cannot play the record: " + error;
+            return 2;
+        }
+        try {
+            return replayHeadless(o, std::move(*record), summary);
+        } catch (const std::exception& e) {
+            platform::Log::exception(std::string("Replay failed: ") + e.what());
+            summary = std::string("failed: ") + e.what();
+            clearTraceFields();
+            return 1;
+        }
+    }
     std::optional<FrameStats> stats;
     if (o.frameStats) stats.emplace();
     std::optional<platform::ScriptedInput> input;
@@ -47,6 +141,8 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         std::string dataDir;
         auto owned = makeGameEngine(o, dataDir);
         platform::Engine& engine = *owned;
+        auto& records = engine.system<RunRecords>();
+        records.enableRecording(std::filesystem::path(dataDir) / "replays", o.frameTime);
         if (input)
             input->setClickResolver([&engine](std::string_view path) -> std::optional<platform::Vector2> {
                 auto* ui = engine.findSystem<platform::UiSystem>();
@@ -105,6 +201,7 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
             if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes, o.traceDrawn) << '\n';
         }
         if (!engine.quitRequested()) engine.sendApplicationQuit();
+        records.finish();
         if (stats) std::printf("runaway: frame stats: %s\n", stats->line().c_str());
 
         std::string scenes;

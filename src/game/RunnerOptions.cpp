@@ -40,7 +40,8 @@ const char* runnerUsage() {
            "[--autoplay-gives-up S] [--frame-stats] "
            "[--input FILE] [--trace FILE] [--trace-keys "
            "K1,K2,...] [--trace-nodes "
-           "N1,N2,...] [--trace-drawn N1,N2,...]\n";
+           "N1,N2,...] [--trace-drawn N1,N2,...]\n"
+           "               [--replay FILE | --replay-code CODE]\n";
 }
 
 std::string defaultDataDir() {
@@ -128,6 +129,10 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
                 return error = "bad --plugin '" + o.plugin + "' (expected desktop or jvm:CLASSPATH)", std::nullopt;
         } else if (a == "--input") {
             if (!value(o.inputFile)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(o.replayFile)) return std::nullopt;
+        } else if (a == "--replay-code") {
+            if (!value(o.replayCode)) return std::nullopt;
         } else if (a == "--trace") {
             if (!value(o.traceFile)) return std::nullopt;
         } else if (a == "--trace-keys") {
@@ -143,6 +148,10 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
             error = "unknown argument '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (!o.replayFile.empty() && !o.replayCode.empty()) {
+        error = "give --replay or --replay-code, not both";
+        return std::nullopt;
     }
     if (o.duration && o.frames) {
         error = "give --duration or --frames, not both";

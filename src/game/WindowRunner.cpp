@@ -16,6 +16,7 @@
 #include "game/HeadlessRunner.h"
 #include "game/MenuPilot.h"
 #include "game/QuitSignals.h"
+#include "game/RunRecords.h"
 #include "game/Scenes.h"
 #include "platform/app/SdlInput.h"
 #include "platform/app/WindowApp.h"
@@ -128,21 +129,34 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
     if (!display) std::fprintf(stderr, "runaway: no display found; rendering offscreen\n");
 
     try {
-        // A person's sessions differ from one to the next, unless a seed was asked for: the
-        // engine's generator is seeded from the system's entropy before any scene draws from
-        // it (the first track pieces are drawn before the element generator starts), and the
-        // scene keeps that seed rather than reseeding from the clock.
-        setSeedFromClock(false);
         std::string assetsError;
         if (!mountAssets(o, assetsError)) {
             platform::Log::error("Assets: " + assetsError);
             summary = "assets: " + assetsError;
             return 1;
         }
+        std::optional<RunRecord> replay;
+        if (!o.replayFile.empty() || !o.replayCode.empty()) {
+            std::string error;
+            replay = recordToPlay(o.replayFile, o.replayCode, error);
+            if (!replay) {
+                summary = "cannot play the record: " + error;
+                return 2;
+            }
+        }
+        // A person's sessions differ from one to the next, unless a seed was asked for: the
+        // engine's generator is seeded from the system's entropy before any scene draws from
+        // it (the first track pieces are drawn before the element generator starts).
         std::string dataDir;
         auto owned = makeGameEngine(o, dataDir);
         platform::Engine& engine = *owned;
         seedSession(engine, o);
+        auto& records = engine.system<RunRecords>();
+        records.enableRecording(std::filesystem::path(dataDir) / "replays", 1.0 / 60.0);
+        // A record plays at the screen size it was made at: its touches and its layout are in it.
+        const int replayWidth = replay ? replay->input.screenWidth : 0;
+        const int replayHeight = replay ? replay->input.screenHeight : 0;
+        if (replay) records.playAtMenu(std::move(*replay));
         std::vector<std::string> loaded;
         engine.scenes().addSceneLoadedListener([&](const std::string& name) { loaded.push_back(name); });
         std::string scene = o.scene.empty() ? kStartScene : o.scene;
@@ -154,6 +168,10 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         platform::WindowAppOptions a;
         a.window.width = w.screenGiven ? o.screenWidth : 540;
         a.window.height = w.screenGiven ? o.screenHeight : 960;
+        if (replayWidth > 0 && replayHeight > 0 && !w.screenGiven) {
+            a.window.width = replayWidth;
+            a.window.height = replayHeight;
+        }
         a.window.fullscreen = w.fullscreen;
         a.window.gles = w.gles;
         a.window.msaaSamples = w.msaa;
@@ -194,13 +212,17 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         }
 
         // Nobody at the keys offscreen: the bot plays the demo, unless an input script plays.
-        const bool autoplay = o.autoplay || (app->window().offscreen() && !scripted);
+        const bool playsRecord = !o.replayFile.empty() || !o.replayCode.empty();
+        const bool autoplay = o.autoplay || (app->window().offscreen() && !scripted && !playsRecord);
         if (scripted)
             scripted->setClickResolver([&engine](std::string_view path) -> std::optional<platform::Vector2> {
                 auto* ui = engine.findSystem<platform::UiSystem>();
                 return ui ? ui->clickPoint(path) : std::nullopt;
             });
         app->input().setTouchOnly(o.touch);
+        // A replay's frames take their steps from the record, two a frame at double speed.
+        app->setFrameSteps([&records] { return records.framesPerStep(); },
+                           [&records](double measured) { return records.stepFor(measured); });
         ChainedInput chained(&app->input(), scripted ? &*scripted : nullptr);
         AutoPlayer bot(&chained);
         bot.givesUpAfter = o.botGivesUp;
@@ -220,6 +242,7 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
             if (stats && app->framesRun() > before) stats->frameEnds();
         }
         if (!engine.quitRequested()) engine.sendApplicationQuit();
+        records.finish();
         if (stats) std::printf("runaway: frame stats: %s\n", stats->line().c_str());
         long long ran = app->framesRun();
         engine.setInputSource(&app->input());

@@ -4,6 +4,7 @@
 // axis, takes a higher, steeper view once the runner is dead, and adds a decaying random shake
 // after hits (drawn from the engine's seeded generator, so runs replay).
 #include "platform/core/Math.h"
+#include "platform/core/Random.h"
 #include "platform/scene/Script.h"
 
 namespace platform {
@@ -53,6 +54,10 @@ private:
     platform::Vector3 pendingJump_{};
     int pendingJumpSteps_ = 0;
     bool reportedMissing_ = false;
+    // The shake's own draws: from the engine's generator they moved every later track piece and
+    // element, so a run with a stumble in it laid a different track from the same seed.
+    platform::Random shake_;
+    bool shakeSeeded_ = false;
 };
 
 }  // namespace run

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -59,15 +58,6 @@ void subtreeBounds(Node* n, platform::Bounds& b, bool& any) {
 // Lane offsets along world z, by a uniform draw in [0, 3).
 float laneOffset(int r) { return r == 0 ? 15.0f : (r == 1 ? -15.0f : 0.0f); }
 
-// The local time of day as hour * minute * second (0 when any of them is 0).
-uint64_t clockSeed() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<uint64_t>(local.tm_hour) * static_cast<uint64_t>(local.tm_min) *
-           static_cast<uint64_t>(local.tm_sec);
-}
-
 }  // namespace
 
 ElementsGenerator::ElementsGenerator() {
@@ -84,7 +74,6 @@ void ElementsGenerator::start() {
     iTotalCount = iObstacleCount + iPowerupCount + 1;
     bGenerateElements = true;
     bPowerupPlaced = true;  // the start patch gets no power-up
-    if (bSeedFromClock) rng().setSeed(clockSeed());
     Node* player = node()->engine()->find("Player");
     player_ = player;
     if (player) {

@@ -92,11 +92,6 @@ public:
     bool bPowerupPlaced = false;
     float baseGapLevel = 0.01f;
     bool bGenerateElements = false;
-    // Start-up reseeds the engine's generator from the local time of day, so every run lays a
-    // new track. Replays and tests that seed the generator themselves turn this off (and so does
-    // a window session, which seeds the engine from the system's entropy before anything is
-    // drawn).
-    bool bSeedFromClock = true;
 
     // Pool sizing: pieces the dry run populates, and the margin on the most three of them used.
     static constexpr int kDryRunPieces = 400;

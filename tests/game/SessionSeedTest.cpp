@@ -28,12 +28,8 @@ protected:
         platform::Log::setConsoleEnabled(false);
         dir = fs::temp_directory_path() / ("runaway-seed-" + std::to_string(::getpid()));
         fs::remove_all(dir);
-        // As the window runner does: the scene keeps the session's seed.
-        wasFromClock = game::seedFromClock();
-        game::setSeedFromClock(false);
     }
     void TearDown() override {
-        game::setSeedFromClock(wasFromClock);
         platform::Log::setConsoleEnabled(true);
         fs::remove_all(dir);
     }
@@ -66,7 +62,6 @@ protected:
 
     fs::path dir;
     int sessions = 0;
-    bool wasFromClock = false;
 };
 
 TEST_F(SessionSeedTest, SessionsWithoutASeedOpenDifferentlyAndAGivenSeedReplays) {

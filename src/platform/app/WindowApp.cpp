@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -138,12 +140,16 @@ bool WindowApp::step() {
     if (options_.fixedFrameSeconds)
         dt = *options_.fixedFrameSeconds;
     else if (lastFrameStart_ >= 0)
-        dt = start - lastFrameStart_;
+        dt = pacedStep(start - lastFrameStart_);
     lastFrameStart_ = start;
 
     const uint64_t loads = engine_.scenes().loadCount();
-    engine_.runFrame(dt);
-    ++frames_;
+    const int count = frameCount_ ? std::max(1, frameCount_()) : 1;
+    for (int i = 0; i < count && !engine_.quitRequested(); ++i) {
+        engine_.runFrame(frameStep_ ? frameStep_(dt) : dt);
+        ++frames_;
+        if (engine_.scenes().loadCount() != loads) break;
+    }
     // A scene load takes effect at the very end of the frame, after the widgets were laid out
     // from the scene that was: drawn now, the new scene's world would show through the old
     // scene's overlay (the run behind the loading screen). Such a frame is not shown; the screen
@@ -210,6 +216,21 @@ bool WindowApp::loseContext() {
     Log::info("Window: GL context lost and made again (" + window_->glDescription() + ")");
     warmUp();  // everything goes up again now, not piece by piece in the frames that follow
     return true;
+}
+
+double WindowApp::pacedStep(double measured) {
+    int fps = engine_.time().targetFrameRate;
+    if (fps <= 0) fps = window_ ? window_->refreshRate() : 60;
+    if (fps <= 0) fps = 60;
+    const double nominal = 1.0 / fps;
+    stepDebt_ += std::max(0.0, measured);
+    double step;
+    if (std::abs(stepDebt_ - nominal) <= 0.1 * nominal)
+        step = nominal;
+    else
+        step = std::round(std::min(stepDebt_, 1.0) * 1e6) / 1e6;
+    stepDebt_ = std::clamp(stepDebt_ - step, -nominal, nominal);
+    return step;
 }
 
 void WindowApp::addScreenshot(const ScreenshotRequest& request) {

@@ -18,6 +18,7 @@
 // - A frame at whose end a scene load took effect is not drawn: its widgets were laid out from
 //   the old scene, its world is the new one. The window keeps showing the old scene's last
 //   frame until the new scene has run its first frame.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,17 @@ public:
     // The low-memory warning, as SDL's event brings it; returns the bytes given back.
     size_t lowMemory();
     bool inBackground() const;
+    // What a window frame runs: `count` engine frames (default one), each of `step(measured)`
+    // seconds (default the paced step below). A replay gives its record's steps, two at double speed.
+    void setFrameSteps(std::function<int()> count, std::function<double(double measured)> step) {
+        frameCount_ = std::move(count);
+        frameStep_ = std::move(step);
+    }
+    // The measured time as the engine's step: within a tenth of the display's frame it is that
+    // frame exactly (whole microseconds otherwise), and the difference carries over to the next
+    // frame so the game's clock keeps to the wall's. A steady display then gives one step for a
+    // whole run, which is what a run's record stores once.
+    double pacedStep(double measured);
 
     Window& window() { return *window_; }
     GlRenderer& renderer() { return renderer_; }
@@ -109,6 +121,9 @@ private:
     bool stepInBackground();
     void logGpuMemory();
     double lastFrameStart_ = -1;
+    double stepDebt_ = 0;
+    std::function<int()> frameCount_;
+    std::function<double(double)> frameStep_;
     bool finished_ = false;
     void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two frames
     int fenceIndex_ = 0;

@@ -2,6 +2,7 @@
 // One input state per frame, filled by an input source (SDL events, a scripted timeline, or a
 // test) before any script runs, and read by the scripts through the static Input calls.
 #include <bitset>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -131,16 +132,22 @@ struct InputState {
         keysHeld.set(static_cast<size_t>(k));
     }
     void releaseKey(Key k) { keysHeld.reset(static_cast<size_t>(k)); }
+    // Positions are kept to 1/64 of a pixel, far finer than any finger: a run's record then
+    // stores a swipe's path in a byte or two a frame rather than in raw floats.
+    static constexpr float kPointerGrid = 64.0f;
+    static Vector2 onGrid(Vector2 at) {
+        return {std::round(at.x * kPointerGrid) / kPointerGrid, std::round(at.y * kPointerGrid) / kPointerGrid};
+    }
     void pressPointer(Vector2 at) {
         pointerOwner_ = nullptr;  // a new press belongs to nobody yet
         pointerDown = pointerHeld = true;
-        pointerPosition = at;
+        pointerPosition = onGrid(at);
     }
-    void movePointer(Vector2 at) { pointerPosition = at; }
+    void movePointer(Vector2 at) { pointerPosition = onGrid(at); }
     void releasePointer(Vector2 at) {
         pointerUp = true;
         pointerHeld = false;
-        pointerPosition = at;
+        pointerPosition = onGrid(at);
     }
 
 private:
@@ -153,6 +160,17 @@ class InputSource {
 public:
     virtual ~InputSource() = default;
     virtual void poll(Engine& engine, InputState& state) = 0;
+};
+
+// Sees what decides a frame, as it enters the engine: the frame's step and the input state the
+// source left (after the poll, before any script), and the application notifications the
+// source sent during the poll. A run's record is one.
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void frame(double frameSeconds, const InputState& state) = 0;
+    virtual void applicationPause(bool paused) = 0;
+    virtual void applicationQuit() = 0;
 };
 
 // What scripts read. A captured press is hidden: pointerDown, pointerHeld and pointerUp read

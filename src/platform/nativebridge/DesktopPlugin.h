@@ -87,6 +87,10 @@ public:
 
     bool videoShowing() const { return video_.active; }
     bool interstitialShowing() const { return interstitialLeft_ > 0; }
+    // How long ago the last interstitial showed: with it the plug-in decides whether the next one
+    // shows, so a run's record keeps it and a replay puts it back.
+    double secondsSinceInterstitial() const { return clock_ - lastInterstitial_; }
+    void setSecondsSinceInterstitial(double seconds) { lastInterstitial_ = clock_ - seconds; }
     bool bannerShown() const { return banner_; }
     static std::vector<int64_t> best(std::string_view board);
     // The engine is going: ads stop, later calls answer at once.

@@ -70,6 +70,13 @@ void Engine::addSystem(size_t id, std::unique_ptr<EngineSystem> system) {
     systems_.insert(pos, raw);
 }
 
+std::unique_ptr<SettingsStore> Engine::swapStore(std::unique_ptr<SettingsStore> store) {
+    if (!store) store = std::make_unique<SettingsStore>();
+    std::swap(store, store_);
+    if (currentEngine == this) Store::install(store_.get());
+    return store;
+}
+
 Node* Engine::createNode(std::string name) { return scenes_->sceneRoot()->createChild(std::move(name)); }
 
 size_t Engine::scriptCount() const {
@@ -161,6 +168,7 @@ void Engine::runFrame(double frameSeconds) {
 
     input_.beginFrame();
     if (inputSource_) inputSource_->poll(*this, input_);
+    if (inputObserver_) inputObserver_->frame(frameSeconds, input_);
     runPosted(kMaxPostedPerFrame);
     for (EngineSystem* sys : systems_) sys->inputUpdate();
 
@@ -285,7 +293,9 @@ void Engine::runPosted(size_t limit) {
 }
 
 void Engine::sendApplicationPause(bool paused) {
+    if (pauseMuted_) return;
     makeCurrent();
+    if (inputObserver_) inputObserver_->applicationPause(paused);
     for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
         Script* s = scripts_[i];
         if (s && s->awoken_ && s->isActiveAndEnabled()) s->onApplicationPause(paused);
@@ -307,6 +317,7 @@ EngineSystem::Released Engine::sendLowMemory() {
 
 void Engine::sendApplicationQuit() {
     makeCurrent();
+    if (inputObserver_) inputObserver_->applicationQuit();
     for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
         Script* s = scripts_[i];
         if (s && s->awoken_) s->onApplicationQuit();

@@ -50,9 +50,18 @@ public:
     TimeState& time() { return time_; }
     InputState& input() { return input_; }
     void setInputSource(InputSource* source) { inputSource_ = source; }
+    InputSource* inputSource() const { return inputSource_; }
+    // Null for none; the observer must outlive its installation.
+    void setInputObserver(InputObserver* observer) { inputObserver_ = observer; }
+    InputObserver* inputObserver() const { return inputObserver_; }
+    // The time not yet used by a fixed step: with the clock, what a replay restores.
+    double fixedAccumulator() const { return accumulator_; }
+    void setFixedAccumulator(double seconds) { accumulator_ = seconds; }
     SceneManager& scenes() { return *scenes_; }
     Random& random() { return random_; }
     SettingsStore& store() { return *store_; }
+    // Puts another store in place (a replay's copy of the settings) and returns the one that was.
+    std::unique_ptr<SettingsStore> swapStore(std::unique_ptr<SettingsStore> store);
 
     // A node at the top of the active scene.
     Node* createNode(std::string name);
@@ -81,6 +90,9 @@ public:
     // The low-memory warning: every system drops what it can load again. What was given back,
     // system by system ("ContentCache: 3 models, 2 sounds"), with the byte total.
     EngineSystem::Released sendLowMemory();
+    // While muted, pause notifications reach nobody: a replay polls the window's input for its
+    // own keys, and the window's focus loss must not pause the recorded run.
+    void setApplicationPauseMuted(bool muted) { pauseMuted_ = muted; }
     // Quit notification to every script, then the settings are saved.
     void sendApplicationQuit();
     void requestQuit() { quitRequested_ = true; }
@@ -140,6 +152,7 @@ private:
     double accumulator_ = 0;
     InputState input_;
     InputSource* inputSource_ = nullptr;
+    InputObserver* inputObserver_ = nullptr;
     Random random_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<SceneManager> scenes_;
@@ -180,6 +193,7 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> systemsById_;
     std::vector<EngineSystem*> systems_;  // by order
     bool quitRequested_ = false;
+    bool pauseMuted_ = false;
 };
 
 }  // namespace platform

@@ -763,6 +763,17 @@ SettingsStore::Kind SettingsStore::kind(std::string_view key) const {
     }
 }
 
+void SettingsStore::forEach(const Visitor& visit) const {
+    for (const auto& [key, entry] : values_) {
+        if (const int* i = std::get_if<int>(&entry.value))
+            visit(key, Kind::Int, *i, 0.0f, {});
+        else if (const float* f = std::get_if<float>(&entry.value))
+            visit(key, Kind::Float, 0, *f, {});
+        else
+            visit(key, Kind::String, 0, 0.0f, std::get<std::string>(entry.value));
+    }
+}
+
 void SettingsStore::markDirty(Map::value_type& item) {
     if (!item.second.dirty && !item.second.transient) {
         item.second.dirty = true;

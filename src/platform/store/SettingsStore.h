@@ -30,6 +30,7 @@
 // holds changes nothing and marks nothing to save. A key once present stays present for the
 // store's life: key handles rely on it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,11 @@ public:
     bool hasKey(std::string_view key) const;
     enum class Kind { Absent, Int, Float, String };
     Kind kind(std::string_view key) const;
+
+    // Every key with its value (the one of its kind; the others read 0 or empty), in no fixed
+    // order: for a copy of the settings, such as a replay's own.
+    using Visitor = std::function<void(std::string_view key, Kind kind, int i, float f, std::string_view s)>;
+    void forEach(const Visitor& visit) const;
 
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);

@@ -68,7 +68,6 @@ struct ElementWorld : track_test::TrackWorld {
         powerups->setEnabled(false);
         powerups->bPowerupStatus = {false};
         auto configure = [this](ElementsGenerator* g) {
-            g->bSeedFromClock = false;
             g->obstaclePrefabs = {obstacle(ElementType::SingleLaneObstacle, 2),
                                   obstacle(ElementType::MultiLaneObstacle, 1)};
             g->powerupPrefabs = {item(PowerUps::Magnetism, 1)};
