@@ -52,6 +52,11 @@ int replayHeadless(const RunnerOptions& options, RunRecord record, std::string& 
             return 2;
         }
     }
+    std::string assetsError;
+    if (!mountAssets(o, assetsError)) {
+        summary = "assets: " + assetsError;
+        return 1;
+    }
     std::string dataDir;
     auto owned = makeGameEngine(o, dataDir);
     platform::Engine& engine = *owned;
