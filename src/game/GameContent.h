@@ -28,5 +28,4 @@ struct GameContent {
     static void preload(const std::string& relativePath);
 };
 
-
 }  // namespace game
