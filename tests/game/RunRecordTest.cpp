@@ -46,11 +46,6 @@ game::RunRecord sample() {
     return r;
 }
 
-std::string text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 TEST(RunRecord, ReadsBackWhatItWroteAndKeepsOnlyTheSettingsARunReads) {

@@ -30,8 +30,6 @@ enum Tag : uint8_t {
 constexpr size_t kKeys = static_cast<size_t>(Key::Count);
 static_assert(kKeys <= 64, "a key's tag holds its number in six bits");
 
-bool isStep(uint8_t tag) { return tag >= kStepSet && tag <= kStepBase; }
-
 // The whole microseconds a step is exactly, or -1.
 int64_t microseconds(double seconds) {
     if (!(seconds >= 0) || seconds > 1e6) return -1;
