@@ -20,6 +20,7 @@ namespace frontend {
 class DesktopKeys : public platform::Script {
 public:
     struct Entry {
+        // Raw: widgets of this scene, set by its builder; they go with it.
         platform::Node* panel;
         platform::Node* back;   // pressed by Escape; may be null
         platform::Node* focus;  // focused when the panel shows; may be null
@@ -36,6 +37,7 @@ public:
 private:
     // A panel that came up over another, and the focus the other one held then.
     struct Opened {
+        // Raw: into `panels`, which the builder fills before the first frame and nobody changes.
         const Entry* panel;
         const Entry* over;
         platform::NodeHandle focus;

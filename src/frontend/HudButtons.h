@@ -18,6 +18,7 @@ PlayMenuController* sceneController(platform::Node* anyNode);
 // Pause button of the play menu: pauses unless a resume countdown runs.
 class PauseEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* playMenuRoot = nullptr;
     void onClick() override;
 };
@@ -25,6 +26,7 @@ public:
 // Resume button of the pause menu: asks for the countdown and shows the play menu.
 class ResumeEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* playMenuRoot = nullptr;
     void onClick() override;
 };
@@ -32,6 +34,7 @@ public:
 // Menu button of the pause menu: the exit confirmation.
 class MenuEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* playMeunRoot = nullptr;
     void onClick() override;
 };
@@ -45,6 +48,7 @@ public:
 // No of the exit confirmation: back to the pause menu.
 class ExitNoEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* playMeunRoot = nullptr;
     void onClick() override;
 };
@@ -52,6 +56,7 @@ public:
 // Store button of the pause menu.
 class PlayStoreEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* menuRoot = nullptr;
     void onClick() override;
 };
@@ -59,6 +64,7 @@ public:
 // Yes of the more-diamonds dialog: the store, remembering that a revive waits.
 class MoreYesEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* playMenuRoot = nullptr;
     void onClick() override;
 };
@@ -66,6 +72,7 @@ public:
 // Revive button of the revive dialog: pays, or opens the more-diamonds dialog.
 class SaveEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* playMenuRoot = nullptr;
     void onClick() override;
 };
@@ -79,6 +86,7 @@ public:
 // Back button of the in-run store: to the pause menu, or retry the waiting revive.
 class StoreBackPauseEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* menuRoot = nullptr;
     void onClick() override;
 };

@@ -22,6 +22,7 @@ public:
 // price (after a video, say), the store while they do not; the focus follows to the one shown.
 class ReviveOffer : public platform::Script {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* reviveButton = nullptr;
     platform::Node* storeButton = nullptr;
     void update() override { refresh(); }

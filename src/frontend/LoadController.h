@@ -16,6 +16,7 @@ namespace frontend {
 
 class LoadController : public platform::Script {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* progressBar = nullptr;
     platform::Node* label = nullptr;
     std::shared_ptr<platform::SceneLoadOperation> async;
@@ -38,6 +39,7 @@ public:
 // The tip's caption: the localized text named like the tip's sprite, so the two never disagree.
 class LoadTipCaption : public platform::Script {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* caption = nullptr;
     void start() override;
 };

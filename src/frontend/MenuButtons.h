@@ -26,6 +26,7 @@ public:
 // Settings button: shows or hides the settings panel over the current one.
 class SettingEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* settingLayer = nullptr;
     void start() override;
     void onClick() override;
@@ -47,12 +48,14 @@ public:
 
 class MainToStoreEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* menuRoot = nullptr;
     void onClick() override;
 };
 
 class OverToStoreEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* menuRoot = nullptr;
     void onClick() override;
 };
@@ -60,6 +63,7 @@ public:
 // Opens the store with no origin (its back button then does nothing).
 class StoreEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* menuRoot = nullptr;
     void onClick() override;
 };
@@ -67,6 +71,7 @@ public:
 // The store's back button: to the menu it was opened from.
 class BackEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* menuRoot = nullptr;
     void onClick() override;
 };
@@ -74,6 +79,7 @@ public:
 // Home button.
 class BackToMainEvent : public ButtonScript {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* menuRoot = nullptr;
     void onClick() override;
 };

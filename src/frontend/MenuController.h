@@ -15,6 +15,7 @@ namespace frontend {
 
 class MenuController : public platform::Script {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* mainMenu = nullptr;
     platform::Node* storeMenu = nullptr;
     platform::Node* overMenu = nullptr;
@@ -27,6 +28,7 @@ public:
     platform::Node* storeBG = nullptr;
     uint32_t UILayer = 1;
     uint32_t WaitingLayer = 0;
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* waitingGO = nullptr;
     platform::Node* menuCamera = nullptr;
 

@@ -19,6 +19,7 @@ public:
 // On the main menu's panel: `row` is hidden until there is one, `value` shows it.
 class BestDistanceLabel : public platform::Script {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* row = nullptr;
     platform::Node* value = nullptr;
     void update() override;
@@ -43,8 +44,10 @@ public:
 // best to the leaderboard.
 class ScoreLongestRunLabel : public platform::Script {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* newRecord = nullptr;
     platform::Node* menuRoot = nullptr;  // not used
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* newRecordBG = nullptr;
     void start() override;
 };
@@ -52,6 +55,7 @@ public:
 // The new-record badge: its background ornament shows and spins once the badge has landed.
 class NewRecord : public platform::Script {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* newRecordBG = nullptr;
     void start() override;
     void OnShowNewRecordBG();

@@ -16,6 +16,7 @@ class PlayMenuController : public platform::Script {
 public:
     static constexpr double kReviveSeconds = 5.0;
 
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* playMenu = nullptr;
     platform::Node* pauseMenu = nullptr;
     platform::Node* reviveMenu = nullptr;
@@ -33,6 +34,7 @@ public:
     double reviveStartTime = 0;
     uint32_t UILayer = 1;
     uint32_t WaitingLayer = 0;
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* waitingGO = nullptr;
     platform::Node* menuCamera = nullptr;
 

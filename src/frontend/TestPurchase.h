@@ -16,6 +16,7 @@ namespace frontend {
 
 class TestPurchase : public platform::Script {
 public:
+    // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* dialog = nullptr;        // shown while a purchase waits for an answer
     platform::Node* messageLabel = nullptr;  // "TEST PURCHASE ... 5000 diamonds"
     platform::Node* confirmButton = nullptr;
@@ -32,6 +33,7 @@ public:
 
 private:
     struct Product {
+        // Raw: widgets of this scene, set by its builder; they go with it.
         platform::Node* button;
         std::string id;
         int diamonds;

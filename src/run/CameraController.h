@@ -18,6 +18,7 @@ class ControllerScript;
 
 class CameraController : public platform::Script {
 public:
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     platform::Node* tPlayer = nullptr;
     platform::Node* tCamera = nullptr;
     platform::Node* tPlayerMesh = nullptr;

@@ -43,8 +43,9 @@ public:
     std::vector<platform::Vector3> NextCPPositions;  // next patch's points, shifted into place
     float WaypointAngle = 0.0f;                      // heading at the point last asked for
     float CurrentPercent = 0.0f;                     // runner's curve parameter on the current patch
-    platform::Node* goCPsGroup = nullptr;            // "CheckPoints" node of the current patch
-    platform::Node* goNextCPsGroup = nullptr;        // "CheckPoints" node of the next patch
+    // Raw: pieces of the pool and scripts on "Player": they go with the game scene, never during a run.
+    platform::Node* goCPsGroup = nullptr;      // "CheckPoints" node of the current patch
+    platform::Node* goNextCPsGroup = nullptr;  // "CheckPoints" node of the next patch
     platform::Node* tCPsGroup = nullptr;
     platform::Node* tNextCPsGroup = nullptr;
     InGameScript* hInGameScript = nullptr;

@@ -41,6 +41,7 @@ enum class StrafeDirection : int { left = 0, right = 1 };
 // are the RunnerMotion and RunnerTuning it is made of: the rules in RunnerMotion.h move them.
 class ControllerScript : public platform::Script, public RunnerMotion, public RunnerTuning {
 public:
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     platform::Node* tPlayer = nullptr;
     platform::Node* tPlayerRotation = nullptr;
     platform::ClipPlayer* aPlayer = nullptr;
@@ -50,6 +51,7 @@ public:
     platform::Vector3 v3BFCDefaultScale{1, 1, 1};
     float tCurrentAngle = 0;
     bool bInStrafe = false;
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     platform::Node* tBlobShadowPlane = nullptr;
     platform::Vector3 CurrentDirection{1, 0, 0};
     PatchesRandomizer* hPatchesRandomizer = nullptr;

@@ -57,6 +57,7 @@ using ElementTemplate = std::function<platform::Node*(platform::Node* parent)>;
 
 // One element kind and its pool.
 struct Element {
+    // Raw: pooled in the game scene, never freed during a run.
     std::vector<platform::Node*> tPrefabHandle;   // the pool
     int iFrequency = 0;                           // weight in the random choice
     ElementType elementType = ElementType::Null;  // how the kind is placed
@@ -79,7 +80,8 @@ public:
     std::vector<ElementTemplate> obstaclePrefabs;
     std::vector<ElementTemplate> powerupPrefabs;
     ElementTemplate currencyPrefab;
-    std::vector<Element> elements;                   // obstacles, then power-ups, then the diamond last
+    std::vector<Element> elements;  // obstacles, then power-ups, then the diamond last
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     platform::Node* tPrefabHandlesParent = nullptr;  // "PFHandlesGroup"
     int iObstacleCount = 0;
     int iPowerupCount = 0;
@@ -153,6 +155,7 @@ private:
 
     platform::Random* random_ = &platform::Random::global();
     // "Player" and its scripts, handed to the pooled items.
+    // Raw: they go with the game scene, never during a run.
     platform::Node* player_ = nullptr;
     InGameScript* playerSession_ = nullptr;
     PowerupsMainController* playerPowerups_ = nullptr;

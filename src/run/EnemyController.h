@@ -19,12 +19,14 @@ class SoundManager;
 
 class EnemyController : public platform::Script {
 public:
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     platform::Node* tEnemy = nullptr;
     platform::Node* tPlayer = nullptr;
     // 0 keeping its distance, 1 falling back, 2 closing in, 3 close, 4 attack begins,
     // 5 turning aside, 6 finished.
     int iEnemyState = 0;
     float fCosLerp = 0;
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     InGameScript* hInGameScript = nullptr;
     ControllerScript* hControllerScript = nullptr;
     SoundManager* hSoundManager = nullptr;
@@ -33,6 +35,7 @@ public:
     float fEnemyPositionY = 0;
     float fStumbleStartTime = 0;
     float fChaseTime = 5;
+    // Raw: the enemy mesh's clips, which go with the game scene.
     platform::ClipPlayer* aEnemyPlayer = nullptr;
 
     void start() override;

@@ -23,6 +23,7 @@ public:
     float fCurrentDistance = 0;
     float fCurrentTime = 0;
     float fPreviousTime = 0;
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     ControllerScript* hControllerScript = nullptr;
     SoundManager* hSoundManager = nullptr;
     PowerupsMainController* hPowerupsMainController = nullptr;

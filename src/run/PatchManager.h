@@ -13,6 +13,7 @@ namespace run {
 
 class PatchManager : public platform::Script {
 public:
+    // Raw: the pool of the game scene, never freed during a run.
     std::vector<platform::Node*> Patchs;  // the pool, set in the scene; distinct names
     std::vector<bool> PatchsOccupated;    // same length as Patchs; true while in use
     int index = -1;                       // pool index of the last pick; -1 before the first

@@ -27,6 +27,7 @@ public:
 
     PatchesRandomizer();
 
+    // Raw: the pool's pieces and scripts on "Player": they go with the game scene, never during a run.
     platform::Node* patchManager = nullptr;  // set in the scene: the node with the PatchManager
     platform::Node* goPreviousPatch = nullptr;
     platform::Node* goCurrentPatch = nullptr;
@@ -35,6 +36,7 @@ public:
     platform::Node* tPlayer = nullptr;
     float fPreviousTotalDistance = 0.0f;  // covered distance
     int iCurrentPNum = 1;                 // stream position
+    // Raw: scripts on this same node, which go with it.
     InGameScript* hInGameScript = nullptr;
     ElementsGenerator* hElementsGenerator = nullptr;
     CheckPointsMain* hCheckPointsMain = nullptr;

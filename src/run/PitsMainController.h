@@ -16,6 +16,7 @@ class ControllerScript;
 
 class PitsMainController : public platform::Script {
 public:
+    // Raw: this node and its scripts, which go with it.
     platform::Node* tPlayer = nullptr;
     bool bPitFallingStart = false;
     InGameScript* hInGameScript = nullptr;

@@ -33,6 +33,7 @@ public:
 
 private:
     void setMaterial(const std::shared_ptr<platform::Material>& m);
+    // Raw: the runner mesh's renderer, which goes with the game scene.
     platform::MeshRenderer* renderer_ = nullptr;
     platform::TweenHandle blinkTween_;
 };

@@ -12,6 +12,7 @@ class InGameScript;
 class PlayerFrontColliderScript : public platform::Script {
 public:
     bool bFrontColliderFlag = true;
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     PlayerSidesColliderScript* hPlayerSidesColliderScript = nullptr;
     InGameScript* hInGameScript = nullptr;
 

@@ -13,6 +13,7 @@ class ControllerScript;
 class PlayerSidesColliderScript : public platform::Script {
 public:
     bool bSidesColliderFlag = true;
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     InGameScript* hInGameScript = nullptr;
     PlayerFrontColliderScript* hPlayerFrontColliderScript = nullptr;
     ControllerScript* hControllerScript = nullptr;

@@ -26,10 +26,12 @@ public:
 
     PowerUps powerupType = PowerUps::Currency;
     int frequency = 0;
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     platform::Node* tPlayer = nullptr;
     // 0 waiting on the track, 1 collected.
     int PUState = 0;
     float StartTime = 0;
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     InGameScript* hInGameScript = nullptr;
     PowerupsMainController* hPowerupsMainController = nullptr;
     ControllerScript* hControllerScript = nullptr;

@@ -26,6 +26,7 @@ inline constexpr int kPowerUpsCount = 2;
 
 class PowerupsMainController : public platform::Script {
 public:
+    // Raw: this node and its scripts, which go with it.
     platform::Node* tPlayer = nullptr;
     int iCurrencyUnits = 0;
     float fMangetismRadius = 200;
@@ -34,6 +35,7 @@ public:
     std::vector<bool> bPowerupStatus;
     std::vector<float> fPowerupStartTime;
     std::vector<float> fPowerupTotalDuration;
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     InGameScript* hInGameScript = nullptr;
     SoundManager* hSoundManager = nullptr;
     ControllerScript* hControllerScript = nullptr;

@@ -11,6 +11,7 @@ namespace run {
 
 class SirenRotate : public platform::Script {
 public:
+    // Raw: set by the scene's builder; goes with the scene.
     platform::Node* tBackgroundRotation = nullptr;
     float fBackgroundRotateValue = 0;
 

@@ -24,12 +24,14 @@ enum class EnemySounds : int { TiresSqueal = 0, Siren = 1 };
 
 class SoundManager : public platform::Script {
 public:
+    // Raw: sources on this node's children, which go with the game scene.
     std::vector<platform::AudioSource*> asCharacterSounds;
     std::vector<platform::AudioSource*> asPowerupSounds;
     std::vector<platform::AudioSource*> asMenuSounds;
     std::vector<platform::AudioSource*> asMusic;
     std::vector<platform::AudioSource*> asEnemySounds;
     bool bSoundEnabled = true;
+    // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     InGameScript* hInGameScript = nullptr;
     ControllerScript* hControllerScript = nullptr;
     bool bPlayFootsteps = false;
