@@ -62,8 +62,9 @@ Vector3 apply(const Matrix4& m, const Vector3& p) {
 }  // namespace
 
 bool MeshRenderer::followsSkin() const {
+    // A mesh whose vertices name joints past the skin's would read matrices nobody set.
     if (!skin_ || !mesh_ || !mesh_->skinned() || joints_.size() != skin_->jointCount() || joints_.empty() ||
-        joints_.size() > kMaxSkinJoints)
+        joints_.size() > kMaxSkinJoints || mesh_->jointBounds().size() > joints_.size())
         return false;
     for (const NodeHandle& j : joints_)
         if (!j) return false;

@@ -12,8 +12,8 @@
 // material, and setting it sets the alpha of this renderer's own copies of every slot.
 //
 // Skinned: with a skin and one joint node per skin joint, the mesh's vertices follow those
-// nodes (Skin.h); while a joint node is gone or the joints do not match the skin, the mesh is
-// drawn in its bind pose at the renderer's node.
+// nodes (Skin.h); while a joint node is gone, the joints do not match the skin or the mesh's
+// vertices name joints the skin lacks, the mesh is drawn in its bind pose at the renderer's node.
 #include <memory>
 #include <vector>
 

@@ -320,4 +320,17 @@ TEST_F(RenderQueueTest, ASkinnedRendererIsARunOfItsOwnBoundedByWhereItsJointsCar
     build();
     EXPECT_EQ(queue.jointRows().size(), 0u);
     EXPECT_EQ(queue.culled(), 2);  // the one whose node is behind the camera, and the far joint's
+    // Nor while its vertices name a joint its skin does not have.
+    joints[1] = engine.createNode("Joint");
+    auto* skinned = behind->getComponent<MeshRenderer>();
+    skinned->setSkin(skin, {NodeHandle(joints[1])});
+    behind->setPosition({0, 1, 5});
+    build();
+    EXPECT_EQ(queue.jointRows().size(), kJointRowFloats);
+    auto beyond = std::make_shared<Mesh>(*mesh);
+    beyond->skin[0] = {{1, 0, 0, 0}, {1, 0, 0, 0}};
+    beyond->recalculateBounds();
+    skinned->setMesh(beyond);
+    build();
+    EXPECT_EQ(queue.jointRows().size(), 0u);
 }
