@@ -21,8 +21,18 @@ constexpr const char* kNotJson = "Input doesn't evaluate to proper JSON text";
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-// Characters that make up one number or word token; a token ends at anything else.
-bool IsTokenChar(char c) noexcept { return IsDigit(c) || IsLetter(c) || c == '.' || c == '+' || c == '-' || c == '_'; }
+// Characters that make up one number or word token; a token ends at anything else (a table: the
+// test runs for every character of every number).
+struct TokenTable {
+    bool token[256];
+    constexpr TokenTable() : token() {
+        for (int c = 0; c < 256; ++c)
+            token[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                       c == '+' || c == '-' || c == '_';
+    }
+};
+constexpr TokenTable kToken;
+bool IsTokenChar(char c) noexcept { return kToken.token[static_cast<unsigned char>(c)]; }
 
 // Bytes that end a plain run inside a string: quotes, backslash, control characters, non-ASCII.
 struct StopTable {
