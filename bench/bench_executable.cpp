@@ -10,6 +10,8 @@
 //   WindowFiveMinutes  a window (offscreen driver, dummy audio) with the bot for 300 s of game
 //                      time: its peak resident memory and frame times. Several minutes under a
 //                      software renderer; --benchmark_filter=TenMinutes|StartUp leaves it out.
+//   PhoneFiveMinutes   the same under OpenGL ES at 1080 x 2400, touch only, with a cutout (the
+//                      software renderer's own memory, most of the peak, is counted too).
 // The executable is the one built beside this program, or $RUNAWAY_EXE.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -164,6 +166,15 @@ BENCHMARK(BM_StartUp)
 
 void BM_WindowFiveMinutes(benchmark::State& state) { measure(state, {"--autoplay", "--duration", "300"}, kOffscreen); }
 BENCHMARK(BM_WindowFiveMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// As a phone runs it: OpenGL ES through EGL, a 1080 x 2400 screen, fingers only, a cutout.
+void BM_PhoneFiveMinutes(benchmark::State& state) {
+    measure(
+        state,
+        {"--gles", "--touch", "--screen", "1080x2400", "--safe-area", "0,130,0,70", "--autoplay", "--duration", "300"},
+        kOffscreen);
+}
+BENCHMARK(BM_PhoneFiveMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
