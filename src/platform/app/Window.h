@@ -28,8 +28,12 @@ struct WindowOptions {
     // A PNG for the title bar and the task switcher; empty: the system's default. One that
     // cannot be read is a warning, not a failure.
     std::string iconFile;
-    // OpenGL ES 3.0 through EGL instead of desktop OpenGL 3.3 core.
+    // OpenGL ES 3.0 through EGL instead of desktop OpenGL 3.3 core; a phone has nothing else.
+#ifdef __ANDROID__
+    bool gles = true;
+#else
     bool gles = false;
+#endif
 };
 
 class Window {
