@@ -1,6 +1,8 @@
 #include "client/ModAds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "client/Client.h"
@@ -98,7 +100,9 @@ std::string ModAds::GetCornerInfo(const WorldCorners& rect, const platform::Came
 }
 
 void ModAds::GetVideoAdsReward() {
-    platform::Store::setInt(key::DiamondCount, platform::Store::getInt(key::DiamondCount, 0) + VideoReward);
+    // As the store's video buttons credit it: held at the largest balance, never wrapped round.
+    const int64_t b = static_cast<int64_t>(platform::Store::getInt(key::DiamondCount, 0)) + VideoReward;
+    platform::Store::setInt(key::DiamondCount, static_cast<int32_t>(std::min<int64_t>(b, INT32_MAX)));
 }
 
 }  // namespace GameClient

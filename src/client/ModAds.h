@@ -39,7 +39,8 @@ public:
     void HideFloat();
     // "left|top|width|height", each 0..1 of the screen, top measured down from the top edge.
     std::string GetCornerInfo(const WorldCorners& rect, const platform::Camera* mainCamera) const;
-    // Adds 100 to "DiamondCount".
+    // Adds VideoReward to "DiamondCount", held at the largest balance; the store's video buttons
+    // credit the same amount the same way.
     void GetVideoAdsReward();
 };
 

@@ -104,17 +104,22 @@ void PlayMenuController::onApplicationPause(bool) {
     ShowPauseMenu();
 }
 
+std::span<const PlayMenuController::PanelField> PlayMenuController::panels() {
+    static constexpr PanelField kPanels[] = {
+        {&PlayMenuController::playMenu, "playMenu"},     {&PlayMenuController::pauseMenu, "pauseMenu"},
+        {&PlayMenuController::reviveMenu, "reviveMenu"}, {&PlayMenuController::storeMenu, "storeMenu"},
+        {&PlayMenuController::moreDialog, "moreDialog"}, {&PlayMenuController::exitDialog, "exitDialog"},
+    };
+    return kPanels;
+}
+
 void PlayMenuController::showPanels(bool revive, bool more, platform::Node* shown, platform::Node* extra) {
     isShowReviveMenu = revive;
     isShowMoreDialog = more;
-    struct Panel {
-        platform::Node* node;
-        const char* field;
-    };
-    const Panel panels[] = {{playMenu, "playMenu"},   {pauseMenu, "pauseMenu"},   {reviveMenu, "reviveMenu"},
-                            {storeMenu, "storeMenu"}, {moreDialog, "moreDialog"}, {exitDialog, "exitDialog"}};
-    for (const Panel& p : panels)
-        if (ui::need(p.node, kName, p.field)) ui::setVisible(p.node, p.node == shown);
+    for (const PanelField& p : panels()) {
+        platform::Node* panel = this->*p.node;
+        if (ui::need(panel, kName, p.name)) ui::setVisible(panel, panel == shown);
+    }
     if (extra) ui::setVisible(extra, true);
 }
 

@@ -3,6 +3,7 @@
 // at a time, follows the run through the status keys (countdown, death scene, revive offer,
 // power-up bar) and runs the revive dialog's 5-second limit. It never calls the run scripts.
 #include <cstdint>
+#include <span>
 
 #include "platform/scene/Script.h"
 
@@ -37,6 +38,14 @@ public:
     // Raw: widgets of this scene, set by its builder; they go with it.
     platform::Node* waitingGO = nullptr;
     platform::Node* menuCamera = nullptr;
+
+    // The panels of which exactly one is on show: each field with its name (for the log). The
+    // one list of them, for the controller and whoever checks it.
+    struct PanelField {
+        platform::Node* PlayMenuController::*node;
+        const char* name;
+    };
+    static std::span<const PanelField> panels();
 
     void start() override;
     void update() override;

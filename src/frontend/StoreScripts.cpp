@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "client/ModAds.h"
 #include "frontend/ClientCalls.h"
 #include "frontend/Confetti.h"
 #include "frontend/Economy.h"
@@ -53,7 +54,7 @@ void StoreKitManager::BuyProductSuccess() {
 
 namespace {
 std::function<void()> videoReward() {
-    return [] { creditDiamonds(100); };
+    return [] { creditDiamonds(GameClient::ModAds::VideoReward); };
 }
 }  // namespace
 

@@ -25,11 +25,9 @@ namespace l = uib::looks;
 
 namespace {
 
-// A dialog: a shade over the run and a board in the middle.
+// A dialog over the run, a little above the middle, with its title.
 Node* dialog(Node* root, const char* name, const char* titleKey, platform::Vector2 size, Node*& board) {
-    Node* p = uib::panel(root, name);
-    uib::shade(p, "Shade", c::kShade);
-    board = uib::sprite(p, "Board", l::kBoard, {0.5f, 0.55f}, size, {0, 0}, true);
+    Node* p = uib::dialog(root, name, {0.5f, 0.55f}, size, board);
     uib::label(board, "Title", titleKey, 76, c::kInk, {0.5f, 1}, {size.x - 60, 140}, {0, -100});
     return p;
 }

@@ -175,9 +175,8 @@ Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
 }
 
 Node* buildSettings(Node* root, Node* settingsButton) {
-    Node* p = uib::panel(root, "Settings");
-    uib::shade(p, "Shade", c::kShade);
-    Node* board = uib::sprite(p, "Board", l::kBoard, {0.5f, 0.5f}, {860, 1100}, {0, 0}, true);
+    Node* board = nullptr;
+    Node* p = uib::dialog(root, "Settings", {0.5f, 0.5f}, {860, 1100}, board);
     uib::label(board, "Title", "settings_title", 90, c::kInk, {0.5f, 1}, {800, 140}, {0, -100});
     uib::toggle(board, "SoundSwitch", "settings_sound_off", l::kSoundOff, l::kSound, {0, 1}, {150, -300})
         ->addComponent<frontend::SoundEvent>();

@@ -81,9 +81,8 @@ void watchProducts(const StorePanel& store, frontend::TestPurchase* purchases) {
 }
 
 frontend::TestPurchase* buildTestPurchase(Node* root) {
-    Node* dialog = uib::panel(root, "TestPurchase");
-    uib::shade(dialog, "Shade", c::kShade);
-    Node* board = uib::sprite(dialog, "Board", l::kBoard, {0.5f, 0.5f}, {880, 760}, {0, 0}, true);
+    Node* board = nullptr;
+    Node* dialog = uib::dialog(root, "TestPurchase", {0.5f, 0.5f}, {880, 760}, board);
     uib::sprite(board, "Stripe", l::kWhite, {0.5f, 1}, {848, 150}, {0, -95}, false, {0.85f, 0.2f, 0.2f, 1});
     uib::label(board, "Title", "purchase_title", 80, c::kWhite, {0.5f, 1}, {840, 150}, {0, -95});
     Node* message = uib::label(board, "Message", "purchase_message", 52, c::kInk, {0.5f, 0.5f}, {780, 330}, {0, 40});

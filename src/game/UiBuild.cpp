@@ -123,6 +123,13 @@ Node* shade(Node* parent, const char* name, const platform::Color& color) {
     return n;
 }
 
+Node* dialog(Node* parent, const char* name, platform::Vector2 boardAnchor, platform::Vector2 size, Node*& board) {
+    Node* p = panel(parent, name);
+    shade(p, "Shade", colors::kShade);
+    board = sprite(p, "Board", looks::kBoard, boardAnchor, size, {0, 0}, true);
+    return p;
+}
+
 Node* sprite(Node* parent, const char* name, const char* look, Vector2 anchor, Vector2 size, Vector2 offset,
              bool sliced, const platform::Color& tint) {
     Node* n = box(parent, name, anchor, size, offset);

@@ -65,6 +65,10 @@ platform::Node* box(platform::Node* parent, const char* name, platform::Vector2 
 platform::Node* panel(platform::Node* parent, const char* name);
 // A flat-coloured rectangle over the whole parent that swallows taps behind it.
 platform::Node* shade(platform::Node* parent, const char* name, const platform::Color& color);
+// A dialog: a panel over the whole parent, a shade over what lies behind, and a board of `size`
+// at `boardAnchor` (given back in `board`) for the dialog's contents.
+platform::Node* dialog(platform::Node* parent, const char* name, platform::Vector2 boardAnchor, platform::Vector2 size,
+                       platform::Node*& board);
 platform::Node* sprite(platform::Node* parent, const char* name, const char* look, platform::Vector2 anchor,
                        platform::Vector2 size, platform::Vector2 offset = {0, 0}, bool sliced = false,
                        const platform::Color& tint = colors::kWhite);

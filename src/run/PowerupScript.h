@@ -37,6 +37,7 @@ public:
     ControllerScript* hControllerScript = nullptr;
     bool bDestroyWhenFarFlag = false;
     platform::Vector3 v3DistanceVector;
+    // A squared distance, despite the name: caught when the squared distance to the runner is below it.
     float fCatchRadius = 200;
     platform::Vector3 v3CurrencyLerpPosition;
 

@@ -29,6 +29,8 @@ public:
     // Raw: this node and its scripts, which go with it.
     platform::Node* tPlayer = nullptr;
     int iCurrencyUnits = 0;
+    // Squared distances, despite the names: a diamond is caught when its squared distance to the
+    // runner is below fMangetismRadius (200: within about 14 units; 2500, 50 units, with the magnet).
     float fMangetismRadius = 200;
     float fMagnetismDefaultRadius = 200;
     int iPowerupCount = kPowerUpsCount - 1;

@@ -3,6 +3,7 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiRect.h"
+#include "session/StatusKeys.h"
 
 namespace client_test {
 namespace {
@@ -91,11 +92,16 @@ TEST_F(ClientFixture, PausingTwiceRequestsTwoInterstitialsEachWithABanner) {
     EXPECT_EQ(bridge->calls, expected);
 }
 
-TEST_F(ClientFixture, VideoRewardAddsAHundredDiamonds) {
+TEST_F(ClientFixture, VideoRewardAddsAHundredDiamondsHeldAtTheLargestBalance) {
     startClient();
-    platform::Store::setInt("DiamondCount", 30);
-    Client::Ads()->GetVideoAdsReward();
-    EXPECT_EQ(platform::Store::getInt("DiamondCount"), 130);
+    const struct {
+        int before, after;
+    } cases[] = {{30, 130}, {INT32_MAX - 100, INT32_MAX}, {INT32_MAX - 5, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+    for (const auto& c : cases) {
+        platform::Store::setInt(session::key::DiamondCount, c.before);
+        Client::Ads()->GetVideoAdsReward();
+        EXPECT_EQ(platform::Store::getInt(session::key::DiamondCount), c.after) << c.before;
+    }
 }
 
 }  // namespace

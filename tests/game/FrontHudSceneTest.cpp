@@ -20,19 +20,26 @@ namespace {
 using frontend::ClientCalls;
 using platform::Key;
 
-const char* const kPanels[] = {"HUD/PlayMenu",  "HUD/PauseMenu",  "HUD/ReviveMenu",
-                               "HUD/StoreMenu", "HUD/MoreDialog", "HUD/ExitDialog"};
-
 class FrontHudSceneTest : public FrontSceneFixture {
 protected:
     void SetUp() override {
         FrontSceneFixture::SetUp();
         load("GameScene");
+        platform::Node* root = engine.find("HUD");
+        ASSERT_NE(root, nullptr);
+        auto* hud = root->getComponent<frontend::PlayMenuController>();
+        ASSERT_NE(hud, nullptr);
+        for (const auto& f : frontend::PlayMenuController::panels()) {
+            ASSERT_NE(hud->*f.node, nullptr) << f.name;
+            panels.push_back((hud->*f.node)->path());
+        }
+        ASSERT_EQ(panels.size(), 6u);
     }
-    // Exactly this one of the six panels is on show.
+    // Exactly this one of the HUD's panels is on show.
     void expectOnly(const char* panel) {
-        for (const char* p : kPanels) EXPECT_EQ(shown(p), std::string(p) == panel) << p << " with " << panel;
+        for (const std::string& p : panels) EXPECT_EQ(shown(p), p == panel) << p << " with " << panel;
     }
+    std::vector<std::string> panels;
 };
 
 TEST_F(FrontHudSceneTest, ARunStartsOnThePlayMenuWithTheCountdownAndPauseWaitsForIt) {
