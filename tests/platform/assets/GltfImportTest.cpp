@@ -7,12 +7,16 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/anim/ClipPlayer.h"
 #include "platform/assets/GltfImporter.h"
 #include "platform/assets/GltfWriter.h"
 #include "platform/assets/Model.h"
 #include "platform/core/Log.h"
 #include "platform/crypto/Base64.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderQueue.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
@@ -239,49 +243,86 @@ TEST(GltfImporter, MalformedFilesGiveNullAndAnErrorNamingTheFile) {
 }
 
 TEST(GltfImporter, CorruptedBytesNeverCrash) {
-    // A real file from our writer, then random damage: every load either works or says why.
-    Engine engine;
-    Node* n = engine.createNode("Piece");
-    auto mesh = std::make_shared<Mesh>();
-    mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-    mesh->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-    mesh->indices = {0, 1, 2, 2, 1, 3};
-    mesh->recalculateBounds();
-    n->addComponent<MeshRenderer>(mesh, std::vector{std::make_shared<Material>("M")});
-    GltfWriter w;
-    w.addSubtree(*n);
-    AnimationClip clip;
-    clip.name = "bob";
-    clip.translations.push_back({"", {0, 1}, {{0, 0, 0}, {0, 1, 0}}});
-    w.addAnimation(clip, 0);
+    // Real files from our writer (one rigid, one skinned), then random damage: every load either
+    // works or says why, and what loads can be instantiated, animated and queued for drawing.
     auto dir = std::filesystem::temp_directory_path() / "runaway_gltf_tests";
-    ASSERT_TRUE(w.save(dir / "fuzz.glb"));
-    std::ifstream in(dir / "fuzz.glb", std::ios::binary);
-    std::vector<unsigned char> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(GltfImporter::loadFromMemory(good, "fuzz.glb", dir));
+    std::vector<std::filesystem::path> files;
+    {
+        Engine engine;
+        Node* n = engine.createNode("Piece");
+        auto mesh = std::make_shared<Mesh>();
+        mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+        mesh->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        mesh->indices = {0, 1, 2, 2, 1, 3};
+        mesh->recalculateBounds();
+        n->addComponent<MeshRenderer>(mesh, std::vector{std::make_shared<Material>("M")});
+        GltfWriter w;
+        w.addSubtree(*n);
+        AnimationClip clip;
+        clip.name = "bob";
+        clip.translations.push_back({"", {0, 1}, {{0, 0, 0}, {0, 1, 0}}});
+        w.addAnimation(clip, 0);
+        ASSERT_TRUE(w.save(dir / "fuzz.glb"));
+        files.push_back(dir / "fuzz.glb");
+
+        auto skinned = std::make_shared<Mesh>(*mesh);
+        skinned->skin = {{{0, 0, 0, 0}, {1, 0, 0, 0}},
+                         {{0, 1, 0, 0}, {0.5f, 0.5f, 0, 0}},
+                         {{1, 0, 0, 0}, {1, 0, 0, 0}},
+                         {{1, 0, 0, 0}, {1, 0, 0, 0}}};
+        skinned->recalculateBounds();
+        GltfWriter s;
+        const int root = s.addNode("Rig");
+        const int body = s.addNode("Body", root), a = s.addNode("A", root), b = s.addNode("B", a);
+        s.setTransform(b, {0, 1, 0});
+        s.setRenderer(body, s.addMesh(skinned), {s.addMaterial(std::make_shared<Material>("M"))});
+        s.setSkin(body, s.addSkin("Skin", {a, b}));
+        AnimationClip bend;
+        bend.name = "bend";
+        bend.rotations.push_back({"A/B", {0, 1}, {Quaternion{}, Quaternion::euler({0, 0, 90})}});
+        s.addAnimation(bend, root);
+        ASSERT_TRUE(s.save(dir / "fuzz-skinned.glb"));
+        files.push_back(dir / "fuzz-skinned.glb");
+    }
 
     Log::setConsoleEnabled(false);
     std::srand(11);
-    int loaded = 0;
-    for (int round = 0; round < 400; ++round) {
-        std::vector<unsigned char> bytes = good;
-        int hits = 1 + std::rand() % 4;
-        for (int k = 0; k < hits; ++k)
-            bytes[static_cast<size_t>(std::rand()) % bytes.size()] ^= static_cast<unsigned char>(1 + std::rand() % 255);
-        if (round % 5 == 0) bytes.resize(static_cast<size_t>(std::rand()) % bytes.size());
-        CaptureLogSink log;
-        auto model = GltfImporter::loadFromMemory(bytes, "fuzz.glb", dir);
-        if (model) {
-            ++loaded;
-            Engine e;
-            model->instantiate(e);
-            e.runFrame(0.1);
-        } else {
-            EXPECT_TRUE(log.contains("[fuzz.glb]"));
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<unsigned char> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string label = file.filename().string();
+        ASSERT_TRUE(GltfImporter::loadFromMemory(good, label, dir));
+        int loaded = 0;
+        for (int round = 0; round < 400; ++round) {
+            std::vector<unsigned char> bytes = good;
+            int hits = 1 + std::rand() % 4;
+            for (int k = 0; k < hits; ++k)
+                bytes[static_cast<size_t>(std::rand()) % bytes.size()] ^=
+                    static_cast<unsigned char>(1 + std::rand() % 255);
+            if (round % 5 == 0) bytes.resize(static_cast<size_t>(std::rand()) % bytes.size());
+            CaptureLogSink log;
+            auto model = GltfImporter::loadFromMemory(bytes, label, dir);
+            if (model) {
+                ++loaded;
+                Engine e;
+                Node* root = model->instantiate(e);
+                if (root)
+                    if (auto* clips = root->getComponent<ClipPlayer>(); clips && clips->clipCount() > 0)
+                        clips->play(clips->clipState(0)->name());
+                e.runFrame(0.1);
+                Node* eye = e.createNode("Eye");
+                eye->setPosition({0, 0, -10});
+                auto* camera = eye->addComponent<Camera>();
+                RenderQueue queue;
+                queue.build(e.system<RenderWorld>(), RenderQueue::view(*camera, 1.0f));
+                for (MeshRenderer* r : e.system<RenderWorld>().renderers()) (void)r->worldBounds();
+            } else {
+                EXPECT_TRUE(log.contains("[" + label + "]"));
+            }
         }
+        EXPECT_GT(loaded, 0) << label;  // some damage lands where it does not matter
     }
     Log::setConsoleEnabled(true);
-    EXPECT_GT(loaded, 0);  // some damage lands where it does not matter
 }
 
 TEST(GltfImporter, ASceneIndexOutOfRangeIsAnErrorNamingTheFileAndTheNodesStillLoad) {
