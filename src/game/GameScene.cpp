@@ -41,6 +41,7 @@
 #include "run/PowerupsMainController.h"
 #include "run/RunFeedback.h"
 #include "run/RunLayers.h"
+#include "run/RunTallyKeeper.h"
 #include "run/SirenRotate.h"
 #include "run/SoundManager.h"
 #include "run/SwipeControls.h"
@@ -235,6 +236,7 @@ void buildGameScene(platform::Engine& engine) {
     player->addComponent<run::PowerupsMainController>();
     player->addComponent<run::SwipeControls>();
     engine.system<run::RunFeedback>().bind(player);
+    engine.system<run::RunTallyKeeper>().bind(player);
 
     Node* rotation = player->createChild("PlayerRotation");
     Node* mesh = rotation->createChild("PlayerMesh");

@@ -9,6 +9,7 @@
 #include "run/PlayerFrontColliderScript.h"
 #include "run/PlayerSidesColliderScript.h"
 #include "run/RunFeedback.h"
+#include "run/RunTallyKeeper.h"
 
 namespace run {
 
@@ -72,6 +73,7 @@ void ControllerScript::switchStrafeToSprint() {
 void ControllerScript::processStumble() {
     if (hCameraController) hCameraController->setCameraShakeImpulseValue(1);
     if (RunFeedback* fx = RunFeedback::of(node())) fx->stumbled();
+    if (RunTallyKeeper* tally = RunTallyKeeper::of(node())) tally->stumbled();
     iLanePosition = iLastLanePosition;
     bool caught = hEnemyController && hEnemyController->processStumble();
     if (!caught) {
