@@ -14,11 +14,15 @@ struct WindowRunnerOptions {
         double seconds;
         std::string path;
     };
-    std::vector<Shot> screenshots;             // --screenshot SECONDS:FILE, repeatable
-    bool screenGiven = false;                  // --screen was on the command line (else a 540×960 window)
-    bool fullscreen = false;                   // --fullscreen
-    bool mute = false;                         // --mute: no audio device
-    bool gles = false;                         // --gles: OpenGL ES 3.0 through EGL, as on a phone
+    std::vector<Shot> screenshots;  // --screenshot SECONDS:FILE, repeatable
+    bool screenGiven = false;       // --screen was on the command line (else a 540×960 window)
+    bool fullscreen = false;        // --fullscreen
+    bool mute = false;              // --mute: no audio device
+#ifdef __ANDROID__
+    bool gles = true;  // a phone has nothing else
+#else
+    bool gles = false;  // --gles: OpenGL ES 3.0 through EGL, as on a phone
+#endif
     std::optional<double> contextLossSeconds;  // --simulate-context-loss SECONDS
     int msaa = 4;                              // --msaa N: samples per pixel, 0 for none
 };
