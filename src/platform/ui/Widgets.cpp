@@ -51,6 +51,7 @@ bool Widget::focused() const { return system_ && system_->focused() == this; }
 
 void Widget::drawFocus(UiDraw& d, float alpha) const {
     if (!focused() || !interactable_) return;
+    if (system_->engine().input().touchOnly) return;  // fingers have no focus to follow
     // Reference units, so the ring keeps its weight at any window size; never under 2 px.
     const float s = rect()->scale();
     const float gap = std::max(2.0f, 6 * s), band = std::max(3.0f, 9 * s), edge = std::max(2.0f, 4 * s);

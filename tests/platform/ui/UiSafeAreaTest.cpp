@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 
@@ -32,4 +33,19 @@ TEST(UiSafeArea, CanvasesLayOutInsideTheSafeAreaAndAreHitThere) {
     ASSERT_TRUE(at);
     EXPECT_LT(at->x, 1080 - 50);
     EXPECT_LT(at->y, 2400 - 140);
+}
+
+// Where only fingers play there is no focus to follow: the focused button draws no ring.
+TEST(UiTouchOnly, TheFocusedButtonDrawsNoRing) {
+    uitest::UiFixture f;
+    platform::Node* n = f.node("Button", {0.5f, 0.5f}, {300, 120});
+    auto* button = n->addComponent<platform::Button>("white");
+    f.frame();
+    f.ui().setFocus(button);
+    f.frame();
+    const int withRing = f.ui().stats().quads;
+    f.engine.input().touchOnly = true;
+    f.frame();
+    EXPECT_EQ(f.ui().focused(), button);
+    EXPECT_EQ(f.ui().stats().quads, withRing - 8) << "the ring's two bands of four sides";
 }
