@@ -19,7 +19,7 @@ using platform::Store;
 
 void SaveDiamondLabel::refresh() {
     const int32_t price = nextRevivePrice();
-    Store::setInt("NeedDiamondNum", price);
+    Store::setInt(key::NeedDiamondNum, price);
     ui::setNumber(node(), price);
 }
 
