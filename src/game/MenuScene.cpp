@@ -87,8 +87,8 @@ Node* buildMainMenu(Node* root, frontend::MenuController* menu) {
     frontend::ui::setText(title, "RUNAWAY");
     title->getComponent<platform::Label>()->setEffect(platform::TextEffect::Outline, c::kInk, 8);
     uib::label(p, "Tagline", "menu_tagline", 58, c::kWhite, {0.5f, 0.7f}, {1000, 100}, {0, -120});
-    // The best distance so far, once there is one.
-    Node* best = uib::sprite(p, "Best", l::kPanel, {0.5f, 0.7f}, {560, 110}, {0, -250}, true, {1, 1, 1, 0.9f});
+    // The best distance so far, once there is one, over the title (under it stands the runner).
+    Node* best = uib::sprite(p, "Best", l::kPanel, {0.5f, 0.7f}, {520, 110}, {0, 255}, true, {1, 1, 1, 0.9f});
     uib::sprite(best, "Icon", l::kRecord, {0, 0.5f}, {80, 80}, {60, 0});
     Node* bestCaption = uib::label(best, "Caption", "menu_best", 52, c::kInk, {0, 0.5f}, {200, 100}, {215, 2});
     bestCaption->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Left,
