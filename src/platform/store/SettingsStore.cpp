@@ -681,6 +681,7 @@ bool SettingsStore::takeFromWriter() {
                 auto it = values_.find(key);
                 if (it == values_.end()) {
                     it = values_.emplace(key, Entry{}).first;
+                    ++made_;
                 } else if (it->second.dirty) {
                     it->second.dirty = false;
                     std::erase(dirty_, &*it);
@@ -816,6 +817,7 @@ SettingsStore::Map::value_type& SettingsStore::slot(std::string_view key, bool& 
     created = it == values_.end();
     if (!created) return *it;
     it = values_.emplace(std::string(key), Entry{}).first;
+    ++made_;
     it->second.transient = isTransient(key);
     return *it;
 }
@@ -846,12 +848,13 @@ void SettingsStore::setString(std::string_view key, std::string_view value) {
 // --- through key handles ---
 
 const SettingsStore::Map::value_type* SettingsStore::find(const StoreKey& key) const {
-    if (key.store_ == serial_) return static_cast<const Map::value_type*>(key.slot_);
+    if (key.store_ == serial_ && (key.slot_ || key.keys_ == made_))
+        return static_cast<const Map::value_type*>(key.slot_);
     auto it = values_.find(key.name());
-    if (it == values_.end()) return nullptr;  // looked up again until written
     key.store_ = serial_;
-    key.slot_ = const_cast<Map::value_type*>(&*it);
-    return &*it;
+    key.keys_ = made_;
+    key.slot_ = it == values_.end() ? nullptr : const_cast<Map::value_type*>(&*it);
+    return static_cast<const Map::value_type*>(key.slot_);
 }
 
 SettingsStore::Map::value_type& SettingsStore::slot(const StoreKey& key, bool& created) {

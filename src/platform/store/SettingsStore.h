@@ -128,7 +128,8 @@ private:
     void put(Map::value_type& item, bool created, T value);
 
     std::string path_;
-    uint64_t serial_;  // tells this store apart from others for key handles
+    uint64_t serial_;    // tells this store apart from others for key handles
+    uint64_t made_ = 0;  // keys made since the file was read: an absent key's handle looks again
     std::vector<std::string> transientKeys_;
     Map values_;
     std::vector<Map::value_type*> dirty_;

@@ -3,7 +3,8 @@
 // and writes every frame.
 //
 // Reading or writing through a key does not hash its name: the first use in a store remembers
-// where the value lives, and later uses go straight there. That stays valid because a store never
+// where the value lives (or that it is absent, until the store makes a key), and later uses go
+// straight there. That stays valid because a store never
 // removes a key it holds; a key used with another store (tests, a second engine) looks the value
 // up once more there. Keys are used on the main thread only, like the store itself.
 //
@@ -31,9 +32,11 @@ private:
     friend class SettingsStore;
     std::string_view name_;
     KeyLife life_;
-    // Where the value lives in the store whose serial is `store_` (0: not looked up yet).
+    // Where the value lives in the store whose serial is `store_` (0: not looked up yet); null
+    // when it was absent while that store held `keys_` keys made so far (a new key asks again).
     mutable uint64_t store_ = 0;
     mutable void* slot_ = nullptr;
+    mutable uint64_t keys_ = 0;
 };
 
 }  // namespace platform

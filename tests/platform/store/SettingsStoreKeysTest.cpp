@@ -38,7 +38,9 @@ TEST_F(SettingsStoreKeysTest, AHandleReadsWhatItsStoreHoldsWhicheverWayItWasWrit
     SettingsStore a, b;
     EXPECT_EQ(a.getInt(kScore, -1), -1);  // absent: the default, and nothing created
     EXPECT_FALSE(a.hasKey("score"));
-    a.setInt("score", 5);  // by name, after the handle looked once
+    a.setInt("other", 1);  // another key made: still absent
+    EXPECT_FALSE(a.hasKey(kScore));
+    a.setInt("score", 5);  // by name, after the handle looked twice
     EXPECT_EQ(a.getInt(kScore, -1), 5);
     b.setInt(kScore, 9);  // the same handle in another store
     EXPECT_EQ(b.getInt("score", -1), 9);
