@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/GameContent.h"
+#include "game/ReplayMenu.h"
 #include "game/RunRecords.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
@@ -303,6 +304,7 @@ void buildGameScene(platform::Engine& engine) {
 
     registerTraceField("run", traceRun);
     buildHud(engine);
+    if (RunRecords* records = RunRecords::of(engine); records && records->showBanner()) buildReplayBanner(engine);
 }
 
 }  // namespace game

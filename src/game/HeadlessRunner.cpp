@@ -79,6 +79,7 @@ int replayHeadless(const RunnerOptions& options, RunRecord record, std::string& 
     const int recordedScore = record.score;
     const uint64_t frames = record.frames;
     records.setReturnToMenu(false);
+    records.setShowBanner(false);
     records.playNext(std::move(record));
     engine.scenes().loadSceneNow(kGameScene);
     platform::InputPlayback* playback = records.playback();

@@ -13,6 +13,8 @@
 #include "frontend/TestPurchase.h"
 #include "game/GameContent.h"
 #include "game/MenuBackdrop.h"
+#include "game/ReplayMenu.h"
+#include "game/RunRecords.h"
 #include "game/Scenes.h"
 #include "game/StorePanel.h"
 #include "game/UiBuild.h"
@@ -109,6 +111,12 @@ Node* buildMainMenu(Node* root, frontend::MenuController* menu) {
     Node* rank =
         uib::button(p, "RankButton", l::kButtonBlue, "menu_rank", {0.5f, 0.38f}, {400, 150}, {215, -230}, l::kRank, 56);
     rank->addComponent<frontend::RankEvent>()->menuRoot = root;
+    Node* daily = uib::button(p, "DailyButton", l::kButtonGreen, "menu_daily", {0.5f, 0.38f}, {400, 130}, {-215, -390},
+                              nullptr, 52);
+    daily->addComponent<DailyRunEvent>();
+    Node* bestRun = uib::button(p, "BestRunButton", l::kButtonBlue, "menu_best_run", {0.5f, 0.38f}, {400, 130},
+                                {215, -390}, nullptr, 46);
+    bestRun->addComponent<WatchReplayEvent>()->file = RunRecords::kBestFile;
     // Across the whole screen less a margin: a wide window takes the help in fewer lines.
     Node* controls = uib::label(p, "Controls", platform::Input::touchOnly() ? "menu_controls_touch" : "menu_controls",
                                 44, c::kWhite, {0.5f, 0}, {980, 200}, {0, 170});
@@ -168,6 +176,9 @@ Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
     store->addComponent<frontend::OverToStoreEvent>()->menuRoot = root;
     Node* rank = uib::button(p, "RankButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {340, -815}, l::kRank);
     rank->addComponent<frontend::RankEvent>()->menuRoot = root;
+    Node* watch = uib::button(p, "WatchReplayButton", l::kButtonBlue, "over_watch_replay", {0.5f, 0.6f}, {600, 140},
+                              {0, -990}, nullptr, 56);
+    watch->addComponent<WatchReplayEvent>()->file = RunRecords::kLastFile;
     auto* fit = p->addComponent<ResultsFit>();
     fit->board = board;
     fit->badge = record;

@@ -11,8 +11,7 @@
 #include "platform/nativebridge/JavaBridge.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
-#include "platform/ui/UiSystem.h"
-#include "platform/ui/Widget.h"
+#include "platform/ui/UiRect.h"
 #include "run/ControllerScript.h"
 #include "session/StatusKeys.h"
 
@@ -69,13 +68,13 @@ public:
 private:
     // The banner's buttons, hit-tested where the last frame drew them.
     void press(platform::Engine& engine, platform::Vector2 at) {
-        auto* ui = engine.findSystem<platform::UiSystem>();
-        platform::Widget* w = ui ? ui->hitTest(at) : nullptr;
-        if (!w) return;
-        for (platform::Node* n = w->node(); n; n = n->parent()) {
-            if (n->name() == kReplayFasterButton) return owner_.setDoubleSpeed(!owner_.doubleSpeed());
-            if (n->name() == kReplayLeaveButton) return owner_.leaveReplay();
-        }
+        auto hit = [&](const char* name) {
+            platform::Node* n = engine.find(name);
+            auto* rect = n && n->activeInHierarchy() ? n->getComponent<platform::UiRect>() : nullptr;
+            return rect && rect->screenRect().contains(at);
+        };
+        if (hit(kReplayFasterButton)) owner_.setDoubleSpeed(!owner_.doubleSpeed());
+        if (hit(kReplayLeaveButton)) owner_.leaveReplay();
     }
     RunRecords& owner_;
     platform::InputSource* session_;

@@ -69,6 +69,9 @@ public:
     // In-game replays go back to the main menu when they end, with the session's clock going on;
     // the headless replay runner stops instead, with the record's clock.
     void setReturnToMenu(bool on) { returnToMenu_ = on; }
+    // Whether a replay shows its banner (not in the headless replay runner: its trace is the run's).
+    void setShowBanner(bool on) { showBanner_ = on; }
+    bool showBanner() const { return showBanner_ && replaying(); }
     // The step of the next frame: the record's during a replay, else `measured`.
     double stepFor(double measured) const;
     // The score the last replay ended on, as its own settings had it.
@@ -129,6 +132,7 @@ private:
     bool doubleSpeed_ = false;
     bool leaving_ = false;
     bool returnToMenu_ = true;
+    bool showBanner_ = true;
     int replayScore_ = 0;
 
     std::optional<RunRecord> ghostRun_;  // today's best daily attempt, while a daily run goes

@@ -191,3 +191,53 @@ TEST_F(ReplaySceneTest, AReplayCreditsNothingAndIsNotRecorded) {
     engine->sendApplicationQuit();
     game::clearTraceFields();
 }
+
+TEST_F(ReplaySceneTest, TheWindowsKeysLeaveAndSpeedUpAReplayAndNeverReachIt) {
+    startSession(kScript);
+    playUntil([this] { return runEnded(); }, {1.0 / 60});
+    std::string error;
+    auto record = game::readRecordFile(fs::path(dataDir) / "replays" / "last.rec", error);
+    ASSERT_TRUE(record) << error;
+    const int diamonds = engine->store().getInt("DiamondCount");
+    // What a person at the window presses while watching: F doubles, Up is the run's no more,
+    // Escape leaves.
+    const std::map<long long, std::string> recorded = trace;
+    struct Keys final : platform::InputSource {
+        int polls = 0;
+        void poll(platform::Engine&, platform::InputState& state) override {
+            for (auto [at, key] : {std::pair{60, platform::Key::F}, std::pair{90, platform::Key::Up},
+                                   std::pair{240, platform::Key::Escape}})
+                if (polls == at) state.pressKey(key);
+            ++polls;
+        }
+    } keys;
+    engine->setInputSource(&keys);
+    records->playNext(*record);
+    engine->scenes().loadScene(game::kGameScene);
+    bool doubled = false, played = false;
+    playUntil(
+        [&] {
+            played = played || records->replaying();
+            doubled = doubled || records->doubleSpeed();
+            EXPECT_EQ(records->framesPerStep(), records->doubleSpeed() ? 2 : 1);
+            return played && !records->replaying();
+        },
+        {1.0 / 60});
+    EXPECT_TRUE(doubled);
+    EXPECT_LT(records->lastReplayScore(), record->score) << "left before the run's end";
+    // Until it left, the run went as recorded (the banner aside).
+    auto run = [](const std::string& line) { return line.substr(line.find("\"run\":")); };
+    int compared = 0;
+    for (long long f = static_cast<long long>(record->frameCount) + 1; trace.count(f) && recorded.count(f); ++f) {
+        if (trace[f].find("\"scene\":\"GameScene\"") == std::string::npos) break;
+        ASSERT_EQ(run(trace[f]), run(recorded.at(f))) << "frame " << f;
+        ++compared;
+    }
+    EXPECT_GT(compared, 60);
+    EXPECT_EQ(engine->store().getInt("DiamondCount"), diamonds);
+    EXPECT_EQ(engine->inputSource(), &keys) << "the window's input is the session's again";
+    for (int i = 0; i < 5; ++i) engine->runFrame(1.0 / 60);
+    EXPECT_EQ(engine->scenes().activeSceneName(), game::kMenuScene);
+    engine->sendApplicationQuit();
+    game::clearTraceFields();
+}
