@@ -41,9 +41,9 @@ constexpr auto kRetryDelay = std::chrono::seconds(2);
 // as much free again.
 constexpr off_t kReserveBytes = 64 * 1024;
 constexpr off_t kReserveSlack = 32 * 1024;
-// The log is copied into the file and emptied after every save; should that fail (another reader,
-// a full disk), SQLite's own checkpoint starts at this many pages.
-constexpr int kAutoCheckpointPages = 16;
+// The log is copied into the file once it holds this many pages (64 KiB), right after the save
+// that took it there; the next save then starts it again from its beginning.
+constexpr int kCheckpointPages = 16;
 
 std::string timestamp() {
     std::time_t now = std::time(nullptr);
@@ -172,8 +172,13 @@ struct SettingsStore::Writer {
     // Takes or grows the reserve where the disk has room for it.
     void holdReserve();
     bool giveBackReserve();
-    bool checkpoint() {
-        return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    // Copies the log into the file. Truncating gives the log's space back to the disk; without,
+    // the next save writes over the log's start, which costs less than growing a new file.
+    bool checkpoint(bool truncate = true) {
+        const int mode = truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
+        int logFrames = -1, copied = -1;
+        const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, mode, &logFrames, &copied);
+        return rc == SQLITE_OK && copied == logFrames;
     }
 
     // --- the writer thread ---
@@ -199,6 +204,7 @@ struct SettingsStore::Writer {
     bool writesAllowed = true;  // false while the file could not be read
     bool failing = false;
     off_t reserveHeld = 0;  // bytes
+    int logPages = 0;       // in the log after the last commit
     Batch working;
 
     std::thread thread;
@@ -234,7 +240,8 @@ int SettingsStore::Writer::openDatabase(bool readOnly, bool immutable) {
     if (readOnly) return SQLITE_OK;
     // WAL with full sync: a committed save survives a crash or power loss, an interrupted one
     // leaves the previous save intact. The log is kept to what one save writes (see writeBatch).
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA journal_size_limit=0"}) {
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA journal_size_limit=65536"}) {
         rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             rc = fail(rc, errorText());
@@ -242,7 +249,15 @@ int SettingsStore::Writer::openDatabase(bool readOnly, bool immutable) {
             return rc;
         }
     }
-    sqlite3_wal_autocheckpoint(db, kAutoCheckpointPages);
+    // Instead of SQLite's own checkpoint inside the commit: the writer checkpoints after the
+    // save has been answered.
+    sqlite3_wal_hook(
+        db,
+        [](void* self, sqlite3*, const char*, int pages) {
+            static_cast<Writer*>(self)->logPages = pages;
+            return SQLITE_OK;
+        },
+        this);
     return SQLITE_OK;
 }
 
@@ -501,16 +516,26 @@ void SettingsStore::Writer::loop() {
         for (size_t i = 0; i < pending.count; ++i) working.put(pending.items[i].key, pending.items[i].value);
         pending.count = 0;
         const uint64_t taken = requested;
-        bool ok = true;
+        bool ok = true, wrote = false;
         if (working.count > 0) {
             lock.unlock();
-            ok = writeBatch(working);
+            ok = wrote = writeBatch(working);
             lock.lock();
             if (ok) working.count = 0;
         }
         handled = taken;
         lastOk = ok;
         done.notify_all();
+        if (wrote && logPages >= kCheckpointPages) {
+            // The log holds a few kilobytes of settings: copy it into the file, so that the
+            // next save starts the log again and it never grows with the saves into the disk's
+            // last free bytes (what is left of it beyond 64 KiB is cut off then). After the
+            // save has been answered, so that a waiting quit does not wait for this.
+            lock.unlock();
+            if (!checkpoint(false) && giveBackReserve()) checkpoint();
+            holdReserve();
+            lock.lock();
+        }
         if (stop && !ok) break;  // shutting down: no endless retries
     }
 }
@@ -595,12 +620,6 @@ bool SettingsStore::Writer::writeBatch(Batch& batch) {
             closeDatabase();  // the next try opens afresh
             why = failure;
         }
-    }
-    if (ok) {
-        // The log holds a few kilobytes of settings: copy it into the file now and empty it, so
-        // that it never grows with the saves into the disk's last free bytes.
-        if (!checkpoint() && giveBackReserve()) checkpoint();
-        holdReserve();
     }
     if (ok && failing) {
         report(LogLevel::Info, "SettingsStore: [" + path + "] saved again");

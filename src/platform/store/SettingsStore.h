@@ -21,7 +21,8 @@
 // save is logged once, the write-ahead log is checkpointed and truncated (which frees a full
 // disk's space), and the changes stay queued until a later try succeeds.
 //
-// The log never grows with the saves: it is copied into the file and emptied after each one.
+// The log never grows with the saves: it is copied into the file once it holds 64 KiB, and the
+// next save starts it again (it keeps at most 64 KiB and one save's worth on the disk).
 // Where the disk has room, space for a save of the whole file (64 KiB at least) is held beside it
 // ("<file>-reserve") and given back when a write fails, so that the save and the checkpoint that
 // a full disk refused can still complete.
