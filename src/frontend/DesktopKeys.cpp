@@ -1,5 +1,6 @@
 #include "frontend/DesktopKeys.h"
 
+#include "platform/input/Input.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
@@ -36,6 +37,12 @@ void DesktopKeys::update() {
     const Entry* now = top();
     if (now == shown_) return;
     auto& ui = node()->engine()->system<platform::UiSystem>();
+    // Touch only: no keys to press what a focus ring would mark; fingers see the panels as they are.
+    if (platform::Input::touchOnly()) {
+        shown_ = now;
+        ui.setFocus(nullptr);
+        return;
+    }
     platform::Node* focus = returnFocus(now);
     // Entries run topmost first: one earlier in the list came up over the one on show.
     if (now && shown_ && now < shown_) {

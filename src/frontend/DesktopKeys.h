@@ -5,7 +5,7 @@
 // (gamepad A) presses it. A panel that goes away hands the focus back to the button that opened
 // it, on the panel it was opened over (Enter on a pack, Enter to confirm, and the focus is on
 // that pack again, not on the first one). Presses go through the buttons themselves, so they do
-// exactly what a click does.
+// exactly what a click does. With touch only, nothing is focused (and no ring drawn).
 #include <vector>
 
 #include "platform/scene/NodeHandle.h"

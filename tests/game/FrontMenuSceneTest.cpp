@@ -214,6 +214,19 @@ TEST_F(FrontMenuSceneTest, TheFocusGoesBackToTheButtonThatOpenedADialog) {
     EXPECT_EQ(key("DiamondCount"), 5000);
 }
 
+// With touch only there are no keys: no panel puts a focus (and its ring) on a button.
+TEST_F(FrontMenuSceneTest, TouchOnlyFocusesNothing) {
+    engine.input().touchOnly = true;
+    load("MenuScene");
+    frame();
+    auto& ui = engine.system<platform::UiSystem>();
+    EXPECT_EQ(ui.focused(), nullptr);
+    ASSERT_TRUE(click("UI Root/MainMenu/StoreButton"));
+    frame();
+    EXPECT_EQ(ui.focused(), nullptr);
+    engine.input().touchOnly = false;
+}
+
 TEST_F(FrontMenuSceneTest, TheLanguageFollowsTheDeviceUntilTheSettingsSwitchIt) {
     const struct {
         const char* locale;
