@@ -12,6 +12,7 @@
 #include "platform/anim/ClipPlayer.h"
 #include "platform/assets/Model.h"
 #include "platform/assets/NodeExtras.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
@@ -44,6 +45,7 @@
 #include "run/RunLayers.h"
 #include "run/RunTallyKeeper.h"
 #include "run/SirenRotate.h"
+#include "run/RunTuning.h"
 #include "run/SoundManager.h"
 #include "run/SwipeControls.h"
 
@@ -119,6 +121,9 @@ run::ElementTemplate pickupTemplate(platform::Engine& engine, const std::string&
         return n;
     };
 }
+
+// Sideways distance from the camera at which a sound is fully on one side: two lanes.
+constexpr float kSoundSpread = 2 * run::RunTuning::kLaneSpacing;
 
 platform::AudioSource* audio(Node* on, const char* file, bool loop, float volume = 1.0f) {
     auto* s = on->addComponent<platform::AudioSource>(GameContent::sound(file));
@@ -293,14 +298,34 @@ void buildGameScene(platform::Engine& engine) {
     // What the motion scripts move in fixed steps is drawn between them; the camera with it.
     for (Node* n : {player, rotation, shadow, enemy, cameraNode}) n->setInterpolated(true);
 
-    // Sounds, in the order of their enumerations.
+    // Sounds, in the order of their enumerations. The runner's, the chaser's and the pickups' sit
+    // on nodes of their own, which the manager moves to where they happen: the mixer pans them
+    // by where the camera sees them (a lane to the side is about half way to that speaker).
     Node* soundNode = engine.createNode("SoundManager");
     auto* sound = soundNode->addComponent<run::SoundManager>();
-    sound->asCharacterSounds = {audio(soundNode, "footsteps.wav", true, 0.6f), audio(soundNode, "land.wav", false)};
-    sound->asPowerupSounds = {audio(soundNode, "diamond.wav", false, 0.8f), audio(soundNode, "powerup.wav", false)};
+    auto at = [&](const char* name) {
+        Node* n = soundNode->createChild(name);
+        n->setPosition(player->position());
+        return n;
+    };
+    Node* runnerSounds = at("RunnerSounds");
+    Node* enemySounds = at("EnemySounds");
+    Node* pickupSounds = at("PickupSounds");
+    engine.system<platform::AudioMixer>().setListener(cameraNode);
+    sound->asCharacterSounds = {
+        audio(runnerSounds, "footsteps.wav", true, 0.6f), audio(runnerSounds, "land.wav", false),
+        audio(runnerSounds, "jump.wav", false, 0.7f),     audio(runnerSounds, "slide.wav", false, 0.8f),
+        audio(runnerSounds, "stumble.wav", false),        audio(runnerSounds, "crash.wav", false),
+        audio(runnerSounds, "fall.wav", false, 0.9f),     audio(runnerSounds, "revive.wav", false, 0.8f)};
+    sound->asPowerupSounds = {audio(pickupSounds, "diamond.wav", false, 0.8f), audio(pickupSounds, "powerup.wav", false)};
+    for (auto* group : {&sound->asCharacterSounds, &sound->asPowerupSounds})
+        for (platform::AudioSource* s : *group) s->setSpatialSpread(kSoundSpread);
     sound->asMenuSounds = {audio(soundNode, "tap.wav", false)};
-    sound->asMusic = {audio(soundNode, "music_game.wav", true, 0.5f)};
-    sound->asEnemySounds = {audio(soundNode, "squeal.wav", false, 0.7f), audio(soundNode, "siren.wav", true, 0.35f)};
+    sound->asMusic = {audio(soundNode, "music_game.ogg", true, 0.5f)};
+    sound->asMusic[0]->setBus(platform::AudioBus::Music);
+    sound->asEnemySounds = {audio(enemySounds, "squeal.wav", false, 0.7f), audio(enemySounds, "siren.wav", true, 0.35f)};
+    for (platform::AudioSource* s : sound->asEnemySounds) s->setSpatialSpread(kSoundSpread);
+    sound->asCountdownSounds = {audio(soundNode, "countdown.wav", false, 0.8f), audio(soundNode, "go.wav", false, 0.8f)};
 
     registerTraceField("run", traceRun);
     buildHud(engine);

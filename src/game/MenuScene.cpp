@@ -252,8 +252,9 @@ void buildMenuScene(platform::Engine& engine) {
     };
 
     Node* music = engine.createNode("MenuMusic");
-    auto* source = music->addComponent<platform::AudioSource>(GameContent::sound("music_menu.wav"));
+    auto* source = music->addComponent<platform::AudioSource>(GameContent::sound("music_menu.ogg"));
     source->setLoop(true);
+    source->setBus(platform::AudioBus::Music);
     source->setVolume(0.5f);
     music->addComponent<frontend::MusicController>();
 

@@ -3,13 +3,22 @@
 // and the enemy, asked for by enumeration value. It keeps the footstep loop going while the
 // runner is on the ground, pitched to its speed, and applies the sound and music switches
 // ("isSoundPause", "isMusicPause"; 1 means off), read every frame.
+//
+// The runner's and the enemy's sources sit on nodes of their own that follow them, so the mixer
+// pans them by where they are seen from the camera; a pickup's sound is placed where it was
+// caught. The countdown before a run (and after a pause or a revive) beeps each number and
+// sounds "go" at the launch; the music ducks while the pause menu is up.
 #include <vector>
+
+#include "platform/core/Math.h"
+#include "session/StatusKeys.h"
 
 #include "platform/scene/Script.h"
 
 namespace platform {
 class AudioSource;
-}
+class Node;
+}  // namespace platform
 
 namespace run {
 
@@ -17,10 +26,20 @@ class InGameScript;
 class ControllerScript;
 
 // Each value indexes the audio-source array of its group.
-enum class CharacterSounds : int { Footsteps = 0, JumpLand = 1 };
+enum class CharacterSounds : int {
+    Footsteps = 0,
+    JumpLand = 1,
+    Jump = 2,
+    Slide = 3,
+    Stumble = 4,
+    Crash = 5,
+    Fall = 6,
+    Revive = 7,
+};
 enum class PowerupSounds : int { CurrencyCollection = 0, PowerupCollection = 1 };
 enum class MenuSounds : int { ButtonTap = 0 };
 enum class EnemySounds : int { TiresSqueal = 0, Siren = 1 };
+enum class CountdownSounds : int { Beep = 0, Go = 1 };
 
 class SoundManager : public platform::Script {
 public:
@@ -30,6 +49,7 @@ public:
     std::vector<platform::AudioSource*> asMenuSounds;
     std::vector<platform::AudioSource*> asMusic;
     std::vector<platform::AudioSource*> asEnemySounds;
+    std::vector<platform::AudioSource*> asCountdownSounds;
     bool bSoundEnabled = true;
     // Raw: peers in the game scene, looked up at start; they go with the scene, never during a run.
     InGameScript* hInGameScript = nullptr;
@@ -46,23 +66,40 @@ public:
     void playSound(MenuSounds e);
     // Starts the sound if sound is on and it is not already playing.
     void playSound(EnemySounds e);
+    void playSound(CountdownSounds e);
+    // Restarts the sound where something happened (its source's node moves there first).
+    void playSoundAt(PowerupSounds e, const platform::Vector3& where);
     // Stops the sound whatever the switch says.
     void stopSound(CharacterSounds e);
     void stopSound(PowerupSounds e);
     void stopSound(MenuSounds e);
     void stopSound(EnemySounds e);
+    void stopSound(CountdownSounds e);
     bool isPlaying(CharacterSounds e) const;
     bool isPlaying(PowerupSounds e) const;
     bool isPlaying(MenuSounds e) const;
     bool isPlaying(EnemySounds e) const;
+    bool isPlaying(CountdownSounds e) const;
     // Every effect stops; the music goes on.
     void stopAllSounds();
     bool isSoundEnabled() const { return bSoundEnabled; }
     void toggleSoundEnabled(bool flag) { bSoundEnabled = flag; }
 
+    // Whether the music is ducked now (the pause menu is up).
+    bool musicDucked() const { return bMusicDucked; }
+
 private:
     platform::Routine footstepProbe();
     void applyMusicMute();
+    void followSources();
+    void countdownStep();
+    void onDestroy() override;
+
+    platform::Node* tPlayer = nullptr;
+    platform::Node* tEnemy = nullptr;
+    int iLastCountdown = 0;    // the number last beeped (0: none)
+    session::ResumeStatus iLastResumeStatus = session::ResumeStatus::Idle;  // a frame ago
+    bool bMusicDucked = false;
 };
 
 }  // namespace run
