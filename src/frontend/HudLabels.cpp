@@ -3,6 +3,7 @@
 #include "frontend/Confetti.h"
 #include "frontend/Economy.h"
 #include "frontend/FrontUi.h"
+#include "frontend/UiSounds.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/store/Store.h"
@@ -92,6 +93,7 @@ void NewRecordEvent::update() {
     if (score <= Store::getInt(key::longestRun, 0) || score <= 150) return;
     isPlayEvent = true;
     celebrate(*node()->engine(), true);
+    UiSounds::play(*node()->engine(), UiSound::NewRecord);
     platform::TweenParams drop;
     drop.time = 1.0f;
     drop.onComplete = [this] { resetPostion(); };

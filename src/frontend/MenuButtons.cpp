@@ -4,6 +4,7 @@
 #include "frontend/FrontUi.h"
 #include "frontend/Language.h"
 #include "frontend/MenuController.h"
+#include "frontend/UiSounds.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
@@ -40,8 +41,9 @@ void SettingEvent::start() {
 }
 
 void SettingEvent::onClick() {
-    if (ui::need(settingLayer, "SettingEvent", "settingLayer"))
-        ui::setVisible(settingLayer, !ui::visible(settingLayer));
+    if (!ui::need(settingLayer, "SettingEvent", "settingLayer")) return;
+    ui::setVisible(settingLayer, !ui::visible(settingLayer));
+    UiSounds::dialog(*node()->engine(), ui::visible(settingLayer));
 }
 
 void SoundEvent::start() { ui::setToggle(node(), Store::getInt(key::isSoundPause, 0) == 1); }

@@ -5,6 +5,7 @@
 #include "frontend/ClientCalls.h"
 #include "frontend/Confetti.h"
 #include "frontend/FrontUi.h"
+#include "frontend/UiSounds.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
@@ -62,6 +63,7 @@ void NewRecord::start() {
 void NewRecord::OnShowNewRecordBG() {
     if (!ui::need(newRecordBG, "NewRecord", "newRecordBG")) return;
     ui::setVisible(newRecordBG, true);
+    UiSounds::play(*node()->engine(), UiSound::NewRecord);
     platform::TweenParams spin;
     spin.time = 15;
     spin.ease = platform::Ease::Linear;

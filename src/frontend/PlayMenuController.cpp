@@ -7,6 +7,7 @@
 #include "frontend/FrontUi.h"
 #include "frontend/HudLabels.h"
 #include "frontend/MenuLabels.h"
+#include "frontend/UiSounds.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Engine.h"
@@ -121,6 +122,9 @@ void PlayMenuController::showPanels(bool revive, bool more, platform::Node* show
         if (ui::need(panel, kName, p.name)) ui::setVisible(panel, panel == shown);
     }
     if (extra) ui::setVisible(extra, true);
+    if (shownPanel_ != shown && (shownPanel_ || shown != playMenu))
+        UiSounds::dialog(*node()->engine(), shown != playMenu);
+    shownPanel_ = shown;
 }
 
 void PlayMenuController::ShowPlayMenu() {

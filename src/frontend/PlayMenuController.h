@@ -77,7 +77,8 @@ public:
 private:
     void showPanels(bool revive, bool more, platform::Node* shown, platform::Node* extra);
     bool leaving_ = false;
-    bool dying_ = false;  // the death scene has begun; a paid revive or a new scene ends it
+    bool dying_ = false;                    // the death scene has begun; a paid revive or a new scene ends it
+    platform::Node* shownPanel_ = nullptr;  // the panel last shown, for the dialogs' sounds
 };
 
 // Pays the next revive from the balance first and the run's diamonds for the rest; false (and

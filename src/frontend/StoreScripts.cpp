@@ -6,6 +6,7 @@
 #include "frontend/ClientCalls.h"
 #include "frontend/Confetti.h"
 #include "frontend/Economy.h"
+#include "frontend/UiSounds.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
@@ -45,6 +46,7 @@ void StoreKitManager::BuyProductSuccess() {
     if (t >= 1 && t <= 5) {
         b = saturatingAdd(b, packDiamonds(t));
         celebrate(*node()->engine());
+        UiSounds::play(*node()->engine(), UiSound::Purchase);
     } else
         platform::Log::warning("No Such Product : " + std::to_string(t));
     Store::setInt(key::DiamondCount, b);

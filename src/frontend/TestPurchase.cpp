@@ -2,6 +2,7 @@
 
 #include "frontend/FrontUi.h"
 #include "frontend/StoreScripts.h"
+#include "frontend/UiSounds.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Localize.h"
@@ -34,6 +35,7 @@ void TestPurchase::open(const std::string& productID, int diamonds) {
         ui::setText(messageLabel, text);
     }
     if (dialog) ui::setVisible(dialog, true);
+    UiSounds::dialog(*node()->engine(), true);
 }
 
 void TestPurchase::confirm() {
@@ -51,6 +53,7 @@ void TestPurchase::cancel() {
     if (!pending_.empty()) platform::Log::info("Test purchase of " + pending_ + " cancelled");
     pending_.clear();
     if (dialog) ui::setVisible(dialog, false);
+    UiSounds::dialog(*node()->engine(), false);
 }
 
 }  // namespace frontend

@@ -36,6 +36,7 @@ Node* dialog(Node* root, const char* name, const char* titleKey, platform::Vecto
 
 void buildHud(platform::Engine& engine) {
     frontend::setUpLanguage(engine);
+    uib::uiSounds(engine);
     Node* root = uib::canvas(engine, "HUD");
     auto* hud = root->addComponent<frontend::PlayMenuController>();
     hud->menuCamera = root;

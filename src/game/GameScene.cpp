@@ -44,8 +44,8 @@
 #include "run/RunFeedback.h"
 #include "run/RunLayers.h"
 #include "run/RunTallyKeeper.h"
-#include "run/SirenRotate.h"
 #include "run/RunTuning.h"
+#include "run/SirenRotate.h"
 #include "run/SoundManager.h"
 #include "run/SwipeControls.h"
 
@@ -317,15 +317,18 @@ void buildGameScene(platform::Engine& engine) {
         audio(runnerSounds, "jump.wav", false, 0.7f),     audio(runnerSounds, "slide.wav", false, 0.8f),
         audio(runnerSounds, "stumble.wav", false),        audio(runnerSounds, "crash.wav", false),
         audio(runnerSounds, "fall.wav", false, 0.9f),     audio(runnerSounds, "revive.wav", false, 0.8f)};
-    sound->asPowerupSounds = {audio(pickupSounds, "diamond.wav", false, 0.8f), audio(pickupSounds, "powerup.wav", false)};
+    sound->asPowerupSounds = {audio(pickupSounds, "diamond.wav", false, 0.8f),
+                              audio(pickupSounds, "powerup.wav", false)};
     for (auto* group : {&sound->asCharacterSounds, &sound->asPowerupSounds})
         for (platform::AudioSource* s : *group) s->setSpatialSpread(kSoundSpread);
     sound->asMenuSounds = {audio(soundNode, "tap.wav", false)};
     sound->asMusic = {audio(soundNode, "music_game.ogg", true, 0.5f)};
     sound->asMusic[0]->setBus(platform::AudioBus::Music);
-    sound->asEnemySounds = {audio(enemySounds, "squeal.wav", false, 0.7f), audio(enemySounds, "siren.wav", true, 0.35f)};
+    sound->asEnemySounds = {audio(enemySounds, "squeal.wav", false, 0.7f),
+                            audio(enemySounds, "siren.wav", true, 0.35f)};
     for (platform::AudioSource* s : sound->asEnemySounds) s->setSpatialSpread(kSoundSpread);
-    sound->asCountdownSounds = {audio(soundNode, "countdown.wav", false, 0.8f), audio(soundNode, "go.wav", false, 0.8f)};
+    sound->asCountdownSounds = {audio(soundNode, "countdown.wav", false, 0.8f),
+                                audio(soundNode, "go.wav", false, 0.8f)};
 
     registerTraceField("run", traceRun);
     buildHud(engine);

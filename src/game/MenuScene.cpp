@@ -251,6 +251,7 @@ void buildMenuScene(platform::Engine& engine) {
         {menu->mainMenu, nullptr, menu->mainMenu->find("StartButton")},
     };
 
+    uib::uiSounds(engine);
     Node* music = engine.createNode("MenuMusic");
     auto* source = music->addComponent<platform::AudioSource>(GameContent::sound("music_menu.ogg"));
     source->setLoop(true);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "frontend/UiSounds.h"
 #include "game/GameContent.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Script.h"
 #include "platform/ui/Button.h"
@@ -189,6 +191,21 @@ Node* bar(Node* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 
     s->setRaycastTarget(false);
     s->setInteractable(false);
     return n;
+}
+
+void uiSounds(platform::Engine& engine) {
+    platform::Node* n = engine.createNode(frontend::UiSounds::kNodeName);
+    auto* sounds = n->addComponent<frontend::UiSounds>();
+    // In the order of frontend::UiSound.
+    const struct {
+        const char* file;
+        float volume;
+    } clips[] = {{"dialog_open.wav", 0.6f}, {"dialog_close.wav", 0.6f}, {"record.wav", 0.8f}, {"purchase.wav", 0.8f}};
+    for (const auto& c : clips) {
+        auto* s = n->addComponent<platform::AudioSource>(GameContent::sound(c.file));
+        s->setVolume(c.volume);
+        sounds->sources.push_back(s);
+    }
 }
 
 }  // namespace game::uib

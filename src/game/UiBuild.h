@@ -57,6 +57,8 @@ void giveWay(platform::Node* node, platform::Vector2 delta);
 
 // A canvas over the whole screen with the UI camera on it.
 platform::Node* canvas(platform::Engine& engine, const char* name, int sortOrder = 0);
+// The front end's own sounds (dialogs, a new record, a purchase) on the scene's "UiSounds" node.
+void uiSounds(platform::Engine& engine);
 
 // An empty UI node pinned at `anchor` of its parent, `size` big, moved by `offset`.
 platform::Node* box(platform::Node* parent, const char* name, platform::Vector2 anchor, platform::Vector2 size,

@@ -10,6 +10,7 @@
 #include "run/PlayerSidesColliderScript.h"
 #include "run/RunFeedback.h"
 #include "run/RunTallyKeeper.h"
+#include "run/SoundManager.h"
 
 namespace run {
 
@@ -17,6 +18,7 @@ using platform::Vector3;
 
 void ControllerScript::duckPlayer() {
     bInDuck = true;
+    if (hSoundManager) hSoundManager->playSound(CharacterSounds::Slide);
     playFootsteps(false);
     if (aPlayer) {
         (*aPlayer)["slide"].speed = 1.4f;
@@ -78,6 +80,7 @@ void ControllerScript::processStumble() {
     bool caught = hEnemyController && hEnemyController->processStumble();
     if (!caught) {
         playMoment("stumble", 0.05f);
+        if (hSoundManager) hSoundManager->playSound(CharacterSounds::Stumble);
         if (aPlayer) aPlayer->playQueued("run");
         if (hPlayerFrontColliderScript) hPlayerFrontColliderScript->activateFrontCollider();
         if (hPlayerSidesColliderScript) hPlayerSidesColliderScript->activateSidesCollider();

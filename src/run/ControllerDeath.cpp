@@ -10,6 +10,7 @@
 #include "run/EnemyController.h"
 #include "run/InGameScript.h"
 #include "run/PitsMainController.h"
+#include "run/SoundManager.h"
 #include "session/StatusKeys.h"
 
 namespace run {
@@ -54,6 +55,7 @@ void ControllerScript::reviveGame() {
     if (aPlayer) aPlayer->play("run");
     // Crouched through the countdown where the content can; the launch springs into the run.
     playMoment("revive", 0.0f);
+    if (hSoundManager) hSoundManager->playSound(CharacterSounds::Revive);
     playFootsteps(true);
 }
 

@@ -8,6 +8,7 @@
 #include "run/ControllerScript.h"
 #include "run/PatchesRandomizer.h"
 #include "run/PitsMainController.h"
+#include "run/SoundManager.h"
 
 namespace run {
 
@@ -57,6 +58,7 @@ struct ControllerScript::World {
             // The death scene puts a falling runner "on the ground" every frame, so this
             // repeats; the track's height is the one from the first time.
             if (!c.fallingInPit()) c.fPitFallGroundY = c.fLastTrackGroundY;
+            if (!c.fallingInPit() && c.hSoundManager) c.hSoundManager->playSound(CharacterSounds::Fall);
             if (c.hPitsMainController) c.hPitsMainController->setPitValues();
         }
         return true;
@@ -74,6 +76,7 @@ struct ControllerScript::World {
     void moved() const { c.setShadow(); }
     void landed() const { c.playLandSound(); }
     void jumpStarts() const {
+        if (c.hSoundManager) c.hSoundManager->playSound(CharacterSounds::Jump);
         if (!c.aPlayer) return;
         c.aPlayer->rewind("jump");
         c.aPlayer->crossFade("jump", 0.1f);

@@ -158,6 +158,7 @@ void InGameScript::collidedWithObstacle() {
     decrementEnergy(100);
     if (hCameraController) hCameraController->setCameraShakeImpulseValue(5);
     if (RunFeedback* fx = RunFeedback::of(node())) fx->crashed();
+    if (hSoundManager) hSoundManager->playSound(CharacterSounds::Crash);
 }
 
 void InGameScript::showReviveMenu() {

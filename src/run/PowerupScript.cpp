@@ -79,7 +79,8 @@ void PowerupScript::update() {
         if (s < fCatchRadius) {
             PUState = 1;
             StartTime = now();
-            if (hPowerupsMainController) hPowerupsMainController->collectedPowerup(powerupType);
+            const Vector3 at = node()->position();
+            if (hPowerupsMainController) hPowerupsMainController->collectedPowerup(powerupType, &at);
             if (RunFeedback* fx = RunFeedback::of(node())) fx->diamondCaught(node()->position());
         }
         return;

@@ -56,10 +56,11 @@ void PowerupsMainController::start() {
 
 bool PowerupsMainController::frozen() const { return hInGameScript && hInGameScript->isGamePaused(); }
 
-void PowerupsMainController::collectedPowerup(int index) {
+void PowerupsMainController::collectedPowerup(int index, const platform::Vector3* where) {
     if (index == static_cast<int>(PowerUps::Currency)) {
         iCurrencyUnits += 1;
-        if (hSoundManager) hSoundManager->playSound(PowerupSounds::CurrencyCollection);
+        if (hSoundManager && where) hSoundManager->playSoundAt(PowerupSounds::CurrencyCollection, *where);
+        if (hSoundManager && !where) hSoundManager->playSound(PowerupSounds::CurrencyCollection);
         return;
     }
     ensureArrays();

@@ -9,7 +9,8 @@
 
 namespace platform {
 class Node;
-}
+struct Vector3;
+}  // namespace platform
 
 namespace run {
 
@@ -46,8 +47,11 @@ public:
     void fixedUpdate() override;
 
     // An item of type `index` (a PowerUps value) was collected.
-    void collectedPowerup(int index);
-    void collectedPowerup(PowerUps type) { collectedPowerup(static_cast<int>(type)); }
+    // `where`: the place it was caught, for its sound (null: at the runner).
+    void collectedPowerup(int index, const platform::Vector3* where = nullptr);
+    void collectedPowerup(PowerUps type, const platform::Vector3* where = nullptr) {
+        collectedPowerup(static_cast<int>(type), where);
+    }
     void deactivatePowerup(int index);
     // Called when the revive dialog opens. Ends the timed kinds that do not outlast a death;
     // the magnet does: its clock stands still while the dialog is open, and a revived runner

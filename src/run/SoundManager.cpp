@@ -169,9 +169,7 @@ bool SoundManager::isPlaying(CharacterSounds e) const { return playing(entry(asC
 bool SoundManager::isPlaying(PowerupSounds e) const { return playing(entry(asPowerupSounds, static_cast<int>(e))); }
 bool SoundManager::isPlaying(MenuSounds e) const { return playing(entry(asMenuSounds, static_cast<int>(e))); }
 bool SoundManager::isPlaying(EnemySounds e) const { return playing(entry(asEnemySounds, static_cast<int>(e))); }
-bool SoundManager::isPlaying(CountdownSounds e) const {
-    return playing(entry(asCountdownSounds, static_cast<int>(e)));
-}
+bool SoundManager::isPlaying(CountdownSounds e) const { return playing(entry(asCountdownSounds, static_cast<int>(e))); }
 
 void SoundManager::stopAllSounds() {
     for (int i = 0; i < kCharacterSoundCount; ++i) stopSource(entry(asCharacterSounds, i));

@@ -142,7 +142,7 @@ TEST(SoundFilesTest, EveryClipIsAudibleUnclippedAndLoopsJoinWithoutAClick) {
     namespace fs = std::filesystem;
     int clips = 0;
     for (const auto& entry : fs::directory_iterator(game::GameContent::soundsDir())) {
-        if (entry.path().extension() != ".wav") continue;
+        if (entry.path().extension() != ".wav" && entry.path().extension() != ".ogg") continue;
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         ++clips;
@@ -162,14 +162,23 @@ TEST(SoundFilesTest, EveryClipIsAudibleUnclippedAndLoopsJoinWithoutAClick) {
         const double typicalStep = step / (s.size() - ch);
         EXPECT_GT(rms, 0.02) << "nearly silent";
         EXPECT_LT(peak, 1.0f) << "clips";
-        const bool loops = name == "footsteps" || name == "siren" || name.rfind("music_", 0) == 0;
+        const bool music = name.rfind("music_", 0) == 0;
+        if (music) {
+            // Over a minute, so the loop is not heard as one, and really stereo.
+            EXPECT_GE(clip->length(), 60.0f);
+            ASSERT_EQ(ch, 2);
+            double side = 0;
+            for (size_t i = 0; i + 1 < s.size(); i += 2) side += double(s[i] - s[i + 1]) * (s[i] - s[i + 1]);
+            EXPECT_GT(std::sqrt(side / (s.size() / 2)), 0.1 * rms) << "left and right (nearly) the same";
+        }
+        const bool loops = name == "footsteps" || name == "siren" || music;
         if (!loops) continue;
         for (int c = 0; c < ch; ++c) {
             const float seam = std::fabs(s[c] - s[s.size() - ch + c]);
             EXPECT_LT(seam, 3 * typicalStep + 1e-4) << "a click where the loop joins";
         }
     }
-    EXPECT_GE(clips, 9);
+    EXPECT_GE(clips, 21);
 }
 
 }  // namespace

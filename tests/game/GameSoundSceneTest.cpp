@@ -128,5 +128,130 @@ TEST_F(GameSoundSceneTest, LandingsDiamondsAndTheSirenTogetherNeverReachFullScal
     EXPECT_LT(peak, 0.9f);
 }
 
+// Diamonds drawn in by the magnet from the lanes beside the runner sound on their side: the lane
+// the Right key leads to on the right, the other on the left; the runner's own sounds stay in
+// the middle (the camera follows it).
+TEST_F(GameSoundSceneTest, PickupsSoundOnTheSideTheyWereCaughtOn) {
+    std::vector<float> out;
+    auto& mixer = engine.system<platform::AudioMixer>();
+    mixer.setDevice(std::make_unique<audiotest::CaptureDevice>(48000, &out));
+    platform::Store::setInt("isMusicPause", 1);
+    begin();
+    launch();
+    runFor(0.5);
+    powerups->collectedPowerup(run::PowerUps::Magnetism);
+    platform::AudioSource* chime = sound->asPowerupSounds[0];
+    for (float laneZ : {-15.0f, 15.0f}) {  // -15: the lane Right leads to (see the hazard tests)
+        SCOPED_TRACE(laneZ);
+        const int before = powerups->getCurrencyUnits();
+        platform::Node* diamond = place("Diamond", 40, laneZ);
+        diamond->getComponent<run::PowerupScript>()->initPowerupScript();
+        ASSERT_TRUE(runUntil([&] { return powerups->getCurrencyUnits() == before + 1; }, 2));
+        const float pan = mixer.panOf(*chime);
+        out.clear();
+        runFor(0.3);
+        double left = 0, right = 0;
+        for (size_t i = 0; i + 1 < out.size(); i += 2) {
+            left += double(out[i]) * out[i];
+            right += double(out[i + 1]) * out[i + 1];
+        }
+        if (laneZ < 0) {
+            EXPECT_GT(pan, 0.3f);
+            EXPECT_GT(right, 1.5 * left);
+        } else {
+            EXPECT_LT(pan, -0.3f);
+            EXPECT_GT(left, 1.5 * right);
+        }
+        EXPECT_LT(std::fabs(mixer.panOf(*sound->asCharacterSounds[0])), 0.1f);
+    }
+}
+
+// The runner's moments have their sounds: a jump, a slide, and the crash of a front hit.
+TEST_F(GameSoundSceneTest, JumpSlideAndCrashEachPlayTheirSound) {
+    begin();
+    launch();
+    runFor(0.5);
+    press(Key::Up);
+    EXPECT_TRUE(runUntil([&] { return sound->isPlaying(CharacterSounds::Jump); }, 0.2));
+    ASSERT_TRUE(runUntil([&] { return !runner->bInAir; }, 2));
+    runFor(0.3);
+    EXPECT_FALSE(sound->isPlaying(CharacterSounds::Slide));
+    press(Key::Down);
+    EXPECT_TRUE(runUntil([&] { return sound->isPlaying(CharacterSounds::Slide); }, 0.2));
+    runFor(1.0);
+    EXPECT_FALSE(sound->isPlaying(CharacterSounds::Crash));
+    place("Crate", 120);
+    ASSERT_TRUE(runUntil([&] { return over(); }, 3));
+    EXPECT_TRUE(sound->isPlaying(CharacterSounds::Crash));
+    EXPECT_FALSE(sound->isPlaying(CharacterSounds::Stumble));
+}
+
+// The countdown beeps each of its numbers and says go as the run sets off; the music ducks while
+// the pause menu is up (not through the countdown after it) and comes back; the effects are not
+// ducked.
+TEST_F(GameSoundSceneTest, CountdownBeepsAndThePauseMenuDucksTheMusic) {
+    auto& mixer = engine.system<platform::AudioMixer>();
+    struct Edges {
+        bool was = false;
+        int count = 0;
+        void see(bool now) {
+            count += now && !was;
+            was = now;
+        }
+    } beeps, gos;
+    auto countdown = [&] {
+        return runUntil(
+            [&] {
+                beeps.see(sound->isPlaying(run::CountdownSounds::Beep));
+                gos.see(sound->isPlaying(run::CountdownSounds::Go));
+                return !session->isGamePaused() && !sound->isPlaying(run::CountdownSounds::Go);
+            },
+            5);
+    };
+    begin();
+    ASSERT_TRUE(countdown());
+    EXPECT_EQ(beeps.count, 3);
+    EXPECT_EQ(gos.count, 1);
+    EXPECT_FALSE(mixer.ducked());
+
+    platform::AudioSource* music = sound->asMusic[0];
+    platform::Store::setInt("iPauseStatus", 1);
+    ASSERT_TRUE(runUntil([&] { return mixer.musicGain() == platform::AudioMixer::kDuckGain; }, 2));
+    EXPECT_TRUE(sound->musicDucked());
+    const float at = music->time();
+    frame(10);
+    EXPECT_GT(music->time(), at);      // quieter, not stopped
+    EXPECT_EQ(music->volume(), 0.5f);  // the duck is the bus's, the source keeps its own level
+    platform::Store::setInt("iResumeStatus", 1);
+    beeps = {};
+    gos = {};
+    ASSERT_TRUE(runUntil(
+        [&] {
+            beeps.see(sound->isPlaying(run::CountdownSounds::Beep));
+            return mixer.musicGain() == 1.0f;
+        },
+        2));
+    EXPECT_TRUE(session->isGamePaused());  // back up already during the countdown
+    ASSERT_TRUE(countdown());
+    EXPECT_EQ(beeps.count, 3);
+    EXPECT_EQ(gos.count, 1);
+}
+
+// In the background the music holds its place, and goes on from there when the game is back.
+TEST_F(GameSoundSceneTest, MusicHoldsInTheBackgroundAndResumesWhereItWas) {
+    begin();
+    launch();
+    runFor(0.5);
+    platform::AudioSource* music = sound->asMusic[0];
+    engine.sendApplicationPause(true);
+    const float at = music->time();
+    runFor(2.0);
+    EXPECT_FLOAT_EQ(music->time(), at);
+    EXPECT_TRUE(music->isPlaying());
+    engine.sendApplicationPause(false);
+    runFor(0.5);
+    EXPECT_NEAR(music->time(), at + 0.5f, 0.02f);
+}
+
 }  // namespace
 }  // namespace gametest

@@ -127,8 +127,8 @@ void makeEffects(const SaveFn& save) {
     // Fall: a long whistle downward, then a soft thump far below.
     {
         Samples s = make(1.3f, [&](float t) {
-            const float whistle =
-                std::sin(sweepPhase(std::min(t, 1.0f), 1100, 160, 1.0f)) * env(t, 0.03f, 0.6f) * (t < 1.0f ? 1.0f : 0.0f);
+            const float whistle = std::sin(sweepPhase(std::min(t, 1.0f), 1100, 160, 1.0f)) * env(t, 0.03f, 0.6f) *
+                                  (t < 1.0f ? 1.0f : 0.0f);
             const float far = std::sin(kTau * 60 * (t - 1.0f)) * env(t - 1.0f, 0.004f, 0.08f);
             return whistle * 0.45f + far * 0.5f;
         });
@@ -185,8 +185,8 @@ void makeEffects(const SaveFn& save) {
         Samples s = make(0.7f, [&](float t) {
             const float n1 = std::sin(kTau * 1568 * t) * env(t, 0.002f, 0.08f);
             const float n2 = std::sin(kTau * 2093 * (t - 0.09f)) * env(t - 0.09f, 0.002f, 0.25f);
-            const float coins = (noise.next() - jingle.next(3000)) * env(t, 0.005f, 0.12f) *
-                                (0.5f + 0.5f * std::sin(kTau * 31 * t));
+            const float coins =
+                (noise.next() - jingle.next(3000)) * env(t, 0.005f, 0.12f) * (0.5f + 0.5f * std::sin(kTau * 31 * t));
             return n1 * 0.5f + n2 * 0.6f + coins * 0.25f;
         });
         normalize(s, 0.65f);

@@ -176,7 +176,7 @@ struct Note {
 std::vector<Note> melody(const Section& s, int beatsPerBar) {
     platform::Random r(s.melodySeed);
     static const std::vector<std::vector<double>> rhythms = {
-        {0, 1, 1.5, 2, 3},       {0, 0.5, 1, 2, 2.5, 3.5}, {0, 1.5, 2, 3},
+        {0, 1, 1.5, 2, 3},         {0, 0.5, 1, 2, 2.5, 3.5}, {0, 1.5, 2, 3},
         {0, 0.75, 1.5, 2, 3, 3.5}, {0, 2, 2.5, 3},           {0.5, 1, 1.5, 2.5, 3},
     };
     std::vector<int> motifRhythm = {r.range(0, 6), r.range(0, 6)};
@@ -236,7 +236,8 @@ std::vector<float> render(const Song& song, uint64_t seed, float targetPeak) {
                     drums.shaker(mix, time(bar, b + 0.5), 0.2f, 0.3f);
             }
             if (fill)
-                for (double q : {3.0, 3.25, 3.5, 3.75}) drums.snare(mix, time(bar, q), 0.3f + 0.12f * static_cast<float>(q - 3) * 4);
+                for (double q : {3.0, 3.25, 3.5, 3.75})
+                    drums.snare(mix, time(bar, q), 0.3f + 0.12f * static_cast<float>(q - 3) * 4);
             // Bass: eighths with an octave jump now and then, or long notes when sparse.
             if (s.parts & Bass) {
                 if (s.parts & Kick) {

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         if (sounds::writeWav(out / name, s, sounds::kEffectRate)) ++written;
     });
     // Vorbis quality 0.1 (about 80 kbit/s): the loops stay well under a megabyte each.
-    for (auto [name, music] : {std::pair{"music_game.ogg", sounds::runMusic()},
-                               std::pair{"music_menu.ogg", sounds::menuMusic()}}) {
+    for (auto [name, music] :
+         {std::pair{"music_game.ogg", sounds::runMusic()}, std::pair{"music_menu.ogg", sounds::menuMusic()}}) {
         ++wanted;
         if (sounds::writeOgg(out / name, music, sounds::kMusicRate, 0.1f)) ++written;
     }
