@@ -256,7 +256,7 @@ void buildMenuScene(platform::Engine& engine) {
     auto* source = music->addComponent<platform::AudioSource>(GameContent::sound("music_menu.ogg"));
     source->setLoop(true);
     source->setBus(platform::AudioBus::Music);
-    source->setVolume(0.5f);
+    source->setVolume(0.42f);
     music->addComponent<frontend::MusicController>();
 
     if (!frontend::StoreKitManager::find(engine))

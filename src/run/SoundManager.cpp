@@ -95,7 +95,8 @@ void SoundManager::countdownStep() {
     using session::ResumeStatus;
     const ResumeStatus status = hInGameScript->iResumeStatus;
     if (status == ResumeStatus::CountingDown) {
-        const int shown = static_cast<int>(4.0f - (static_cast<float>(platform::Time::time()) - hInGameScript->fResumeStartTime));
+        const int shown =
+            static_cast<int>(4.0f - (static_cast<float>(platform::Time::time()) - hInGameScript->fResumeStartTime));
         if (shown >= 1 && shown <= 3 && shown != iLastCountdown) {
             iLastCountdown = shown;
             playSound(CountdownSounds::Beep);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "session/StatusKeys.h"
 
 #include "platform/scene/Script.h"
 
@@ -19,6 +18,10 @@ namespace platform {
 class AudioSource;
 class Node;
 }  // namespace platform
+
+namespace session {
+enum class ResumeStatus : int;
+}
 
 namespace run {
 
@@ -97,8 +100,8 @@ private:
 
     platform::Node* tPlayer = nullptr;
     platform::Node* tEnemy = nullptr;
-    int iLastCountdown = 0;    // the number last beeped (0: none)
-    session::ResumeStatus iLastResumeStatus = session::ResumeStatus::Idle;  // a frame ago
+    int iLastCountdown = 0;                     // the number last beeped (0: none)
+    session::ResumeStatus iLastResumeStatus{};  // a frame ago (Idle at first)
     bool bMusicDucked = false;
 };
 

@@ -215,13 +215,14 @@ TEST_F(GameSoundSceneTest, CountdownBeepsAndThePauseMenuDucksTheMusic) {
     EXPECT_FALSE(mixer.ducked());
 
     platform::AudioSource* music = sound->asMusic[0];
+    const float volume = music->volume();
     platform::Store::setInt("iPauseStatus", 1);
     ASSERT_TRUE(runUntil([&] { return mixer.musicGain() == platform::AudioMixer::kDuckGain; }, 2));
     EXPECT_TRUE(sound->musicDucked());
     const float at = music->time();
     frame(10);
-    EXPECT_GT(music->time(), at);      // quieter, not stopped
-    EXPECT_EQ(music->volume(), 0.5f);  // the duck is the bus's, the source keeps its own level
+    EXPECT_GT(music->time(), at);        // quieter, not stopped
+    EXPECT_EQ(music->volume(), volume);  // the duck is the bus's, the source keeps its own level
     platform::Store::setInt("iResumeStatus", 1);
     beeps = {};
     gos = {};

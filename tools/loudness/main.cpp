@@ -1,10 +1,13 @@
 // Measures loudness (ITU-R BS.1770 K-weighting and gating, true peak by 4× oversampling) of WAV,
 // Ogg Vorbis or raw float recordings, such as SDL's disk audio driver writes:
 //
-//   loudness [--raw RATE CHANNELS] [--from SECONDS] [--to SECONDS] [--gain G] FILE...
+//   loudness [--raw RATE CHANNELS] [--from SECONDS] [--to SECONDS] [--gain G] [--clip] FILE...
 //
 // --raw reads 32-bit float interleaved samples without a header; --from/--to measure a part;
-// --gain scales the samples first (a clip at the volume the game plays it). One line per file.
+// --gain scales the samples first (a clip at the volume the game plays it); --clip measures an
+// effect as the mixer plays it in the middle (mono on both sides) with 0.4 s of silence after,
+// so that even a short one fills a momentary block: its momentary max is how loud it is heard.
+// One line per file.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,7 @@ namespace {
 struct Options {
     int rawRate = 0, rawChannels = 2;
     double from = 0, to = -1, gain = 1;
+    bool clip = false;
     std::vector<std::string> files;
 };
 
@@ -60,11 +64,20 @@ int measure(const Options& o, const std::string& file) {
         rate = clip->sampleRate();
         channels = clip->channels();
     }
+    if (o.gain != 1)
+        for (float& s : samples) s = static_cast<float>(s * o.gain);
+    if (o.clip) {
+        if (channels == 1) {
+            std::vector<float> both(samples.size() * 2);
+            for (size_t i = 0; i < samples.size(); ++i) both[2 * i] = both[2 * i + 1] = samples[i];
+            samples.swap(both);
+            channels = 2;
+        }
+        samples.resize(samples.size() + static_cast<size_t>(0.4 * rate) * 2, 0.0f);
+    }
     const size_t frames = samples.size() / static_cast<size_t>(channels);
     const size_t from = std::min(frames, static_cast<size_t>(std::max(0.0, o.from) * rate));
     const size_t to = o.to < 0 ? frames : std::min(frames, static_cast<size_t>(o.to * rate));
-    if (o.gain != 1)
-        for (float& s : samples) s = static_cast<float>(s * o.gain);
     platform::LoudnessMeter meter(rate, channels);
     if (to > from) meter.add(samples.data() + from * static_cast<size_t>(channels), to - from);
     const platform::LoudnessReport r = meter.report();
@@ -99,15 +112,18 @@ int main(int argc, char** argv) {
             o.to = std::atof(v);
         } else if (a == "--gain" && (v = next())) {
             o.gain = std::atof(v);
+        } else if (a == "--clip") {
+            o.clip = true;
         } else if (!a.empty() && a[0] != '-') {
             o.files.push_back(a);
         } else {
-            std::fprintf(stderr, "usage: loudness [--raw RATE CHANNELS] [--from S] [--to S] [--gain G] FILE...\n");
+            std::fprintf(stderr,
+                         "usage: loudness [--raw RATE CHANNELS] [--from S] [--to S] [--gain G] [--clip] FILE...\n");
             return 2;
         }
     }
     if (o.files.empty()) {
-        std::fprintf(stderr, "usage: loudness [--raw RATE CHANNELS] [--from S] [--to S] [--gain G] FILE...\n");
+        std::fprintf(stderr, "usage: loudness [--raw RATE CHANNELS] [--from S] [--to S] [--gain G] [--clip] FILE...\n");
         return 2;
     }
     int rc = 0;

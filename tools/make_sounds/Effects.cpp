@@ -83,7 +83,7 @@ void makeEffects(const SaveFn& save) {
             const float whoosh = air.next(600 + 5000 * t) * env(t, 0.03f, 0.08f);
             return tone * 0.55f + whoosh * 0.9f;
         });
-        normalize(s, 0.7f);
+        normalize(s, 0.8f);
         save("jump.wav", s);
     }
     // Slide: a scrape of filtered noise that falls away, with a little grit.
@@ -106,7 +106,7 @@ void makeEffects(const SaveFn& save) {
             const float oof = softTable().at(sweepPhase(t, 330, 180, 0.3f) / kTau) * env(t - 0.03f, 0.02f, 0.09f);
             return knock * 0.8f + scuff * 1.2f + oof * 0.35f;
         });
-        normalize(s, 0.75f);
+        normalize(s, 0.9f);
         save("stumble.wav", s);
     }
     // Crash: a heavy hit, a low boom and a metal clang that rings out.
@@ -121,7 +121,7 @@ void makeEffects(const SaveFn& save) {
                 clang += std::sin(kTau * partials[i] * t) * env(t, 0.001f, 0.35f / (1 + 0.4f * static_cast<float>(i)));
             return boom * 0.9f + hit * 1.3f + clang * 0.12f;
         });
-        normalize(s, 0.85f);
+        normalize(s, 0.8f);
         save("crash.wav", s);
     }
     // Fall: a long whistle downward, then a soft thump far below.
@@ -154,10 +154,10 @@ void makeEffects(const SaveFn& save) {
 
     // --- the countdown ---
     save("countdown.wav", make(0.2f, [&](float t) {
-             return squareTable().at(880.0f * t) * 0.35f * env(t, 0.003f, 0.06f) * (t < 0.16f ? 1.0f : 0.0f);
+             return squareTable().at(880.0f * t) * 0.6f * env(t, 0.003f, 0.06f) * (t < 0.16f ? 1.0f : 0.0f);
          }));
     save("go.wav", make(0.55f, [&](float t) {
-             const float a = squareTable().at(1760.0f * t) * 0.3f, b = std::sin(kTau * 1318.5f * t) * 0.25f;
+             const float a = squareTable().at(1760.0f * t) * 0.4f, b = std::sin(kTau * 1318.5f * t) * 0.3f;
              return (a + b) * env(t, 0.004f, 0.18f);
          }));
 
@@ -195,11 +195,11 @@ void makeEffects(const SaveFn& save) {
     // Dialogs: a soft blip up when one opens, down when it closes.
     save("dialog_open.wav", make(0.14f, [&](float t) {
              const float f = t < 0.05f ? 660.0f : 990.0f;
-             return softTable().at(f * t) * 0.4f * env(t < 0.05f ? t : t - 0.05f, 0.004f, 0.035f);
+             return softTable().at(f * t) * 0.7f * env(t < 0.05f ? t : t - 0.05f, 0.004f, 0.035f);
          }));
     save("dialog_close.wav", make(0.14f, [&](float t) {
              const float f = t < 0.05f ? 990.0f : 660.0f;
-             return softTable().at(f * t) * 0.35f * env(t < 0.05f ? t : t - 0.05f, 0.004f, 0.035f);
+             return softTable().at(f * t) * 0.65f * env(t < 0.05f ? t : t - 0.05f, 0.004f, 0.035f);
          }));
 }
 

@@ -11,7 +11,8 @@ namespace platform {
 
 class AudioLimiter {
 public:
-    static constexpr float kCeiling = 0.891f;  // −1 dBFS
+    // −1.5 dBFS: what a phone's converter makes between samples stays under −1 dBTP.
+    static constexpr float kCeiling = 0.841f;
     static constexpr double kLookaheadSeconds = 0.0015;
     static constexpr double kReleaseSeconds = 0.080;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
@@ -257,6 +258,7 @@ JavaResult DesktopPlugin::dispatch(std::string_view m, std::span<const JavaArg> 
                 return JavaResult::done();
             }
             presenter_->showInterstitial();
+            duckForAds(true);
             lastInterstitial_ = clock_;
         }
         interstitialLeft_ = settings_.interstitialSeconds;
@@ -279,6 +281,7 @@ JavaResult DesktopPlugin::dispatch(std::string_view m, std::span<const JavaArg> 
         }
         video_ = {true, settings_.videoSeconds, finish};
         presenter_->showVideo(video_.left, settings_.videoSeconds);
+        duckForAds(true);
         return JavaResult::done();
     }
     if (m == "showNativeAds" || m == "showFloatAds") {
@@ -311,6 +314,12 @@ JavaResult DesktopPlugin::dispatch(std::string_view m, std::span<const JavaArg> 
     return JavaResult::done();
 }
 
+// The game's music goes quiet under an ad, as a phone's does when the ad's activity covers it.
+void DesktopPlugin::duckForAds(bool on) {
+    if (!engine_) return;
+    if (AudioMixer* mixer = engine_->findSystem<AudioMixer>()) mixer->setDucked(DuckReason::Ad, on);
+}
+
 void DesktopPlugin::tick(float dt) {
     clock_ += dt;
     if (interstitialLeft_ > 0) {
@@ -332,6 +341,7 @@ void DesktopPlugin::tick(float dt) {
             answer(video_.finishId, "{\"Status\":true}");
         }
     }
+    duckForAds(video_.active || interstitialLeft_ > 0);
 }
 
 std::vector<int64_t> DesktopPlugin::best(std::string_view board) {

@@ -11,7 +11,8 @@
 //   of the last one (a request inside the gap shows nothing and answers its finish at once, as
 //   a network without an ad to fill would): a pause and the results close together showed two
 //   or three in ten seconds. The banner is a strip while shown. Ads run on the engine's
-//   unscaled clock, so a paused game does not stop them.
+//   unscaled clock, so a paused game does not stop them. The music ducks while a video or an
+//   interstitial shows.
 // - The leaderboard is local: each board's ten best distinct scores in the stored settings
 //   ("DesktopLeaderboard.<id>", comma-separated, best first); "showLeaderboard" shows them.
 // What is shown goes to an AdPresenter; the default one writes it to the log.
@@ -105,6 +106,7 @@ private:
     explicit DesktopPlugin(DesktopPluginSettings settings) : settings_(std::move(settings)) {}
     JavaResult dispatch(std::string_view method, std::span<const JavaArg> args, const JavaReturn& ret);
     void answer(int id, const std::string& json);
+    void duckForAds(bool on);
     void report(const std::string& board, std::string_view score);
 
     DesktopPluginSettings settings_;

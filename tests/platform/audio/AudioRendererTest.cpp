@@ -176,7 +176,7 @@ TEST(AudioLimiter, PassesQuietSoundUnchangedAndHoldsLoudSoundUnderTheCeiling) {
         float frequency;
     } cases[] = {
         {"quiet", 0.5f, 440},
-        {"just under", 0.88f, 440},
+        {"just under", 0.83f, 440},
         {"twice full scale", 2.0f, 440},
         {"a bass at four times", 4.0f, 60},
         {"a square wave, step by step", 3.0f, 0},

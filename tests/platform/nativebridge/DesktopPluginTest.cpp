@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
@@ -78,6 +79,24 @@ TEST_F(DesktopPluginTest, RewardedVideoCannotBeCutShortAndRewardsWhenDone) {
     seconds(1);
     EXPECT_FALSE(plugin->videoShowing());
     EXPECT_EQ(answers->got.back(), "onCallback 2 {\"Status\":true}");
+}
+
+TEST_F(DesktopPluginTest, TheMusicDucksWhileAVideoOrAnInterstitialShows) {
+    auto& mixer = engine.system<platform::AudioMixer>();
+    call("showVideoAds", {JavaArg("default"), JavaArg(int32_t{1}), JavaArg(int32_t{2})});
+    EXPECT_TRUE(mixer.ducked());  // at once, not a frame later
+    seconds(2.5);
+    EXPECT_TRUE(mixer.ducked());
+    seconds(1);
+    ASSERT_FALSE(plugin->videoShowing());
+    EXPECT_FALSE(mixer.ducked());
+    call("showBannerAds", {JavaArg("")});  // a banner leaves the music alone
+    seconds(0.5);
+    EXPECT_FALSE(mixer.ducked());
+    call("showInterAds", {JavaArg("default"), JavaArg(int32_t{5}), JavaArg(int32_t{6})});
+    EXPECT_TRUE(mixer.ducked());
+    seconds(1.2);
+    EXPECT_FALSE(mixer.ducked());
 }
 
 TEST_F(DesktopPluginTest, InterstitialShowsBrieflyAndBannerIsAStrip) {
