@@ -314,7 +314,7 @@ void buildGameScene(platform::Engine& engine) {
     engine.system<platform::AudioMixer>().setListener(cameraNode);
     sound->asCharacterSounds = {
         audio(runnerSounds, "footsteps.wav", true, 0.6f), audio(runnerSounds, "land.wav", false, 0.9f),
-        audio(runnerSounds, "jump.wav", false),     audio(runnerSounds, "slide.wav", false, 0.8f),
+        audio(runnerSounds, "jump.wav", false),           audio(runnerSounds, "slide.wav", false, 0.8f),
         audio(runnerSounds, "stumble.wav", false),        audio(runnerSounds, "crash.wav", false),
         audio(runnerSounds, "fall.wav", false, 0.9f),     audio(runnerSounds, "revive.wav", false, 0.8f)};
     sound->asPowerupSounds = {audio(pickupSounds, "diamond.wav", false, 0.8f),
