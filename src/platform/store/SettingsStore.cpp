@@ -239,7 +239,7 @@ int SettingsStore::Writer::openDatabase(bool readOnly, bool immutable) {
     sqlite3_busy_timeout(db, busyTimeoutMs);
     if (readOnly) return SQLITE_OK;
     // WAL with full sync: a committed save survives a crash or power loss, an interrupted one
-    // leaves the previous save intact. The log is kept to what one save writes (see writeBatch).
+    // leaves the previous save intact. The log is kept small (see loop).
     for (const char* pragma :
          {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA journal_size_limit=65536"}) {
         rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
