@@ -26,6 +26,7 @@
 #include "platform/store/Store.h"
 #include "platform/ui/UiSystem.h"
 #include "run/InGameScript.h"
+#include "session/StatusKeys.h"
 
 using namespace platform;
 
@@ -103,17 +104,17 @@ struct Run {
 
 void hudFrame(benchmark::State& state, bool scoreChanges) {
     Run run;
-    Store::setInt("isPowerUp", 1);  // the power-up bar shows too
+    Store::setInt(session::key::isPowerUp, 1);  // the power-up bar shows too
     int score = 1000;
     for (int i = 0; i < 60; ++i) {  // warm: glyphs rasterised, buffers grown
-        Store::setInt("levelScore", ++score);
+        Store::setInt(session::key::levelScore, ++score);
         for (Script* s : run.hud) s->update();
         run.ui->layoutNow();
     }
     const long long before = bench::allocations.load();
     for (auto _ : state) {
-        if (scoreChanges) Store::setInt("levelScore", ++score);
-        Store::setFloat("PowerUpTime", 0.5f);
+        if (scoreChanges) Store::setInt(session::key::levelScore, ++score);
+        Store::setFloat(session::key::PowerUpTime, 0.5f);
         for (Script* s : run.hud)
             if (s->isActiveAndEnabled()) s->update();
         run.ui->layoutNow();

@@ -57,15 +57,15 @@ TEST_F(EconomyTest, PayingSpendsTheBalanceFirstThenTheRunsDiamonds) {
          std::numeric_limits<int32_t>::max() - 100, std::numeric_limits<int32_t>::max()},
     };
     for (const auto& c : cases) {
-        Store::setInt("DiamondCount", c.balance);
-        Store::setInt("levelCurrency", c.run);
+        Store::setInt(session::key::DiamondCount, c.balance);
+        Store::setInt(session::key::levelCurrency, c.run);
         Store::setInt("NeedDiamondNum", 0);
-        Store::setInt("SaveCount", c.saveCount);
+        Store::setInt(session::key::SaveCount, c.saveCount);
         session::setReviveStatus(ReviveStatus::DialogShown);
         EXPECT_EQ(frontend::payRevive(nullptr), c.paid) << c.balance << " " << c.run << " " << c.saveCount;
-        EXPECT_EQ(Store::getInt("DiamondCount"), c.balanceAfter);
-        EXPECT_EQ(Store::getInt("levelCurrency"), c.runAfter);
-        EXPECT_EQ(Store::getInt("SaveCount"), c.saveCount + (c.paid ? 1 : 0));
+        EXPECT_EQ(Store::getInt(session::key::DiamondCount), c.balanceAfter);
+        EXPECT_EQ(Store::getInt(session::key::levelCurrency), c.runAfter);
+        EXPECT_EQ(Store::getInt(session::key::SaveCount), c.saveCount + (c.paid ? 1 : 0));
         EXPECT_EQ(session::reviveStatus(), c.paid ? ReviveStatus::Paid : ReviveStatus::DialogShown);
     }
 }
@@ -88,13 +88,13 @@ TEST_F(EconomyTest, APurchaseCreditsThePackChosenLast) {
                  {-1, 40, 40},
                  {5, std::numeric_limits<int32_t>::max() - 10, std::numeric_limits<int32_t>::max()}};
     for (const auto& c : cases) {
-        Store::setInt("productType", c.productType);
-        Store::setInt("DiamondCount", c.balance);
-        Store::setInt("BuySuccess", 0);
+        Store::setInt(session::key::productType, c.productType);
+        Store::setInt(session::key::DiamondCount, c.balance);
+        Store::setInt(session::key::BuySuccess, 0);
         kit->BuyProductSuccess();
-        EXPECT_EQ(Store::getInt("DiamondCount"), c.after) << c.productType;
-        EXPECT_EQ(Store::getInt("productType", -9), 0);
-        EXPECT_EQ(Store::getInt("BuySuccess"), 1);
+        EXPECT_EQ(Store::getInt(session::key::DiamondCount), c.after) << c.productType;
+        EXPECT_EQ(Store::getInt(session::key::productType, -9), 0);
+        EXPECT_EQ(Store::getInt(session::key::BuySuccess), 1);
     }
     EXPECT_TRUE(log.containsExactly(platform::LogLevel::Warning, "No Such Product : 6"));
     EXPECT_TRUE(log.containsExactly(platform::LogLevel::Warning, "No Such Product : 0"));

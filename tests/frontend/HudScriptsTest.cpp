@@ -34,14 +34,14 @@ TEST_F(HudScriptsTest, TheRecordBannerPlaysOnceWhenTheScoreBeatsTheBestAndOneHun
         SCOPED_TRACE(testing::Message() << c.score << " against " << c.best);
         platform::Node* n = engine.createNode("NewRecord");
         auto* banner = n->addComponent<frontend::NewRecordEvent>();
-        Store::setInt("longestRun", c.best);
-        Store::setInt("levelScore", 0);
+        Store::setInt(session::key::longestRun, c.best);
+        Store::setInt(session::key::levelScore, 0);
         frames(2);
         // Without a laid-out canvas the screen is 1920 reference units tall: the top edge is at 960.
         const float hidden = frontend::NewRecordEvent::kHiddenY * 960,
                     shownAt = frontend::NewRecordEvent::kShownY * 960;
         EXPECT_FLOAT_EQ(n->localPosition().y, hidden);
-        Store::setInt("levelScore", c.score);
+        Store::setInt(session::key::levelScore, c.score);
         frames(1);
         EXPECT_EQ(banner->isPlayEvent, c.plays);
         frames(61);
@@ -49,7 +49,7 @@ TEST_F(HudScriptsTest, TheRecordBannerPlaysOnceWhenTheScoreBeatsTheBestAndOneHun
         frames(125);  // a second's wait, then a second back up
         EXPECT_NEAR(n->localPosition().y, hidden, 0.5f);
         if (c.plays) {
-            Store::setInt("levelScore", c.score + 500);  // a higher score later: not again
+            Store::setInt(session::key::levelScore, c.score + 500);  // a higher score later: not again
             frames(30);
             EXPECT_NEAR(n->localPosition().y, hidden, 0.5f);
         }

@@ -21,9 +21,9 @@ class FrontEndToEndTest : public FrontSceneFixture {};
 
 TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
     // A returning player: a balance, a best distance, and the last process's score still stored.
-    set("DiamondCount", 150);
-    set("longestRun", 3);
-    set("levelScore", 4321);
+    set(session::key::DiamondCount, 150);
+    set(session::key::longestRun, 3);
+    set(session::key::levelScore, 4321);
     ASSERT_TRUE(engine.scenes().loadSceneNow("StartScene"));
     ASSERT_TRUE(runUntil([&] { return shown("UI Root/MainMenu"); }, 2.0));
     frame();
@@ -33,8 +33,8 @@ TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
     runFor(0.6);
     ASSERT_TRUE(click("UI Root/MainMenu/StartButton"));
     EXPECT_EQ(scene(), "LoadScene");
-    EXPECT_EQ(key("levelScore", -1), 0);
-    EXPECT_EQ(key("SaveCount", -1), 0);
+    EXPECT_EQ(key(session::key::levelScore, -1), 0);
+    EXPECT_EQ(key(session::key::SaveCount, -1), 0);
     ASSERT_TRUE(runUntil([&] { return scene() == "GameScene"; }, 5.0));
 
     // The run: it starts from 0, not from the stored score.
@@ -44,7 +44,7 @@ TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
     launch();
     clearTrack();
     runFor(1.0);
-    const int firstScore = key("levelScore");
+    const int firstScore = key(session::key::levelScore);
     EXPECT_GT(firstScore, 0);
     EXPECT_LT(firstScore, 100);
     EXPECT_EQ(text("HUD/PlayMenu/ScoreBox/Score"), std::to_string(firstScore));
@@ -54,21 +54,21 @@ TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
     setRunDiamonds(12);
     EXPECT_EQ(key("NeedDiamondNum"), 100);
     ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
-    EXPECT_EQ(key("DiamondCount"), 50);
-    EXPECT_EQ(key("SaveCount"), 1);
+    EXPECT_EQ(key(session::key::DiamondCount), 50);
+    EXPECT_EQ(key(session::key::SaveCount), 1);
     launch();
-    EXPECT_EQ(key("levelCurrency"), 12);  // the run's diamonds come back with the runner
+    EXPECT_EQ(key(session::key::levelCurrency), 12);  // the run's diamonds come back with the runner
     runFor(1.0);
-    EXPECT_GT(key("levelScore"), firstScore);
+    EXPECT_GT(key(session::key::levelScore), firstScore);
 
     // A second death: 200 now, more than 50 + 12; the dialog runs out.
     dieAndWaitForRevive();
     EXPECT_EQ(key("NeedDiamondNum"), 200);
     EXPECT_EQ(text("HUD/ReviveMenu/Board/Price/Amount"), "200");
-    const int score = key("levelScore");
-    const int runDiamonds = key("levelCurrency");
+    const int score = key(session::key::levelScore);
+    const int runDiamonds = key(session::key::levelCurrency);
     ASSERT_TRUE(runUntil([&] { return scene() == "MenuScene"; }, 5.5));
-    EXPECT_EQ(key("DiamondCount"), 50 + runDiamonds);
+    EXPECT_EQ(key(session::key::DiamondCount), 50 + runDiamonds);
     frame();
 
     // The results, once.
@@ -76,13 +76,13 @@ TEST_F(FrontEndToEndTest, AWholeGameThroughTheMenus) {
     EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Distance"), std::to_string(score));
     EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Best"), std::to_string(score));
     EXPECT_TRUE(shown("UI Root/OverMenu/ScoreBoard/NewRecord"));
-    EXPECT_EQ(key("longestRun"), score);
-    EXPECT_EQ(key("isOverGame"), 0);
+    EXPECT_EQ(key(session::key::longestRun), score);
+    EXPECT_EQ(key(session::key::isOverGame), 0);
     EXPECT_EQ(frontend::ClientCalls::made().back(), "ReportLeaderboard:1:" + std::to_string(score));
 
     ASSERT_TRUE(click("UI Root/OverMenu/HomeButton"));
     EXPECT_TRUE(shown("UI Root/MainMenu"));
-    EXPECT_EQ(key("DiamondCount"), 50 + runDiamonds);
+    EXPECT_EQ(key(session::key::DiamondCount), 50 + runDiamonds);
 }
 
 TEST_F(FrontEndToEndTest, AVideoWatchedInTheReviveDialogPaysOneHundredAndLeavesThePrice) {
@@ -99,16 +99,17 @@ TEST_F(FrontEndToEndTest, AVideoWatchedInTheReviveDialogPaysOneHundredAndLeavesT
     frame();
     launch();
     dieAndWaitForRevive();
-    set("DiamondCount", 30);
+    set(session::key::DiamondCount, 30);
     ASSERT_TRUE(click("HUD/ReviveMenu/Board/FreeButton"));
     EXPECT_EQ(frontend::ClientCalls::made().back(), "ShowVideoAds");
     // The desktop plug-in's video runs for a few seconds and then rewards.
-    ASSERT_TRUE(runUntil([&] { return key("DiamondCount") == 130; }, 4.9)) << key("DiamondCount");
+    ASSERT_TRUE(runUntil([&] { return key(session::key::DiamondCount) == 130; }, 4.9))
+        << key(session::key::DiamondCount);
     EXPECT_EQ(key("NeedDiamondNum"), 100);
     EXPECT_EQ(text("HUD/ReviveMenu/Board/Price/Amount"), "100");
     EXPECT_TRUE(shown("HUD/ReviveMenu"));
     ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
-    EXPECT_EQ(key("DiamondCount"), 30);
+    EXPECT_EQ(key(session::key::DiamondCount), 30);
 }
 
 // The desktop plug-in's ads and leaderboard lie over the game's panels and take every tap; the
@@ -127,7 +128,7 @@ TEST_F(FrontEndToEndTest, TheDesktopPluginsAdsAndBoardKeepTheKeysFromThePanelsBe
     ASSERT_TRUE(overlay("Video"));
     for (Key k : {Key::Escape, Key::Return, Key::Escape}) press(k);
     EXPECT_TRUE(shown("UI Root/StoreMenu"));
-    ASSERT_TRUE(runUntil([&] { return key("DiamondCount") == 100; }, 3.5));
+    ASSERT_TRUE(runUntil([&] { return key(session::key::DiamondCount) == 100; }, 3.5));
     EXPECT_FALSE(overlay("Video"));
     EXPECT_TRUE(shown("UI Root/StoreMenu"));
     EXPECT_FALSE(shown("UI Root/TestPurchase"));
@@ -135,8 +136,8 @@ TEST_F(FrontEndToEndTest, TheDesktopPluginsAdsAndBoardKeepTheKeysFromThePanelsBe
     EXPECT_TRUE(shown("UI Root/MainMenu"));
 
     // The results' interstitial and the leaderboard over the results.
-    set("isOverGame", 1);
-    set("levelScore", 42);
+    set(session::key::isOverGame, 1);
+    set(session::key::levelScore, 42);
     load("MenuScene");
     ASSERT_TRUE(overlay("Interstitial"));
     press(Key::Escape);

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(FrontHudSceneTest, ARunStartsOnThePlayMenuWithTheCountdownAndPauseWaitsForIt) {
     expectOnly("HUD/PlayMenu");
-    EXPECT_EQ(key("isPowerUp"), 0);
+    EXPECT_EQ(key(session::key::isPowerUp), 0);
     EXPECT_FALSE(shown("HUD/MagnetProgress"));
     EXPECT_EQ(ClientCalls::count("ShowBannerAds"), 1);
     // The countdown shows 3, 2, 1; a pause click during it does nothing.
@@ -67,7 +67,7 @@ TEST_F(FrontHudSceneTest, ARunStartsOnThePlayMenuWithTheCountdownAndPauseWaitsFo
 }
 
 TEST_F(FrontHudSceneTest, PauseResumeAndTheExitDialogThatKeepsTheBalance) {
-    set("DiamondCount", 250);
+    set(session::key::DiamondCount, 250);
     launch();
     ASSERT_TRUE(click("HUD/PlayMenu/PauseButton"));
     expectOnly("HUD/PauseMenu");
@@ -90,8 +90,8 @@ TEST_F(FrontHudSceneTest, PauseResumeAndTheExitDialogThatKeepsTheBalance) {
     ASSERT_TRUE(click("HUD/ExitDialog/Board/YesButton"));
     frame();
     EXPECT_EQ(scene(), "MenuScene");
-    EXPECT_EQ(key("DiamondCount"), 250);  // the run's diamonds are lost
-    EXPECT_EQ(key("isOverGame"), 0);
+    EXPECT_EQ(key(session::key::DiamondCount), 250);  // the run's diamonds are lost
+    EXPECT_EQ(key(session::key::isOverGame), 0);
     EXPECT_TRUE(shown("UI Root/MainMenu"));
     EXPECT_FALSE(shown("UI Root/OverMenu"));
 }
@@ -175,7 +175,7 @@ TEST_F(FrontHudSceneTest, TheApplicationGoingAwayKeepsThePlayerInTheDialogsOfADe
     for (bool store : {false, true}) {
         SCOPED_TRACE(store ? "the store" : "the dialog");
         load("GameScene");
-        set("DiamondCount", 20);
+        set(session::key::DiamondCount, 20);
         launch();
         dieAndWaitForRevive();
         ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
@@ -198,7 +198,7 @@ TEST_F(FrontHudSceneTest, APauseRightAfterAPaidReviveIsRefused) {
     for (bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "escape" : "background");
         load("GameScene");
-        set("DiamondCount", 500);
+        set(session::key::DiamondCount, 500);
         launch();
         dieAndWaitForRevive();
         ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
@@ -216,7 +216,7 @@ TEST_F(FrontHudSceneTest, APauseRightAfterAPaidReviveIsRefused) {
 }
 
 TEST_F(FrontHudSceneTest, TheReviveDialogEndsTheRunAtFiveSecondsAndCreditsTheRunsDiamonds) {
-    set("DiamondCount", 40);
+    set(session::key::DiamondCount, 40);
     launch();
     dieAndWaitForRevive();
     const double shownAt = hud()->reviveStartTime;
@@ -234,10 +234,10 @@ TEST_F(FrontHudSceneTest, TheReviveDialogEndsTheRunAtFiveSecondsAndCreditsTheRun
     EXPECT_GE(platform::Time::time() - shownAt, 5.0);
     EXPECT_LT(platform::Time::time() - shownAt, 5.0 + 2 * kFrame);
     EXPECT_EQ(scene(), "MenuScene");
-    EXPECT_EQ(key("DiamondCount"), 77);
+    EXPECT_EQ(key(session::key::DiamondCount), 77);
     frame();
     EXPECT_TRUE(shown("UI Root/OverMenu"));
-    EXPECT_EQ(key("isOverGame"), 0);
+    EXPECT_EQ(key(session::key::isOverGame), 0);
 }
 
 TEST_F(FrontHudSceneTest, PayingAReviveTakesTheBalanceThenTheRunsDiamonds) {
@@ -254,14 +254,14 @@ TEST_F(FrontHudSceneTest, PayingAReviveTakesTheBalanceThenTheRunsDiamonds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.balance << " " << c.run << " " << c.saveCount);
         load("GameScene");
-        set("SaveCount", c.saveCount);
-        set("DiamondCount", c.balance);
+        set(session::key::SaveCount, c.saveCount);
+        set(session::key::DiamondCount, c.balance);
         launch();
         dieAndWaitForRevive();
         setRunDiamonds(c.run);
         ASSERT_TRUE(click("HUD/ReviveMenu/Board/SaveButton"));
-        EXPECT_EQ(key("DiamondCount"), c.balanceAfter);
-        EXPECT_EQ(key("SaveCount"), c.saveCount + (c.paid ? 1 : 0));
+        EXPECT_EQ(key(session::key::DiamondCount), c.balanceAfter);
+        EXPECT_EQ(key(session::key::SaveCount), c.saveCount + (c.paid ? 1 : 0));
         if (c.paid) {
             expectOnly("HUD/PlayMenu");
             frame(2);
@@ -270,7 +270,7 @@ TEST_F(FrontHudSceneTest, PayingAReviveTakesTheBalanceThenTheRunsDiamonds) {
             EXPECT_FALSE(session()->isEnergyZero());
         } else {
             expectOnly("HUD/MoreDialog");
-            EXPECT_EQ(key("levelCurrency"), c.runAfter);
+            EXPECT_EQ(key(session::key::levelCurrency), c.runAfter);
             // The time limit stops with the dialog gone: still here long after 5 s.
             runFor(6);
             EXPECT_EQ(scene(), "GameScene");
@@ -291,9 +291,9 @@ TEST_F(FrontHudSceneTest, TheReviveDialogsFirstFrameShowsAndChargesTheCurrentPri
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.balance);
-        set("DiamondCount", c.balance);
+        set(session::key::DiamondCount, c.balance);
         set("NeedDiamondNum", c.stale);
-        set("SaveCount", 0);
+        set(session::key::SaveCount, 0);
         load("GameScene");
         launch();
         session()->collidedWithObstacle();
@@ -302,8 +302,8 @@ TEST_F(FrontHudSceneTest, TheReviveDialogsFirstFrameShowsAndChargesTheCurrentPri
         EXPECT_EQ(text("HUD/ReviveMenu/Board/Price/Amount"), "100");
         EXPECT_EQ(text("HUD/ReviveMenu/Board/Balance/Count"), std::to_string(c.balance));
         press(Key::Return);
-        EXPECT_EQ(key("SaveCount"), c.paid ? 1 : 0);
-        EXPECT_EQ(key("DiamondCount"), c.balanceAfter);
+        EXPECT_EQ(key(session::key::SaveCount), c.paid ? 1 : 0);
+        EXPECT_EQ(key(session::key::DiamondCount), c.balanceAfter);
         expectOnly(c.paid ? "HUD/PlayMenu" : "HUD/MoreDialog");
     }
 }
@@ -316,7 +316,7 @@ TEST_F(FrontHudSceneTest, MoreDiamondsFromTheStoreThenBackRevivesOrEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.outcome);
         load("GameScene");
-        set("DiamondCount", 20);
+        set(session::key::DiamondCount, 20);
         launch();
         dieAndWaitForRevive();
         setRunDiamonds(30);
@@ -324,35 +324,35 @@ TEST_F(FrontHudSceneTest, MoreDiamondsFromTheStoreThenBackRevivesOrEnds) {
         expectOnly("HUD/MoreDialog");
         ASSERT_TRUE(click("HUD/MoreDialog/Board/YesButton"));
         expectOnly("HUD/StoreMenu");
-        EXPECT_EQ(key("isMoreDialog"), 1);
+        EXPECT_EQ(key(session::key::isMoreDialog), 1);
         EXPECT_TRUE(shown("HUD/StoreMenu/StoreBoard/FreeButton"));
         if (c.buy) {
             ASSERT_TRUE(click("HUD/StoreMenu/StoreBoard/Pack1"));
-            EXPECT_EQ(key("productType"), 1);
+            EXPECT_EQ(key(session::key::productType), 1);
             EXPECT_TRUE(shown("HUD/TestPurchase"));
             ASSERT_TRUE(click("HUD/TestPurchase/Board/ConfirmButton"));
-            EXPECT_EQ(key("DiamondCount"), 520);
+            EXPECT_EQ(key(session::key::DiamondCount), 520);
         }
         ASSERT_TRUE(click("HUD/StoreMenu/BackButton"));
-        EXPECT_EQ(key("isMoreDialog"), 0);
+        EXPECT_EQ(key(session::key::isMoreDialog), 0);
         if (c.buy) {
             frame();
             EXPECT_EQ(scene(), "GameScene");
             expectOnly("HUD/PlayMenu");
-            EXPECT_EQ(key("DiamondCount"), 420);
-            EXPECT_EQ(key("SaveCount"), 1);
+            EXPECT_EQ(key(session::key::DiamondCount), 420);
+            EXPECT_EQ(key(session::key::SaveCount), 1);
             launch();
         } else {
             EXPECT_EQ(scene(), "MenuScene");
-            EXPECT_EQ(key("DiamondCount"), 50);  // the run's 30 credited
-            EXPECT_EQ(key("isOverGame"), 1);
+            EXPECT_EQ(key(session::key::DiamondCount), 50);  // the run's 30 credited
+            EXPECT_EQ(key(session::key::isOverGame), 1);
         }
     }
 }
 
 TEST_F(FrontHudSceneTest, TheMoreDiamondsDialogShowsThePriceAndOffersReviveOnceItIsCovered) {
-    set("DiamondCount", 20);
-    set("SaveCount", 1);
+    set(session::key::DiamondCount, 20);
+    set(session::key::SaveCount, 1);
     load("GameScene");
     launch();
     dieAndWaitForRevive();
@@ -365,24 +365,24 @@ TEST_F(FrontHudSceneTest, TheMoreDiamondsDialogShowsThePriceAndOffersReviveOnceI
     EXPECT_FALSE(shown("HUD/MoreDialog/Board/ReviveButton"));
     // Two videos' worth later the balance covers it: Revive instead of the store, and the
     // focus on it, so Enter revives.
-    set("DiamondCount", 220);
+    set(session::key::DiamondCount, 220);
     frame();
     EXPECT_EQ(text("HUD/MoreDialog/Board/Balance/Amount"), "220");
     EXPECT_TRUE(shown("HUD/MoreDialog/Board/ReviveButton"));
     EXPECT_FALSE(shown("HUD/MoreDialog/Board/YesButton"));
     press(Key::Return);
     expectOnly("HUD/PlayMenu");
-    EXPECT_EQ(key("DiamondCount"), 20);
-    EXPECT_EQ(key("SaveCount"), 2);
+    EXPECT_EQ(key(session::key::DiamondCount), 20);
+    EXPECT_EQ(key(session::key::SaveCount), 2);
     launch();
     EXPECT_FALSE(session()->isEnergyZero());
 }
 
 TEST_F(FrontHudSceneTest, FlagsLeftByAClosedProcessDoNotChargeARevive) {
     // The last process ended in the store opened from the more-diamonds dialog.
-    set("isMoreDialog", 1);
-    set("isHidePlayMenu", 1);
-    set("DiamondCount", 500);
+    set(session::key::isMoreDialog, 1);
+    set(session::key::isHidePlayMenu, 1);
+    set(session::key::DiamondCount, 500);
     set("NeedDiamondNum", 100);
     load("GameScene");
     expectOnly("HUD/PlayMenu");
@@ -391,8 +391,8 @@ TEST_F(FrontHudSceneTest, FlagsLeftByAClosedProcessDoNotChargeARevive) {
     ASSERT_TRUE(click("HUD/PauseMenu/Board/StoreButton"));
     ASSERT_TRUE(click("HUD/StoreMenu/BackButton"));
     expectOnly("HUD/PauseMenu");
-    EXPECT_EQ(key("DiamondCount"), 500);
-    EXPECT_EQ(key("SaveCount"), 0);
+    EXPECT_EQ(key(session::key::DiamondCount), 500);
+    EXPECT_EQ(key(session::key::SaveCount), 0);
     EXPECT_NE(session::reviveStatus(), ReviveStatus::Paid);
 }
 
@@ -401,15 +401,15 @@ TEST_F(FrontHudSceneTest, TheStoreFromThePauseMenuGoesBackThere) {
     ASSERT_TRUE(click("HUD/PlayMenu/PauseButton"));
     ASSERT_TRUE(click("HUD/PauseMenu/Board/StoreButton"));
     expectOnly("HUD/StoreMenu");
-    EXPECT_EQ(key("isPauseMenu"), 1);
+    EXPECT_EQ(key(session::key::isPauseMenu), 1);
     EXPECT_EQ(ClientCalls::made().back(), "HideBannerAds");
     ASSERT_TRUE(click("HUD/StoreMenu/BackButton"));
     expectOnly("HUD/PauseMenu");
-    EXPECT_EQ(key("isPauseMenu"), 0);
+    EXPECT_EQ(key(session::key::isPauseMenu), 0);
 }
 
 TEST_F(FrontHudSceneTest, SkipEndsTheRunOnceEvenWithTheTimeLimitInTheSameFrame) {
-    set("DiamondCount", 5);
+    set(session::key::DiamondCount, 5);
     launch();
     dieAndWaitForRevive();
     setRunDiamonds(9);
@@ -418,13 +418,13 @@ TEST_F(FrontHudSceneTest, SkipEndsTheRunOnceEvenWithTheTimeLimitInTheSameFrame) 
     while (platform::Time::time() + 2 * kFrame < limit) frame();
     ASSERT_TRUE(click("HUD/ReviveMenu/Board/SkipButton"));
     EXPECT_EQ(scene(), "MenuScene");
-    EXPECT_EQ(key("DiamondCount"), 14);
-    EXPECT_EQ(key("isOverGame"), 1);
+    EXPECT_EQ(key(session::key::DiamondCount), 14);
+    EXPECT_EQ(key(session::key::isOverGame), 1);
 }
 
 TEST_F(FrontHudSceneTest, TheSoundSwitchMutesEveryButtonsClick) {
     for (int value : {0, 1, 2}) {
-        set("isSoundPause", value);
+        set(session::key::isSoundPause, value);
         frame();
         EXPECT_FLOAT_EQ(frontend::ui::clickVolume(node("HUD/PlayMenu/PauseButton")), value == 1 ? 0.0f : 1.0f);
     }

@@ -2,6 +2,7 @@
 // that alternate between visits, and the frame-by-frame animation.
 #include "FrontSceneFixture.h"
 #include "frontend/LoadController.h"
+#include "session/StatusKeys.h"
 
 namespace fronttest {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(FrontLoadSceneTest, TipsAlternateFromOneVisitToTheNext) {
         EXPECT_EQ(text("UI Root/Tip/Caption").empty(), false);
     }
     EXPECT_EQ(tips, (std::vector<std::string>{"tip_swipe", "tip_revive", "tip_swipe"}));
-    EXPECT_EQ(key("ShowTipNum"), 1);
+    EXPECT_EQ(key(session::key::ShowTipNum), 1);
 }
 
 TEST_F(FrontLoadSceneTest, TheAnimationShowsItsFramesInTurnWithAPauseBetweenCycles) {

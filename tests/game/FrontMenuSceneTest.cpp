@@ -8,6 +8,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widget.h"
+#include "session/StatusKeys.h"
 
 namespace fronttest {
 namespace {
@@ -27,7 +28,7 @@ TEST_F(FrontMenuSceneTest, AFirstStartOpensTheMainMenuWithSoundAndMusicOn) {
     EXPECT_TRUE(shown("UI Root/Settings"));
     EXPECT_FALSE(frontend::ui::toggle(node("UI Root/Settings/Board/SoundSwitch")));
     EXPECT_FALSE(frontend::ui::toggle(node("UI Root/Settings/Board/MusicSwitch")));
-    EXPECT_EQ(key("isMainToStore", -1), 0);
+    EXPECT_EQ(key(session::key::isMainToStore, -1), 0);
     EXPECT_EQ(ClientCalls::count("HideBannerAds"), 1);
     EXPECT_EQ(ClientCalls::count("ShowInterAds"), 0);
     // The main menu fades in from 0.3 over half a second.
@@ -51,19 +52,19 @@ TEST_F(FrontMenuSceneTest, TheResultsShowOnceWithTheBestDistanceAndTheBadgeForAR
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.score << " after " << c.best);
         ClientCalls::clearMade();
-        set("isOverGame", 1);
-        set("levelScore", c.score);
-        set("levelCurrency", 7);
-        set("longestRun", c.best);
+        set(session::key::isOverGame, 1);
+        set(session::key::levelScore, c.score);
+        set(session::key::levelCurrency, 7);
+        set(session::key::longestRun, c.best);
         load("MenuScene");
         EXPECT_TRUE(shown("UI Root/OverMenu"));
         EXPECT_FALSE(shown("UI Root/MainMenu"));
-        EXPECT_EQ(key("isOverGame"), 0);
+        EXPECT_EQ(key(session::key::isOverGame), 0);
         EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Distance"), std::to_string(c.score));
         EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Diamonds"), "7");
         EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Best"), c.shownBest);
         EXPECT_EQ(shown("UI Root/OverMenu/ScoreBoard/NewRecord"), c.badge);
-        EXPECT_EQ(key("longestRun"), c.stored);
+        EXPECT_EQ(key(session::key::longestRun), c.stored);
         EXPECT_EQ(ClientCalls::count("ShowInterAds"), 1);
         EXPECT_EQ(ClientCalls::count("SetVaild"), 1);
         EXPECT_EQ(ClientCalls::made().back(), std::string("ReportLeaderboard:1:") + c.shownBest);
@@ -77,40 +78,40 @@ TEST_F(FrontMenuSceneTest, TheResultsShowOnceWithTheBestDistanceAndTheBadgeForAR
 }
 
 TEST_F(FrontMenuSceneTest, TheStoreGoesBackToTheMenuItWasOpenedFrom) {
-    set("isOverGame", 1);
-    set("levelScore", 321);
+    set(session::key::isOverGame, 1);
+    set(session::key::levelScore, 321);
     load("MenuScene");
     ASSERT_TRUE(click("UI Root/OverMenu/StoreButton"));
     EXPECT_TRUE(shown("UI Root/StoreMenu"));
     EXPECT_TRUE(shown("UI Root/StoreMenu/StoreBoard/FreeButton"));
-    EXPECT_EQ(key("isOverToStore"), 1);
-    set("levelScore", 0);  // the labels keep what they showed at their start
+    EXPECT_EQ(key(session::key::isOverToStore), 1);
+    set(session::key::levelScore, 0);  // the labels keep what they showed at their start
     ASSERT_TRUE(click("UI Root/StoreMenu/BackButton"));
     EXPECT_TRUE(shown("UI Root/OverMenu"));
-    EXPECT_EQ(key("isOverToStore"), 0);
+    EXPECT_EQ(key(session::key::isOverToStore), 0);
     EXPECT_EQ(text("UI Root/OverMenu/ScoreBoard/Distance"), "321");
 
     ASSERT_TRUE(click("UI Root/OverMenu/HomeButton"));
     EXPECT_TRUE(shown("UI Root/MainMenu"));
     ASSERT_TRUE(click("UI Root/MainMenu/StoreButton"));
-    EXPECT_EQ(key("isMainToStore"), 1);
+    EXPECT_EQ(key(session::key::isMainToStore), 1);
     ASSERT_TRUE(click("UI Root/StoreMenu/BackButton"));
     EXPECT_TRUE(shown("UI Root/MainMenu"));
-    EXPECT_EQ(key("isMainToStore"), 0);
+    EXPECT_EQ(key(session::key::isMainToStore), 0);
 }
 
 TEST_F(FrontMenuSceneTest, StartResetsTheRunsKeysAndLoadsTheLoadingScene) {
-    set("levelScore", 900);
-    set("levelCurrency", 12);
-    set("SaveCount", 3);
-    set("DiamondCount", 77);
+    set(session::key::levelScore, 900);
+    set(session::key::levelCurrency, 12);
+    set(session::key::SaveCount, 3);
+    set(session::key::DiamondCount, 77);
     load("MenuScene");
     ASSERT_TRUE(click("UI Root/MainMenu/StartButton"));
     EXPECT_EQ(scene(), "LoadScene");
-    EXPECT_EQ(key("levelScore", -1), 0);
-    EXPECT_EQ(key("levelCurrency", -1), 0);
-    EXPECT_EQ(key("SaveCount", -1), 0);
-    EXPECT_EQ(key("DiamondCount"), 77);
+    EXPECT_EQ(key(session::key::levelScore, -1), 0);
+    EXPECT_EQ(key(session::key::levelCurrency, -1), 0);
+    EXPECT_EQ(key(session::key::SaveCount, -1), 0);
+    EXPECT_EQ(key(session::key::DiamondCount), 77);
 }
 
 TEST_F(FrontMenuSceneTest, TheSwitchesFlipTheirKeysOnEveryClick) {
@@ -128,27 +129,27 @@ TEST_F(FrontMenuSceneTest, TheSwitchesFlipTheirKeysOnEveryClick) {
         }
     }
     // Music off mutes the menu music from the next frame.
-    set("isMusicPause", 1);
+    set(session::key::isMusicPause, 1);
     frame();
     EXPECT_TRUE(node("MenuMusic")->getComponent<platform::AudioSource>()->mute());
 }
 
 TEST_F(FrontMenuSceneTest, ATestPurchaseCreditsThePackOfTheButtonPressedLast) {
     platform::CaptureLogSink log;
-    set("DiamondCount", 120);
+    set(session::key::DiamondCount, 120);
     load("MenuScene");
     ASSERT_TRUE(click("UI Root/MainMenu/StoreButton"));
     ASSERT_TRUE(click("UI Root/StoreMenu/StoreBoard/Pack2"));
     EXPECT_TRUE(shown("UI Root/TestPurchase"));
     EXPECT_NE(text("UI Root/TestPurchase/Board/Message").find("5,000"), std::string::npos);
     ASSERT_TRUE(click("UI Root/TestPurchase/Board/CancelButton"));
-    EXPECT_EQ(key("DiamondCount"), 120);
-    EXPECT_EQ(key("productType"), 2);  // chosen, not paid
+    EXPECT_EQ(key(session::key::DiamondCount), 120);
+    EXPECT_EQ(key(session::key::productType), 2);  // chosen, not paid
     ASSERT_TRUE(click("UI Root/StoreMenu/StoreBoard/Pack3"));
     ASSERT_TRUE(click("UI Root/TestPurchase/Board/ConfirmButton"));
-    EXPECT_EQ(key("DiamondCount"), 15120);
-    EXPECT_EQ(key("productType", -1), 0);
-    EXPECT_EQ(key("BuySuccess"), 1);
+    EXPECT_EQ(key(session::key::DiamondCount), 15120);
+    EXPECT_EQ(key(session::key::productType, -1), 0);
+    EXPECT_EQ(key(session::key::BuySuccess), 1);
     frame();
     EXPECT_EQ(text("UI Root/TopBar/Balance/Count"), "15120");
     EXPECT_TRUE(log.contains("Buy Product Id : diamonds_15000"));
@@ -187,7 +188,7 @@ TEST_F(FrontMenuSceneTest, TheKeysStayOnTheDialogOnShow) {
 // start a purchase of another one (it landed on the first pack).
 TEST_F(FrontMenuSceneTest, TheFocusGoesBackToTheButtonThatOpenedADialog) {
     using platform::Key;
-    set("DiamondCount", 0);
+    set(session::key::DiamondCount, 0);
     load("MenuScene");
     auto& ui = engine.system<platform::UiSystem>();
     auto focus = [&] { return ui.focused() ? ui.focused()->node()->path() : std::string("none"); };
@@ -201,7 +202,7 @@ TEST_F(FrontMenuSceneTest, TheFocusGoesBackToTheButtonThatOpenedADialog) {
     EXPECT_EQ(focus(), "UI Root/TestPurchase/Board/ConfirmButton");
     press(Key::Return);
     frame();
-    EXPECT_EQ(key("DiamondCount"), 5000);
+    EXPECT_EQ(key(session::key::DiamondCount), 5000);
     EXPECT_EQ(focus(), "UI Root/StoreMenu/StoreBoard/Pack2");
     press(Key::Return);
     frame();
@@ -211,7 +212,7 @@ TEST_F(FrontMenuSceneTest, TheFocusGoesBackToTheButtonThatOpenedADialog) {
     frame();
     EXPECT_FALSE(shown("UI Root/TestPurchase"));
     EXPECT_EQ(focus(), "UI Root/StoreMenu/StoreBoard/Pack2");
-    EXPECT_EQ(key("DiamondCount"), 5000);
+    EXPECT_EQ(key(session::key::DiamondCount), 5000);
 }
 
 // With touch only there are no keys: no panel puts a focus (and its ring) on a button.

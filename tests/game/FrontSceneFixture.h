@@ -26,6 +26,7 @@
 #include "platform/ui/UiSystem.h"
 #include "run/InGameScript.h"
 #include "run/PowerupsMainController.h"
+#include "session/StatusKeys.h"
 
 namespace fronttest {
 
@@ -142,7 +143,9 @@ protected:
     std::string text(const std::string& path) const { return std::string(frontend::ui::text(node(path))); }
     float slider(const std::string& path) const { return frontend::ui::sliderValue(node(path)); }
     int key(const char* name, int fallback = 0) const { return platform::Store::getInt(name, fallback); }
+    int key(const platform::StoreKey& k, int fallback = 0) const { return platform::Store::getInt(k, fallback); }
     void set(const char* name, int value) { platform::Store::setInt(name, value); }
+    void set(const platform::StoreKey& k, int value) { platform::Store::setInt(k, value); }
     std::string scene() { return engine.scenes().activeSceneName(); }
     // The "ui" object of the trace.
     std::string uiTrace() {

@@ -8,6 +8,7 @@
 #include "platform/assets/Model.h"
 #include "run/ObstacleScript.h"
 #include "run/PowerupScript.h"
+#include "session/StatusKeys.h"
 
 namespace gametest {
 namespace {
@@ -168,7 +169,7 @@ TEST_F(GamePickupSceneTest, DiamondsInTheRunnersLaneAreCollectedAndCounted) {
     for (auto* d : inLane) EXPECT_EQ(d->PUState, 1) << "missed the diamond at x " << d->node()->position().x;
     for (auto* d : besideLane) EXPECT_EQ(d->PUState, 0);  // 15 units to the side is out of reach
     EXPECT_EQ(powerups->getCurrencyUnits(), 3);
-    EXPECT_EQ(key("levelCurrency"), 3);
+    EXPECT_EQ(key(session::key::levelCurrency), 3);
 }
 
 }  // namespace

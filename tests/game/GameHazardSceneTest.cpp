@@ -26,10 +26,10 @@ protected:
         ASSERT_EQ(session::reviveStatus(), ReviveStatus::Acknowledged);
         session::setReviveStatus(ReviveStatus::DialogShown);
         frame();
-        Store::setInt("DiamondCount", 500);
+        Store::setInt(session::key::DiamondCount, 500);
         Store::setInt("NeedDiamondNum", 100);
-        Store::setInt("DiamondCount", key("DiamondCount") - key("NeedDiamondNum"));
-        Store::setInt("SaveCount", key("SaveCount") + 1);
+        Store::setInt(session::key::DiamondCount, key(session::key::DiamondCount) - key("NeedDiamondNum"));
+        Store::setInt(session::key::SaveCount, key(session::key::SaveCount) + 1);
         session::setReviveStatus(ReviveStatus::Paid);
     }
     // Runs until the revive is offered; returns the seconds since `since`.
@@ -50,7 +50,7 @@ TEST_F(GameHazardSceneTest, FrontHitEndsTheRunAndAPaidReviveRunsItAgain) {
     EXPECT_LT(deadX, crate->position().x);
     EXPECT_GT(deadX + 10, crate->position().x - 6);  // the front box touched the crate's face
     frame();
-    EXPECT_EQ(key("isHidePlayMenu"), 1);
+    EXPECT_EQ(key(session::key::isHidePlayMenu), 1);
 
     // The death scene: between 2 and 3 s (its start is kept in whole seconds), standing still.
     const double death = untilReviveOffered(hit);
@@ -65,7 +65,7 @@ TEST_F(GameHazardSceneTest, FrontHitEndsTheRunAndAPaidReviveRunsItAgain) {
     frame();
     EXPECT_EQ(session->getCurrentEnergy(), 100);
     EXPECT_EQ(session::reviveStatus(), ReviveStatus::Revived);
-    EXPECT_EQ(key("isPlayerTrigger"), 1);  // invulnerable after a paid revive
+    EXPECT_EQ(key(session::key::isPlayerTrigger), 1);  // invulnerable after a paid revive
     frame();
     EXPECT_EQ(session::reviveStatus(), ReviveStatus::None);
     EXPECT_EQ(session::resumeStatus(), ResumeStatus::Requested);

@@ -27,6 +27,7 @@
 #include "run/PitsMainController.h"
 #include "run/PowerupsMainController.h"
 #include "run/SoundManager.h"
+#include "session/StatusKeys.h"
 
 namespace gametest {
 
@@ -102,6 +103,7 @@ protected:
     bool over() const { return session->isEnergyZero(); }
     platform::Vector3 at() const { return playerNode->position(); }
     int key(const char* name, int fallback = 0) const { return platform::Store::getInt(name, fallback); }
+    int key(const platform::StoreKey& k, int fallback = 0) const { return platform::Store::getInt(k, fallback); }
 
     // Call before the first frame: the stream's first (random) pick falls on this track piece.
     // The pick is the first draw of the engine's generator after the scene is built, so the

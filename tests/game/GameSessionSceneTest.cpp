@@ -26,7 +26,7 @@ protected:
         for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i) {
             const bool counting = session::resumeStatus() == ResumeStatus::CountingDown;
             frame();
-            const int shownValue = counting ? key("resumeCountDownTime", -1) : 0;
+            const int shownValue = counting ? key(session::key::resumeCountDownTime, -1) : 0;
             out.push_back({platform::Time::time(), shownValue, session->isGamePaused(), at().x});
         }
         return out;
@@ -84,11 +84,11 @@ TEST_F(GameSessionSceneTest, PauseFreezesTheRunAndResumeRunsANewCountdown) {
     EXPECT_EQ(session::pauseStatus(), PauseStatus::Paused);
     const float x = at().x;
     const float walk = runner->fCurrentWalkSpeed;
-    const int score = key("levelScore");
+    const int score = key(session::key::levelScore);
     runFor(5.0);
     EXPECT_FLOAT_EQ(at().x, x);
     EXPECT_FLOAT_EQ(runner->fCurrentWalkSpeed, walk);
-    EXPECT_EQ(key("levelScore"), score);
+    EXPECT_EQ(key(session::key::levelScore), score);
 
     session::setResumeStatus(ResumeStatus::Requested);  // the HUD's resume button
     const double resumedAt = platform::Time::time();
@@ -123,10 +123,10 @@ TEST_F(GameSessionSceneTest, ScoreGrowsByTheWholeUnitsOfEachSlice) {
             ++slices;
         }
         currentTime = now;
-        ASSERT_EQ(key("levelScore"), expected) << "frame " << i;
+        ASSERT_EQ(key(session::key::levelScore), expected) << "frame " << i;
     }
     EXPECT_NEAR(runner->getCurrentMileage(), runner->fCurrentDistance / 12.0f, 1e-3f);
-    const int score = key("levelScore");
+    const int score = key(session::key::levelScore);
     EXPECT_GT(score, 30);
     EXPECT_LT(score, static_cast<int>(runner->getCurrentMileage()));
     EXPECT_GT(score, static_cast<int>(runner->getCurrentMileage()) - slices);

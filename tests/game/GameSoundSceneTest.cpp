@@ -39,7 +39,7 @@ class GameSoundSwitchTest : public GameSoundSceneTest, public ::testing::WithPar
 
 TEST_P(GameSoundSwitchTest, FootstepsOnTheGroundNotInTheAirAndNothingWithSoundOff) {
     const bool heard = GetParam() != 1;
-    platform::Store::setInt("isSoundPause", GetParam());
+    platform::Store::setInt(session::key::isSoundPause, GetParam());
     begin();
     EXPECT_FALSE(footsteps());  // frozen before the launch
     launch();
@@ -88,7 +88,7 @@ TEST_F(GameSoundSceneTest, PauseSilencesTheEffectsAndKeepsTheMusic) {
     EXPECT_TRUE(sound->asMusic[0]->isPlaying());
     runFor(1.0);
     EXPECT_FALSE(footsteps());
-    platform::Store::setInt("isMusicPause", 1);
+    platform::Store::setInt(session::key::isMusicPause, 1);
     frame();
     EXPECT_TRUE(sound->asMusic[0]->mute());
     EXPECT_TRUE(sound->asMusic[0]->isPlaying());

@@ -146,7 +146,7 @@ TEST(RunnerActions, DeathSceneHandsOverAtTheThirdWholeSecond) {
         }
         EXPECT_EQ(w.runner->iDeathAnimStartTime, static_cast<int>(c.hit));
         EXPECT_DOUBLE_EQ(handover, c.handover) << "hit at " << c.hit;
-        EXPECT_EQ(Store::getInt("isHidePlayMenu"), 1);
+        EXPECT_EQ(Store::getInt(session::key::isHidePlayMenu), 1);
     }
 }
 
@@ -159,7 +159,7 @@ TEST(RunnerActions, ReviveClearsTheAirStateAndIsInvulnerableOnlyAfterAPaidRevive
         ASSERT_TRUE(w.runner->bInAir);
         w.session->collidedWithObstacle();
         w.frames(2);
-        Store::setInt("SaveCount", saveCount);
+        Store::setInt(session::key::SaveCount, saveCount);
         w.runner->reviveGame();
         EXPECT_FALSE(w.runner->bInAir);
         EXPECT_FALSE(w.runner->bInJump);
@@ -169,7 +169,7 @@ TEST(RunnerActions, ReviveClearsTheAirStateAndIsInvulnerableOnlyAfterAPaidRevive
         EXPECT_TRUE(w.clips->isPlaying("run"));
         EXPECT_EQ(w.frontBox->isTrigger(), saveCount > 0);
         EXPECT_EQ(w.sidesBox->isTrigger(), saveCount > 0);
-        EXPECT_EQ(Store::getInt("isPlayerTrigger"), saveCount > 0 ? 1 : 0);
+        EXPECT_EQ(Store::getInt(session::key::isPlayerTrigger), saveCount > 0 ? 1 : 0);
     }
 }
 
@@ -185,7 +185,7 @@ TEST(RunnerActions, ReviveEndsADiveUnderWay) {
     ASSERT_TRUE(w.runner->bDiveFlag);
     w.session->collidedWithObstacle();
     w.frames(2);
-    Store::setInt("SaveCount", 1);
+    Store::setInt(session::key::SaveCount, 1);
     w.runner->reviveGame();
     EXPECT_FALSE(w.runner->bDiveFlag);
     w.session->CurrentEnergy = 100;
@@ -217,7 +217,7 @@ TEST(RunnerActions, PaidReviveAfterAPitFallRunsOnBeyondThePit) {
     ASSERT_EQ(session::reviveStatus(), ReviveStatus::Acknowledged);
     EXPECT_LT(w.player->position().y, -5.0f);
 
-    Store::setInt("SaveCount", 1);
+    Store::setInt(session::key::SaveCount, 1);
     session::setReviveStatus(ReviveStatus::Paid);
     w.frame();
     EXPECT_FALSE(w.pits->isFallingInPit());

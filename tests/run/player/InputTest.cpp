@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "run/player/PlayerFixture.h"
+#include "session/StatusKeys.h"
 
 namespace {
 
@@ -207,20 +208,20 @@ TEST(LaneDirection, TiltFollowsTheDeviceOrThePointer) {
 TEST(ControlMode, FirstRunWritesSwipeAndTheStoredModeWins) {
     {
         RunWorld w;
-        ASSERT_FALSE(Store::hasKey("ControlsType"));
+        ASSERT_FALSE(Store::hasKey(session::key::ControlsType));
         w.frame();
-        EXPECT_EQ(Store::getInt("ControlsType", -1), 1);
+        EXPECT_EQ(Store::getInt(session::key::ControlsType, -1), 1);
         EXPECT_TRUE(w.runner->isSwipeControlEnabled());
         w.runner->toggleSwipeControls(false);
-        EXPECT_EQ(Store::getInt("ControlsType", -1), 0);
+        EXPECT_EQ(Store::getInt(session::key::ControlsType, -1), 0);
         EXPECT_FALSE(w.runner->isSwipeControlEnabled());
     }
     for (int stored : {0, 1, 2}) {
         RunWorld w;
-        Store::setInt("ControlsType", stored);
+        Store::setInt(session::key::ControlsType, stored);
         w.frame();
         EXPECT_EQ(w.runner->isSwipeControlEnabled(), stored == 1) << stored;
-        EXPECT_EQ(Store::getInt("ControlsType"), stored);
+        EXPECT_EQ(Store::getInt(session::key::ControlsType), stored);
     }
 }
 

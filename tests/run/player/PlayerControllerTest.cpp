@@ -37,7 +37,7 @@ struct BlinkWorld {
         blink = mesh->addComponent<run::PlayerController>();
         blink->normalMater = normal;
         blink->alphaMater = see;
-        Store::setInt("isPlayerTrigger", 1);  // start-up clears it
+        Store::setInt(session::key::isPlayerTrigger, 1);  // start-up clears it
         engine.runFrame(0.02);
     }
     // Seconds of frames; true when the blink ended within them.
@@ -50,9 +50,9 @@ struct BlinkWorld {
 
 TEST(PlayerBlink, BlinksForNineSecondsThenRestoresTheMaterialAndTheKey) {
     BlinkWorld w;
-    EXPECT_EQ(Store::getInt("isPlayerTrigger", -1), 0);
+    EXPECT_EQ(Store::getInt(session::key::isPlayerTrigger, -1), 0);
     EXPECT_EQ(w.renderer->sharedMaterial(), w.normal);
-    Store::setInt("isPlayerTrigger", 1);
+    Store::setInt(session::key::isPlayerTrigger, 1);
     w.run(0.02);
     EXPECT_TRUE(w.blinking());
     EXPECT_TRUE(w.seeThrough());
@@ -62,10 +62,10 @@ TEST(PlayerBlink, BlinksForNineSecondsThenRestoresTheMaterialAndTheKey) {
     EXPECT_NEAR(w.renderer->alpha(), 1.0f, 0.05f);  // and back
     w.run(7.9);
     EXPECT_TRUE(w.blinking());
-    EXPECT_EQ(Store::getInt("isPlayerTrigger"), 1);
+    EXPECT_EQ(Store::getInt(session::key::isPlayerTrigger), 1);
     w.run(0.2);
     EXPECT_FALSE(w.blinking());
-    EXPECT_EQ(Store::getInt("isPlayerTrigger"), 0);
+    EXPECT_EQ(Store::getInt(session::key::isPlayerTrigger), 0);
     EXPECT_EQ(w.renderer->sharedMaterial(), w.normal);
     // The fade does not go on over the normal material.
     w.run(0.6);
@@ -76,7 +76,7 @@ TEST(PlayerBlink, BlinksForNineSecondsThenRestoresTheMaterialAndTheKey) {
 
 TEST(PlayerBlink, PausesExtendTheInvulnerableTime) {
     BlinkWorld w;
-    Store::setInt("isPlayerTrigger", 1);
+    Store::setInt(session::key::isPlayerTrigger, 1);
     w.run(2);
     session::setPauseStatus(PauseStatus::Paused);
     w.run(20);
@@ -86,7 +86,7 @@ TEST(PlayerBlink, PausesExtendTheInvulnerableTime) {
     EXPECT_TRUE(w.blinking());
     w.run(0.2);
     EXPECT_FALSE(w.blinking());
-    EXPECT_EQ(Store::getInt("isPlayerTrigger"), 0);
+    EXPECT_EQ(Store::getInt(session::key::isPlayerTrigger), 0);
     EXPECT_FLOAT_EQ(w.blink->pauseDelayTime, 0.0f);
 }
 
@@ -97,10 +97,10 @@ TEST(PlayerBlink, WithoutAMeshTheInvulnerabilityStillEnds) {
     auto* blink = engine.createNode("Prisoner")->addComponent<run::PlayerController>();
     engine.runFrame(0.02);
     EXPECT_TRUE(log.contains("no mesh renderer"));
-    Store::setInt("isPlayerTrigger", 1);
+    Store::setInt(session::key::isPlayerTrigger, 1);
     for (int i = 0; i < 460; ++i) engine.runFrame(0.02);
     EXPECT_FALSE(blink->isPlayerFadeInOut);
-    EXPECT_EQ(Store::getInt("isPlayerTrigger"), 0);
+    EXPECT_EQ(Store::getInt(session::key::isPlayerTrigger), 0);
 }
 
 }  // namespace

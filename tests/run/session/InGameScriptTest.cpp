@@ -32,7 +32,7 @@ TEST(InGameScript, FreshSceneCountsDownThreeSecondsThenLaunches) {
         w.frame();
         double elapsed = w.now() - t0;
         if (!w.session->isGamePaused()) break;
-        int v = Store::getInt("resumeCountDownTime", -1);
+        int v = Store::getInt(session::key::resumeCountDownTime, -1);
         EXPECT_LE(v, lastShown) << "countdown went up at " << elapsed;
         lastShown = v;
         if (!shownFrom.count(v)) shownFrom[v] = static_cast<int>(std::lround(elapsed * 10));
@@ -107,28 +107,28 @@ TEST(InGameScript, ScoreGrowsByTheWholeUnitsOfEachSlice) {
     // 0.125-s frames make every frame a slice of at least 0.1 s; the run stays frozen (the
     // countdown) so the mileage is what the test sets: 1.9 units per slice.
     RunWorld w;
-    Store::setInt("levelScore", 7);  // what the run started with
-    w.frame(0.125);                  // start-up; the runner's start resets its mileage
+    Store::setInt(session::key::levelScore, 7);  // what the run started with
+    w.frame(0.125);                              // start-up; the runner's start resets its mileage
     for (int k = 1; k <= 12; ++k) {
         w.runner->fCurrentMileage = 1.9f * static_cast<float>(k);
         w.frame(0.125);
         ASSERT_TRUE(w.session->isGamePaused());
         // The first frame only samples; each later one adds the previous slice's 1.9 as 1.
         EXPECT_EQ(w.session->getLevelScore(), 7 + (k - 1)) << "frame " << k;
-        EXPECT_EQ(Store::getInt("levelScore"), w.session->getLevelScore());
+        EXPECT_EQ(Store::getInt(session::key::levelScore), w.session->getLevelScore());
     }
 }
 
 TEST(InGameScript, AStoredScoreNearTheLimitSaturatesInsteadOfOverflowing) {
     RunWorld w;
-    Store::setInt("levelScore", INT_MAX - 5);  // a hand-edited or old file
+    Store::setInt(session::key::levelScore, INT_MAX - 5);  // a hand-edited or old file
     w.frame(0.125);
     for (int k = 1; k <= 4; ++k) {
         w.runner->fCurrentMileage = 1000.0f * static_cast<float>(k);
         w.frame(0.125);
     }
     EXPECT_EQ(w.session->getLevelScore(), INT_MAX);
-    EXPECT_EQ(Store::getInt("levelScore"), INT_MAX);
+    EXPECT_EQ(Store::getInt(session::key::levelScore), INT_MAX);
 }
 
 TEST(InGameScript, ScoreFollowsTheMileageWhileRunning) {
@@ -141,7 +141,7 @@ TEST(InGameScript, ScoreFollowsTheMileageWhileRunning) {
     EXPECT_LE(score, static_cast<int>(mileage));
     // About one unit is lost per 0.1-s slice, plus the slice still open.
     EXPECT_GT(score, static_cast<int>(mileage) - 110);
-    EXPECT_EQ(Store::getInt("levelCurrency"), w.powerups->getCurrencyUnits());
+    EXPECT_EQ(Store::getInt(session::key::levelCurrency), w.powerups->getCurrencyUnits());
 }
 
 // Death, revive offer, the HUD's dialog and payment, and the new countdown.
@@ -157,7 +157,7 @@ TEST(InGameScript, ReviveOfferAndPaidReviveRestartTheRunAfterACountdown) {
     EXPECT_TRUE(w.session->isEnergyZero());
     w.frame();
     const int scoreAtHit = w.session->getLevelScore();
-    EXPECT_EQ(Store::getInt("isHidePlayMenu"), 1);
+    EXPECT_EQ(Store::getInt(session::key::isHidePlayMenu), 1);
     EXPECT_FALSE(w.runner->bControlsEnabled);
 
     int frames = 0;
@@ -172,8 +172,8 @@ TEST(InGameScript, ReviveOfferAndPaidReviveRestartTheRunAfterACountdown) {
     EXPECT_GE(frames * 0.02, 2.0 - 0.03);
     EXPECT_LE(frames * 0.02, 3.0 + 0.03);
     EXPECT_TRUE(w.session->isGamePaused());
-    EXPECT_EQ(Store::getInt("levelScore"), w.session->getLevelScore());
-    EXPECT_EQ(Store::getInt("levelCurrency"), 12);
+    EXPECT_EQ(Store::getInt(session::key::levelScore), w.session->getLevelScore());
+    EXPECT_EQ(Store::getInt(session::key::levelCurrency), 12);
 
     session::setReviveStatus(ReviveStatus::DialogShown);  // dialog shown
     w.frames(20);
@@ -181,8 +181,8 @@ TEST(InGameScript, ReviveOfferAndPaidReviveRestartTheRunAfterACountdown) {
     EXPECT_TRUE(w.session->isGamePaused());
 
     // Paid: 8 of the run's 12 diamonds went into the price.
-    Store::setInt("levelCurrency", 4);
-    Store::setInt("SaveCount", 1);
+    Store::setInt(session::key::levelCurrency, 4);
+    Store::setInt(session::key::SaveCount, 1);
     session::setReviveStatus(ReviveStatus::Paid);
     w.frame();
     EXPECT_FALSE(w.session->isGamePaused());
@@ -190,7 +190,7 @@ TEST(InGameScript, ReviveOfferAndPaidReviveRestartTheRunAfterACountdown) {
     EXPECT_EQ(session::reviveStatus(), ReviveStatus::Revived);
     EXPECT_EQ(w.powerups->getCurrencyUnits(), 4);
     EXPECT_TRUE(w.runner->bControlsEnabled);
-    EXPECT_EQ(Store::getInt("isPlayerTrigger"), 1);
+    EXPECT_EQ(Store::getInt(session::key::isPlayerTrigger), 1);
     EXPECT_TRUE(w.frontBox->isTrigger());
     EXPECT_TRUE(w.sidesBox->isTrigger());
 
@@ -209,18 +209,18 @@ TEST(InGameScript, ReviveOfferAndPaidReviveRestartTheRunAfterACountdown) {
     w.frames(100);
     EXPECT_GT(w.runner->getCurrentMileage(), mileage + 10);
     EXPECT_GT(w.session->getLevelScore(), scoreAtHit);
-    EXPECT_EQ(Store::getInt("levelCurrency"), 4);
+    EXPECT_EQ(Store::getInt(session::key::levelCurrency), 4);
 }
 
 TEST(InGameScript, SensorsTurnSolidOnceTheInvulnerabilityKeyIsCleared) {
     RunWorld w;
     ASSERT_TRUE(w.launch());
-    Store::setInt("SaveCount", 2);
+    Store::setInt(session::key::SaveCount, 2);
     w.runner->reviveGame();
     EXPECT_TRUE(w.frontBox->isTrigger());
     w.frames(30);
     EXPECT_TRUE(w.frontBox->isTrigger());  // the key still says pass-through
-    Store::setInt("isPlayerTrigger", 0);
+    Store::setInt(session::key::isPlayerTrigger, 0);
     w.frame();
     EXPECT_FALSE(w.frontBox->isTrigger());
     EXPECT_FALSE(w.sidesBox->isTrigger());

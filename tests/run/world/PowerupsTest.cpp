@@ -7,6 +7,7 @@
 #include "WorldFixture.h"
 #include "platform/render/MeshRenderer.h"
 #include "run/PowerupScript.h"
+#include "session/StatusKeys.h"
 
 namespace run::test {
 namespace {
@@ -19,7 +20,7 @@ constexpr double kStep = 0.02;
 
 struct PickupWorld : World {
     explicit PickupWorld(int levelCurrency = -1) {
-        if (levelCurrency >= 0) Store::setInt("levelCurrency", levelCurrency);
+        if (levelCurrency >= 0) Store::setInt(session::key::levelCurrency, levelCurrency);
         withPlayer().withSound();
         player->setPosition({0, 0, 0});
     }
@@ -92,26 +93,26 @@ TEST(Powerups, MagnetLastsTwentyUnfrozenSeconds) {
     PickupWorld w;
     w.startUnfrozen();
     w.powerups->collectedPowerup(PowerUps::Magnetism);
-    EXPECT_EQ(Store::getInt("isPowerUp"), 1);
+    EXPECT_EQ(Store::getInt(session::key::isPowerUp), 1);
     EXPECT_TRUE(w.powerups->isPowerupActive(PowerUps::Magnetism));
     EXPECT_FALSE(w.powerups->isPowerupActive(PowerUps::Currency));
     EXPECT_FLOAT_EQ(w.powerups->getMagnetismRadius(), 2500);
     EXPECT_FALSE(w.sound->isPlaying(PowerupSounds::CurrencyCollection));
 
     w.frames(500, kStep);  // 10 s
-    const float half = Store::getFloat("PowerUpTime");
+    const float half = Store::getFloat(session::key::PowerUpTime);
     EXPECT_NEAR(half, 0.5f, 0.01f);
 
     w.inGame->bGamePaused = true;  // a 10-s pause does not count
     w.frames(500, kStep);
-    EXPECT_FLOAT_EQ(Store::getFloat("PowerUpTime"), half);
+    EXPECT_FLOAT_EQ(Store::getFloat(session::key::PowerUpTime), half);
     w.inGame->bGamePaused = false;
 
     w.frames(490, kStep);
     EXPECT_TRUE(w.powerups->isPowerupActive());
     w.frames(15, kStep);
     EXPECT_FALSE(w.powerups->isPowerupActive());
-    EXPECT_EQ(Store::getInt("isPowerUp"), 0);
+    EXPECT_EQ(Store::getInt(session::key::isPowerUp), 0);
     EXPECT_FLOAT_EQ(w.powerups->getMagnetismRadius(), 200);
 
     // After the magnet a diamond 15 away stays where it is.
@@ -130,7 +131,7 @@ TEST(Powerups, CollectingTheMagnetAgainRestartsItsTime) {
     w.powerups->collectedPowerup(PowerUps::Magnetism);
     w.frames(750, kStep);
     EXPECT_TRUE(w.powerups->isPowerupActive());
-    EXPECT_NEAR(Store::getFloat("PowerUpTime"), 0.25f, 0.01f);
+    EXPECT_NEAR(Store::getFloat(session::key::PowerUpTime), 0.25f, 0.01f);
 }
 
 TEST(Powerups, TheReviveDialogKeepsTheMagnet) {
@@ -142,7 +143,7 @@ TEST(Powerups, TheReviveDialogKeepsTheMagnet) {
     w.powerups->deactivateAllPowerups();
     w.frames(250, kStep);
     EXPECT_TRUE(w.powerups->isPowerupActive(PowerUps::Magnetism));
-    EXPECT_EQ(Store::getInt("isPowerUp"), 1);
+    EXPECT_EQ(Store::getInt(session::key::isPowerUp), 1);
     w.inGame->bGamePaused = false;
     w.frames(700, kStep);  // 19 s of running in all
     EXPECT_TRUE(w.powerups->isPowerupActive());
@@ -157,7 +158,7 @@ TEST(Powerups, UnknownKindsAreRefused) {
     w.powerups->collectedPowerup(-1);
     w.powerups->deactivatePowerup(7);
     EXPECT_FALSE(w.powerups->isPowerupActive());
-    EXPECT_EQ(Store::getInt("isPowerUp"), 0);
+    EXPECT_EQ(Store::getInt(session::key::isPowerUp), 0);
     EXPECT_TRUE(w.log.contains("PowerupsMainController: collected an unknown power-up 7"));
 }
 

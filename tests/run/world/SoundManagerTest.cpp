@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
+#include "session/StatusKeys.h"
 
 namespace run::test {
 namespace {
@@ -27,7 +28,7 @@ TEST(SoundManager, StartStopsEffectsAndPlaysTheMusic) {
     for (int musicOff : {0, 1}) {
         SCOPED_TRACE(musicOff);
         SoundWorld w;
-        Store::setInt("isMusicPause", musicOff);
+        Store::setInt(session::key::isMusicPause, musicOff);
         w.sound->asEnemySounds[1]->play();
         w.frames(1);
         EXPECT_FALSE(w.sound->isPlaying(EnemySounds::Siren));
@@ -45,7 +46,7 @@ TEST(SoundManager, EffectsStartOnlyWithSoundOn) {
         SCOPED_TRACE(c.isSoundPause);
         SoundWorld w;
         w.startUnfrozen();
-        Store::setInt("isSoundPause", c.isSoundPause);
+        Store::setInt(session::key::isSoundPause, c.isSoundPause);
         w.frames(1);
         EXPECT_EQ(w.sound->isSoundEnabled(), c.plays);
         w.sound->playSound(CharacterSounds::JumpLand);
@@ -97,13 +98,13 @@ TEST(SoundManager, MusicSwitchMutesWithinAFrameAndKeepsThePosition) {
     SoundWorld w;
     w.startUnfrozen();
     w.frames(20);
-    Store::setInt("isMusicPause", 1);
+    Store::setInt(session::key::isMusicPause, 1);
     w.frames(1);
     EXPECT_TRUE(w.music()->mute());
     EXPECT_TRUE(w.music()->isPlaying());
     const float at = w.music()->time();
     w.frames(20);
-    Store::setInt("isMusicPause", 0);
+    Store::setInt(session::key::isMusicPause, 0);
     w.frames(1);
     EXPECT_FALSE(w.music()->mute());
     EXPECT_GT(w.music()->time(), at);
@@ -141,13 +142,13 @@ TEST(SoundManager, FootstepsStopInTheAirAndRestartOnLanding) {
 TEST(SoundManager, LandingWithSoundOffMarksTheLoopAsRunning) {
     SoundWorld w;
     w.startUnfrozen();
-    Store::setInt("isSoundPause", 1);
+    Store::setInt(session::key::isSoundPause, 1);
     w.runnerFrame(true);
     w.runnerFrame(false);
     EXPECT_FALSE(w.footsteps()->isPlaying());
     EXPECT_TRUE(w.sound->bFootstepsPlaying);
     // Sound on again: no footsteps until the next take-off and landing.
-    Store::setInt("isSoundPause", 0);
+    Store::setInt(session::key::isSoundPause, 0);
     w.runnerFrame(false);
     EXPECT_FALSE(w.footsteps()->isPlaying());
     w.runnerFrame(true);
