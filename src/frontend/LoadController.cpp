@@ -5,9 +5,12 @@
 #include "frontend/ClientCalls.h"
 #include "frontend/FrontUi.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Localize.h"
+#include "platform/ui/UiLocalization.h"
+#include "platform/ui/UiSystem.h"
 #include "session/StatusKeys.h"
 
 namespace frontend {
@@ -53,10 +56,15 @@ void LoadTip::start() {
 
 void LoadTipCaption::start() {
     if (!ui::need(caption, "LoadTipCaption", "caption")) return;
+    std::string key(ui::sprite(node()));
+    // Where only fingers play, a tip that has words for that says them.
+    if (platform::Input::touchOnly() &&
+        node()->engine()->system<platform::UiSystem>().localization().find(key + "_touch") != nullptr)
+        key += "_touch";
     if (auto* l = caption->getComponent<platform::Localize>())
-        l->setKey(std::string(ui::sprite(node())));
+        l->setKey(key);
     else
-        caption->addComponent<platform::Localize>(std::string(ui::sprite(node())));
+        caption->addComponent<platform::Localize>(key);
 }
 
 void LoadAnimation::awake() { ui::setSpriteEnabled(node(), false); }

@@ -2,9 +2,13 @@
 // and never a key, and the first-run hints speak of swipes alone.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
+#include "common/TestDir.h"
 #include "game/AutoPlayer.h"
+#include "game/HeadlessRunner.h"
+#include "game/RunnerOptions.h"
 #include "game/Scenes.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -75,4 +79,29 @@ TEST(TouchPlaySceneTest, TheBotPlaysWithSwipesAloneAndTheHintsSpeakOfSwipes) {
     }
     EXPECT_FALSE(keysShown);
     EXPECT_FALSE(orShown);
+}
+
+// The loading screen's tip, through the menus as a player goes: the swipe's words, no keys.
+TEST(TouchPlaySceneTest, TheLoadingTipSpeaksOfSwipes) {
+    const auto dir = test_support::freshTestDir("runaway-touch-tip");
+    for (bool touch : {false, true}) {
+        game::RunnerOptions o;
+        o.headless = true;
+        o.autoplay = true;
+        o.touch = touch;
+        o.seed = 3;
+        o.seedGiven = true;
+        o.duration = 4;
+        o.dataDir = (dir / (touch ? "touch" : "keys")).string();
+        o.traceFile = (dir / (touch ? "touch.jsonl" : "keys.jsonl")).string();
+        std::string summary;
+        platform::Log::setConsoleEnabled(false);
+        ASSERT_EQ(game::runHeadless(o, summary), 0) << summary;
+        platform::Log::setConsoleEnabled(true);
+        std::ifstream in(o.traceFile);
+        const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(trace.find("swipe that way") != std::string::npos, touch);
+        EXPECT_EQ(trace.find("arrow keys on a keyboard") != std::string::npos, !touch);
+    }
+    std::filesystem::remove_all(dir);
 }
