@@ -1,13 +1,15 @@
 #include "frontend/FrontUi.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/NodeHandle.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClickSound.h"
@@ -25,12 +27,16 @@ namespace frontend::ui {
 namespace {
 
 // One error per node and widget kind, so that a fault seen every frame does not flood the log.
+// Held by handle: a node of a later scene at a freed one's address is another node, and says so.
 template <class T>
 T* widget(const platform::Node* node, const char* kind) {
     if (!node) return nullptr;
     if (T* w = node->getComponent<T>()) return w;
-    static std::unordered_set<const platform::Node*> logged;
-    if (logged.insert(node).second) platform::Log::error(node->path() + " has no " + kind);
+    static std::vector<platform::NodeHandle> logged;
+    std::erase_if(logged, [](const platform::NodeHandle& h) { return !h; });
+    if (std::find(logged.begin(), logged.end(), node) != logged.end()) return nullptr;
+    logged.emplace_back(const_cast<platform::Node*>(node));
+    platform::Log::error(node->path() + " has no " + kind);
     return nullptr;
 }
 

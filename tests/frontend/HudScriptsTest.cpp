@@ -25,6 +25,19 @@ protected:
     platform::Engine engine;
 };
 
+TEST_F(HudScriptsTest, AMissingWidgetIsLoggedOncePerNodeAndAgainForEachLaterNode) {
+    platform::CaptureLogSink log;
+    for (size_t round = 1; round <= 3; ++round) {
+        // Each node is freed before the next is made, which may well take its memory.
+        platform::Node* n = engine.createNode("Plain");
+        frontend::ui::setText(n, "a");
+        frontend::ui::setText(n, "b");
+        EXPECT_EQ(log.count(platform::LogLevel::Error), round);
+        platform::Node::destroy(n);
+        frames(1);
+    }
+}
+
 TEST_F(HudScriptsTest, TheRecordBannerPlaysOnceWhenTheScoreBeatsTheBestAndOneHundredFifty) {
     const struct {
         int best, score;

@@ -1,8 +1,10 @@
 // The in-run HUD on the real game scene: panels, the pause and exit paths, the countdown image,
 // the revive dialog's time limit and payment, the more-diamonds dialog and the in-run store.
+#include <algorithm>
 #include <optional>
 #include <set>
 #include "FrontSceneFixture.h"
+#include "frontend/DesktopKeys.h"
 
 #include "game/AutoPlayer.h"
 #include "game/FirstRunGuide.h"
@@ -41,6 +43,19 @@ protected:
     }
     std::vector<std::string> panels;
 };
+
+// The keys' own list of panels (topmost first, with their back and focus buttons) keeps up with
+// the controller's: a panel the keys did not know would ignore Escape and take no focus.
+TEST_F(FrontHudSceneTest, EveryPanelOfTheControllerIsOneTheKeysKnow) {
+    auto* keys = engine.find("HUD")->getComponent<frontend::DesktopKeys>();
+    ASSERT_NE(keys, nullptr);
+    for (const std::string& p : panels) {
+        const platform::Node* panel = engine.find(p);
+        EXPECT_TRUE(std::any_of(keys->panels.begin(), keys->panels.end(), [&](const frontend::DesktopKeys::Entry& e) {
+            return e.panel == panel;
+        })) << p;
+    }
+}
 
 TEST_F(FrontHudSceneTest, ARunStartsOnThePlayMenuWithTheCountdownAndPauseWaitsForIt) {
     expectOnly("HUD/PlayMenu");
