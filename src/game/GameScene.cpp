@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BestMarker.h"
 #include "game/GameContent.h"
 #include "game/ReplayMenu.h"
 #include "game/RunRecords.h"
@@ -332,6 +333,7 @@ void buildGameScene(platform::Engine& engine) {
 
     registerTraceField("run", traceRun);
     buildHud(engine);
+    buildBestMarker(engine, engine.find("HUD"));
     if (RunRecords* records = RunRecords::of(engine); records && records->showBanner()) buildReplayBanner(engine);
 }
 
