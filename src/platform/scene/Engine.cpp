@@ -265,13 +265,15 @@ void Engine::runPosted(size_t limit) {
                                                                                  outside_.items[outside_.head].order);
             batch.push_back((ours ? posted_ : outside_).pop());
         }
-        const int64_t nowMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-        if (outsideDropped_ > 0 && (lastDropWarningMs_ == 0 || nowMs - lastDropWarningMs_ >= 1000)) {
-            dropped = outsideDropped_;
-            outsideDropped_ = 0;
-            lastDropWarningMs_ = nowMs;
+        if (outsideDropped_ > 0) {
+            const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count();
+            if (lastDropWarningMs_ == 0 || nowMs - lastDropWarningMs_ >= 1000) {
+                dropped = outsideDropped_;
+                outsideDropped_ = 0;
+                lastDropWarningMs_ = nowMs;
+            }
         }
     }
     if (dropped > 0) {
