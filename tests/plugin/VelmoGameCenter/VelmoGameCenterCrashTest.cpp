@@ -28,9 +28,11 @@ protected:
         std::error_code ec;
         fs::remove_all(storeDir, ec);
     }
-    // What a kill leaves: the database files as they are on disk at this moment.
+    // What a kill leaves: the database files as they are on disk at this moment. The store's
+    // writer may copy the log into the file meanwhile: the log is taken first, so the file taken
+    // after it holds at least what the log's start held (a kill sees both at one moment).
     void snapshotDisk(const std::string& to) {
-        for (const char* suffix : {"", "-wal"}) {
+        for (const char* suffix : {"-wal", ""}) {
             const fs::path from = storeDir / (storeName + suffix);
             if (fs::exists(from)) fs::copy_file(from, storeDir / (to + suffix), fs::copy_options::overwrite_existing);
         }
