@@ -14,6 +14,7 @@
 
 #include "common/TestDir.h"
 #include "game/RunnerOptions.h"
+#include "game/WindowRunner.h"
 #include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +201,32 @@ TEST_F(HeadlessRunnerTest, TerminationSignalsEndTheRunAsAQuitDoes) {
             EXPECT_FALSE(fs::exists(data / "settings.db-wal"));
         }
     }
+}
+
+// The same for a run in a window (offscreen here): the handlers come before the engine, and SDL,
+// which sets its own only where none is set, leaves them answering.
+TEST_F(HeadlessRunnerTest, TerminationSignalsEndAWindowRunAsAQuitDoes) {
+    const fs::path data = dir / "window";
+    std::vector<std::string> args = {"--mute", "--duration", "36000", "--data-dir", data.string()};
+    std::string error;
+    auto window = game::takeWindowOptions(args, error);
+    ASSERT_TRUE(window) << error;
+    auto o = parse(args);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string summary;
+        ::_exit(game::runWindow(o, *window, summary) == 0 ? 0 : 3);
+    }
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(data / "settings.db"); }));
+    EXPECT_TRUE(catches(child, SIGTERM) && catches(child, SIGINT)) << "the store came before the handlers";
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(data / "settings.db-wal"));
 }
 
 TEST_F(HeadlessRunnerTest, DrawnPositionsJoinTheTraceOnlyWhenAskedForAndChangeNothingElse) {
