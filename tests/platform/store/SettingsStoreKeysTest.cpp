@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/FailingReadsVfs.h"
 #include "common/TestDir.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
@@ -91,6 +92,29 @@ TEST_F(SettingsStoreKeysTest, TransientKeysAreNeverWrittenNorReadFromTheFile) {
     EXPECT_EQ(reopened.getInt("score", 0), 101);
     EXPECT_EQ(reopened.getInt("pause", 0), 2);  // the old row, never written over
     EXPECT_FALSE(reopened.hasKey("signal"));
+}
+
+// A file that could be read only later: its values are taken then, but not its transient ones,
+// which would put an older build's signal into a running game.
+TEST_F(SettingsStoreKeysTest, AFileReadLateBringsNoTransientValue) {
+    {
+        SettingsStore old(path);
+        old.setInt("pause", 2);
+        old.setInt("score", 100);
+        ASSERT_TRUE(old.save());
+    }
+    test_support::FailingReadsVfs vfs;
+    CaptureLogSink log;
+    vfs.failReads = 1'000'000;
+    SettingsStore s(path, 2000, {"pause"});
+    ASSERT_FALSE(s.hasKey("score"));  // started on defaults
+    s.setInt("pause", 1);
+    s.setInt(kSignal, 3);
+    vfs.failReads = 0;
+    EXPECT_TRUE(s.save());  // reads the file first
+    EXPECT_EQ(s.getInt("score", 0), 100);
+    EXPECT_EQ(s.getInt("pause", 0), 1);
+    EXPECT_EQ(s.getInt(kSignal, 0), 3);
 }
 
 TEST_F(SettingsStoreKeysTest, AWriteOfTheValueAKeyHoldsMarksNothingToSave) {
