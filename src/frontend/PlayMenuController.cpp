@@ -40,9 +40,9 @@ void refreshLabels(platform::Node* panel) {
 }  // namespace
 
 void PlayMenuController::start() {
-    // Signals of a run that a closed process may have left behind: an in-run store's origin
-    // (a stale "isMoreDialog" would charge a revive nobody asked for) and the death scene's
-    // request to hide the play menu.
+    // Signals an earlier run may have left behind: an in-run store's origin (saved, so even a
+    // closed process's; a stale "isMoreDialog" would charge a revive nobody asked for) and the
+    // death scene's request to hide the play menu (held in memory, so only this process's).
     Store::setInt(key::isPauseMenu, 0);
     Store::setInt(key::isMoreDialog, 0);
     Store::setInt(key::isHidePlayMenu, 0);
