@@ -82,17 +82,22 @@ int replayHeadless(const RunnerOptions& options, RunRecord record, std::string& 
     records.setShowBanner(false);
     records.playNext(std::move(record));
     engine.scenes().loadSceneNow(kGameScene);
-    platform::InputPlayback* playback = records.playback();
-    if (!playback) {
+    if (!records.playback()) {
         summary = "failed: the record cannot be played";
         clearTraceFields();
         return 1;
     }
-    while (!playback->finished() && !engine.quitRequested() && !QuitSignals::received()) {
+    // Asked anew each frame: a scene load at the end of a frame (the run's end) ends the replay
+    // and frees its playback.
+    uint64_t played = 0;
+    for (platform::InputPlayback* playback; (playback = records.playback()) && !playback->finished() &&
+                                            !engine.quitRequested() && !QuitSignals::received();) {
+        const uint64_t before = playback->framesPlayed();
         engine.runFrame(playback->nextStep());
+        platform::InputPlayback* after = records.playback();
+        played = after ? after->framesPlayed() : before + 1;
         if (trace) trace << traceLine(engine, o.traceKeys, o.traceNodes, o.traceDrawn) << '\n';
     }
-    const uint64_t played = playback->framesPlayed();
     records.finish();
     const int score = records.lastReplayScore();
     clearTraceFields();
