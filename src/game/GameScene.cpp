@@ -6,6 +6,7 @@
 
 #include "game/BestMarker.h"
 #include "game/GameContent.h"
+#include "game/Ghost.h"
 #include "game/ReplayMenu.h"
 #include "game/RunRecords.h"
 #include "game/Scenes.h"
@@ -334,6 +335,7 @@ void buildGameScene(platform::Engine& engine) {
     registerTraceField("run", traceRun);
     buildHud(engine);
     buildBestMarker(engine, engine.find("HUD"));
+    buildGhost(engine);
     if (RunRecords* records = RunRecords::of(engine); records && records->showBanner()) buildReplayBanner(engine);
 }
 

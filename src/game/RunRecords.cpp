@@ -13,6 +13,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/UiRect.h"
 #include "run/ControllerScript.h"
+#include "run/InGameScript.h"
 #include "session/StatusKeys.h"
 
 namespace game {
@@ -219,6 +220,8 @@ void RunRecords::endRecording() {
         if (save(bestFile(), r)) best_ = r.score;
     }
     if (r.kind == RunRecord::Kind::Daily) {
+        // The day's own board on the leaderboard (the desktop's keeps each board's ten best).
+        frontend::ClientCalls::ReportLeaderboard(dailyBoard(r.day), std::to_string(r.score));
         if (r.score > recordedScore(dailyBestFile(r.day))) save(dailyBestFile(r.day), r);
         // Older days' bests go after a week.
         std::error_code ec;
@@ -321,7 +324,28 @@ std::optional<RunRecord> recordToPlay(const std::string& file, const std::string
 }
 
 void RunRecords::frameUpdate(float) {
-    if (recorder_.recording() || playing_) ++runFrame_;
+    if (!recorder_.recording() && !playing_) return;
+    // A daily run keeps where its runner was: the ghost of the day's next attempts.
+    if (recorder_.recording() && recording_ && recording_->kind == RunRecord::Kind::Daily &&
+        runFrame_ % RunRecord::kGhostEvery == 0)
+        sampleGhost();
+    ++runFrame_;
+}
+
+void RunRecords::sampleGhost() {
+    platform::Node* player = engine_.find("Player");
+    auto* runner = player ? player->getComponent<run::ControllerScript>() : nullptr;
+    auto* session = player ? player->getComponent<run::InGameScript>() : nullptr;
+    if (!runner) return;
+    const platform::Vector3 p = player->position();
+    uint8_t pose = kGhostRun;
+    if (session && session->isEnergyZero())
+        pose = kGhostDown;
+    else if (runner->bInDuck)
+        pose = kGhostSlide;
+    else if (runner->bInAir)
+        pose = kGhostJump;
+    recording_->ghost.push_back({p.x, p.y, p.z, pose});
 }
 
 void RunRecords::endOfFrame(float) {
@@ -331,7 +355,19 @@ void RunRecords::endOfFrame(float) {
         endReplay();
 }
 
-std::optional<RunRecords::GhostPose> RunRecords::ghostNow() const { return std::nullopt; }
+std::optional<RunRecords::GhostPose> RunRecords::ghostNow() const {
+    if (!ghostRun_ || ghostRun_->ghost.empty() || !dailyNow_) return std::nullopt;
+    const auto& g = ghostRun_->ghost;
+    const uint64_t every = RunRecord::kGhostEvery;
+    const size_t i = static_cast<size_t>(runFrame_ / every);
+    if (i + 1 >= g.size()) return std::nullopt;  // its run ended here
+    const float t = static_cast<float>(runFrame_ % every) / static_cast<float>(every);
+    const auto& a = g[i];
+    const auto& b = g[i + 1];
+    return GhostPose{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.pose};
+}
+
+std::string dailyBoard(int day) { return "daily-" + dayText(day); }
 
 // --- the daily run's day ---
 

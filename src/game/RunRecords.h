@@ -85,11 +85,13 @@ public:
 
     // The ghost of today's best daily attempt, while a daily run goes: where the runner was at
     // this frame of that run (between its samples), and what it was doing.
+    enum : uint8_t { kGhostRun = 0, kGhostJump = 1, kGhostSlide = 2, kGhostDown = 3 };
     struct GhostPose {
         float x, y, z;
         uint8_t pose;
     };
     std::optional<GhostPose> ghostNow() const;
+    bool hasGhost() const { return ghostRun_ && !ghostRun_->ghost.empty(); }
     // The best distance so far, for the marker across the road (0 before any record).
     int bestDistance() const;
 
@@ -139,6 +141,9 @@ private:
     uint64_t runFrame_ = 0;
     int best_ = -1;  // cached best distance; -1 not read yet
 };
+
+// The leaderboard of a day's daily runs.
+std::string dailyBoard(int day);
 
 // The record that --replay FILE or --replay-code CODE names.
 std::optional<RunRecord> recordToPlay(const std::string& file, const std::string& code, std::string& error);
