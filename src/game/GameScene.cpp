@@ -315,7 +315,7 @@ void buildGameScene(platform::Engine& engine) {
     Node* pickupSounds = at("PickupSounds");
     engine.system<platform::AudioMixer>().setListener(cameraNode);
     sound->asCharacterSounds = {
-        audio(runnerSounds, "footsteps.wav", true, 0.6f), audio(runnerSounds, "land.wav", false, 0.9f),
+        audio(runnerSounds, "footsteps.wav", true, 0.5f), audio(runnerSounds, "land.wav", false, 0.9f),
         audio(runnerSounds, "jump.wav", false),           audio(runnerSounds, "slide.wav", false, 0.8f),
         audio(runnerSounds, "stumble.wav", false),        audio(runnerSounds, "crash.wav", false),
         audio(runnerSounds, "fall.wav", false, 0.9f),     audio(runnerSounds, "revive.wav", false, 0.8f)};
@@ -326,8 +326,7 @@ void buildGameScene(platform::Engine& engine) {
     sound->asMenuSounds = {audio(soundNode, "tap.wav", false)};
     sound->asMusic = {audio(soundNode, "music_game.ogg", true, 0.42f)};
     sound->asMusic[0]->setBus(platform::AudioBus::Music);
-    sound->asEnemySounds = {audio(enemySounds, "squeal.wav", false, 0.7f),
-                            audio(enemySounds, "siren.wav", true, 0.35f)};
+    sound->asEnemySounds = {audio(enemySounds, "squeal.wav", false, 0.7f), audio(enemySounds, "siren.wav", true, 0.3f)};
     for (platform::AudioSource* s : sound->asEnemySounds) s->setSpatialSpread(kSoundSpread);
     sound->asCountdownSounds = {audio(soundNode, "countdown.wav", false, 0.8f),
                                 audio(soundNode, "go.wav", false, 0.8f)};
