@@ -41,7 +41,7 @@ const char* runnerUsage() {
            "[--input FILE] [--trace FILE] [--trace-keys "
            "K1,K2,...] [--trace-nodes "
            "N1,N2,...] [--trace-drawn N1,N2,...]\n"
-           "               [--replay FILE | --replay-code CODE]\n";
+           "               [--replay FILE | --replay-code CODE] [--share-code FILE]\n";
 }
 
 std::string defaultDataDir() {
@@ -131,6 +131,8 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
             if (!value(o.inputFile)) return std::nullopt;
         } else if (a == "--replay") {
             if (!value(o.replayFile)) return std::nullopt;
+        } else if (a == "--share-code") {
+            if (!value(o.shareFile)) return std::nullopt;
         } else if (a == "--replay-code") {
             if (!value(o.replayCode)) return std::nullopt;
         } else if (a == "--trace") {

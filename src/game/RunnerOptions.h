@@ -45,6 +45,8 @@ struct RunnerOptions {
     // A run's record to play (a file, or a sharing code) instead of a session.
     std::string replayFile;
     std::string replayCode;
+    // Prints the sharing code of a record and exits.
+    std::string shareFile;
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/HeadlessRunner.h"
+#include "game/RunRecord.h"
 #include "game/RunnerOptions.h"
 #include "game/WindowRunner.h"
 
@@ -18,6 +19,17 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(game::runnerUsage(), stdout);
         std::fputs(game::windowUsage(), stdout);
+        return 0;
+    }
+    if (!options->shareFile.empty()) {
+        // A record as text to send: the friend plays it with --replay-code.
+        std::string shareError;
+        auto record = game::readRecordFile(options->shareFile, shareError);
+        if (!record) {
+            std::fprintf(stderr, "runaway: cannot share the record: %s\n", shareError.c_str());
+            return 2;
+        }
+        std::printf("%s\n", game::shareCode(*record).c_str());
         return 0;
     }
     std::string summary;

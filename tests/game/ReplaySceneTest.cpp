@@ -241,3 +241,29 @@ TEST_F(ReplaySceneTest, TheWindowsKeysLeaveAndSpeedUpAReplayAndNeverReachIt) {
     engine->sendApplicationQuit();
     game::clearTraceFields();
 }
+
+TEST_F(ReplaySceneTest, TheRunnerRefusesARecordItCannotPlayWithTheReason) {
+    const fs::path garbage = dir / "garbage.rec";
+    std::ofstream(garbage, std::ios::binary) << "not a record at all";
+    game::RunRecord other;
+    other.version = "9.9.9";
+    const fs::path foreign = dir / "foreign.rec";
+    std::ofstream(foreign, std::ios::binary) << other.encode();
+    struct Case {
+        std::string file, code, error;
+    } cases[] = {
+        {garbage.string(), "", "cannot play the record: " + garbage.string() + ": not a run record"},
+        {foreign.string(), "", "a run record of version 9.9.9"},
+        {(dir / "missing.rec").string(), "", "No such file"},
+        {"", "RUNAWAY-AAAA", "a damaged code"},
+    };
+    for (const Case& c : cases) {
+        game::RunnerOptions o;
+        o.headless = true;
+        o.replayFile = c.file;
+        o.replayCode = c.code;
+        std::string summary;
+        EXPECT_EQ(game::runHeadless(o, summary), 2) << summary;
+        EXPECT_NE(summary.find(c.error), std::string::npos) << summary;
+    }
+}
