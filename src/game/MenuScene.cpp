@@ -111,12 +111,15 @@ Node* buildMainMenu(Node* root, frontend::MenuController* menu) {
     Node* rank =
         uib::button(p, "RankButton", l::kButtonBlue, "menu_rank", {0.5f, 0.38f}, {400, 150}, {215, -230}, l::kRank, 56);
     rank->addComponent<frontend::RankEvent>()->menuRoot = root;
-    Node* daily = uib::button(p, "DailyButton", l::kButtonGreen, "menu_daily", {0.5f, 0.38f}, {400, 130}, {-215, -390},
-                              nullptr, 52);
+    Node* daily = uib::button(p, "DailyButton", l::kButtonGreen, "menu_daily", {0.5f, 0.38f}, {300, 130}, {-315, -390},
+                              nullptr, 44);
     daily->addComponent<DailyRunEvent>();
-    Node* bestRun = uib::button(p, "BestRunButton", l::kButtonBlue, "menu_best_run", {0.5f, 0.38f}, {400, 130},
-                                {215, -390}, nullptr, 46);
+    Node* bestRun = uib::button(p, "BestRunButton", l::kButtonBlue, "menu_best_run", {0.5f, 0.38f}, {300, 130},
+                                {0, -390}, nullptr, 36);
     bestRun->addComponent<WatchReplayEvent>()->file = RunRecords::kBestFile;
+    Node* code = uib::button(p, "PlayCodeButton", l::kButtonBlue, "menu_play_code", {0.5f, 0.38f}, {300, 130},
+                             {315, -390}, nullptr, 38);
+    code->addComponent<PlayCodeEvent>();
     // Across the whole screen less a margin: a wide window takes the help in fewer lines.
     Node* controls = uib::label(p, "Controls", platform::Input::touchOnly() ? "menu_controls_touch" : "menu_controls",
                                 44, c::kWhite, {0.5f, 0}, {980, 200}, {0, 170});
@@ -176,9 +179,12 @@ Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
     store->addComponent<frontend::OverToStoreEvent>()->menuRoot = root;
     Node* rank = uib::button(p, "RankButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {340, -815}, l::kRank);
     rank->addComponent<frontend::RankEvent>()->menuRoot = root;
-    Node* watch = uib::button(p, "WatchReplayButton", l::kButtonBlue, "over_watch_replay", {0.5f, 0.6f}, {600, 140},
-                              {0, -990}, nullptr, 56);
+    Node* watch = uib::button(p, "WatchReplayButton", l::kButtonBlue, "over_watch_replay", {0.5f, 0.6f}, {440, 140},
+                              {-130, -990}, nullptr, 52);
     watch->addComponent<WatchReplayEvent>()->file = RunRecords::kLastFile;
+    Node* copy = uib::button(p, "CopyCodeButton", l::kButtonBlue, "over_copy_code", {0.5f, 0.6f}, {250, 140},
+                             {235, -990}, nullptr, 44);
+    copy->addComponent<CopyCodeEvent>()->file = RunRecords::kLastFile;
     auto* fit = p->addComponent<ResultsFit>();
     fit->board = board;
     fit->badge = record;

@@ -7,6 +7,7 @@
 #include "game/RunRecords.h"
 #include "game/Scenes.h"
 #include "game/UiBuild.h"
+#include "platform/app/Window.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Store.h"
@@ -68,6 +69,43 @@ void WatchReplayEvent::onClick() {
     if (!record) {
         platform::Log::error("Run records: " + error + "; nothing to watch");
         frontend::ui::setVisible(node(), false);
+        return;
+    }
+    records->setReturnToMenu(true);
+    records->playNext(std::move(*record));
+    node()->engine()->scenes().loadScene(kGameScene);
+}
+
+void CopyCodeEvent::start() {
+    auto* records = RunRecords::of(*node()->engine());
+    std::error_code ec;
+    frontend::ui::setVisible(node(), records && std::filesystem::exists(records->folder() / file, ec));
+}
+
+void CopyCodeEvent::onClick() {
+    auto* records = RunRecords::of(*node()->engine());
+    if (!records) return;
+    std::string error;
+    auto record = readRecordFile(records->folder() / file, error);
+    if (!record) {
+        platform::Log::error("Run records: " + error + "; no code to copy");
+        return;
+    }
+    const std::string code = shareCode(*record);
+    if (platform::Window::setClipboardText(code))
+        platform::Log::info("Run records: the run's code (" + std::to_string(code.size()) +
+                            " characters) is on the clipboard");
+    else
+        platform::Log::warning("Run records: no clipboard here; the run's code is " + code);
+}
+
+void PlayCodeEvent::onClick() {
+    auto* records = RunRecords::of(*node()->engine());
+    if (!records) return;
+    std::string error;
+    auto record = fromShareCode(platform::Window::clipboardText(), error);
+    if (!record) {
+        platform::Log::warning("Run records: the clipboard holds no run to play: " + error);
         return;
     }
     records->setReturnToMenu(true);

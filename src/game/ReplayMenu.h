@@ -22,6 +22,19 @@ public:
     void onClick() override;
 };
 
+// Sharing: copies the sharing code of a record to the clipboard ("file" as above), or plays the
+// code the clipboard holds (a friend's run). Hidden while there is no record to copy.
+class CopyCodeEvent : public frontend::ButtonScript {
+public:
+    std::string file;
+    void start() override;
+    void onClick() override;
+};
+class PlayCodeEvent : public frontend::ButtonScript {
+public:
+    void onClick() override;
+};
+
 // A run on today's track: the same rules, its own best and board.
 class DailyRunEvent : public frontend::ButtonScript {
 public:

@@ -67,6 +67,18 @@ bool initVideo(std::string& error) {
 
 }  // namespace
 
+std::string Window::clipboardText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !SDL_HasClipboardText()) return {};
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+bool Window::setClipboardText(const std::string& text) {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
+}
+
 bool Window::displayAvailable() { return envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
 
 std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string& error) {

@@ -76,6 +76,9 @@ public:
 
     // True when a display seems to be there: SDL_VIDEODRIVER set, or DISPLAY / WAYLAND_DISPLAY.
     static bool displayAvailable();
+    // The system clipboard's text (empty when there is none or no video is up), and setting it.
+    static std::string clipboardText();
+    static bool setClipboardText(const std::string& text);
 
 private:
     Window() = default;
