@@ -16,6 +16,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/UiSystem.h"
+#include "session/Classic.h"
 #include "session/StatusKeys.h"
 
 namespace game {
@@ -74,6 +75,7 @@ std::unique_ptr<platform::Engine> makeGameEngine(const RunnerOptions& o, std::st
     engine->input().screenWidth = o.screenWidth;
     engine->input().screenHeight = o.screenHeight;
     engine->input().touchOnly = o.touch;
+    session::setClassicOption(o.classic);
     engine->system<platform::UiSystem>().setSafeArea({o.safeArea[0], o.safeArea[1], o.safeArea[2], o.safeArea[3]});
     registerScenes(*engine);
     installPlugin(o.plugin, *engine);

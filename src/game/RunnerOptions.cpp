@@ -37,7 +37,7 @@ const char* runnerUsage() {
     return "usage: runaway [--headless] [--scene NAME] [--seed N] [--frame-time S] [--fixed-step S]\n"
            "               [--duration S | --frames N] [--data-dir DIR] [--assets FILE.zip] [--screen WxH]\n"
            "               [--plugin desktop|jvm:CLASSPATH] [--autoplay] [--touch] [--safe-area L,T,R,B] "
-           "[--autoplay-gives-up S] [--frame-stats] "
+           "[--autoplay-gives-up S] [--frame-stats] [--classic] "
            "[--input FILE] [--trace FILE] [--trace-keys "
            "K1,K2,...] [--trace-nodes "
            "N1,N2,...] [--trace-drawn N1,N2,...]\n"
@@ -69,6 +69,8 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
             o.autoplay = true;
         } else if (a == "--touch") {
             o.touch = true;
+        } else if (a == "--classic") {
+            o.classic = true;
         } else if (a == "--safe-area") {
             if (!value(v)) return std::nullopt;
             std::vector<std::string> parts = splitList(v);

@@ -42,6 +42,8 @@ struct RunnerOptions {
     // Measure every frame of the loop in wall-clock time and print the start-up time and the
     // frame-time percentiles at exit (a "runaway: frame stats: ..." line on stdout).
     bool frameStats = false;
+    // --classic: the game without missions, the daily reward, outfits and the newer power-ups.
+    bool classic = false;
     // A run's record to play (a file, or a sharing code) instead of a session.
     std::string replayFile;
     std::string replayCode;
