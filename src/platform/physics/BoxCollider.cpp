@@ -68,6 +68,8 @@ bool BoxCollider::lineCast(const Vector3& start, const Vector3& end, RaycastHit&
     return world_->lineCastOne(proxy_, start, end, hit);
 }
 
+const OrientedBox* BoxCollider::castBox() const { return world_ ? world_->proxyBox(proxy_) : nullptr; }
+
 OrientedBox BoxCollider::worldBox() const {
     const Node* n = node();
     if (!n) return OrientedBox::fromTransform({}, {}, Vector3::one(), center_, size_);

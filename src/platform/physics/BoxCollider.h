@@ -47,6 +47,9 @@ public:
     // The box as it stands now, in world space.
     OrientedBox worldBox() const;
     Aabb worldBounds() const { return worldBox().bounds(); }
+    // The box the world's casts meet, as of the world's last look at it (right after a cast that
+    // hit this box, the box that cast saw); null outside a world.
+    const OrientedBox* castBox() const;
 
 protected:
     void onAttach() override;

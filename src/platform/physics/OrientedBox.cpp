@@ -1,5 +1,6 @@
 #include "platform/physics/OrientedBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -124,6 +125,45 @@ bool segmentEntersBox(const OrientedBox& box, const Vector3& start, const Vector
     tOut = tEnter;
     normal = box.axis[enterAxis] * enterSign;
     return true;
+}
+
+namespace {
+// Far beyond the float slab test's rounding at these magnitudes.
+double probeMargin(double scale) { return 1e-3 + 1e-4 * scale; }
+}  // namespace
+
+VerticalProbe::VerticalProbe(const OrientedBox& box, float top, float bottom) {
+    const Vector3& a0 = box.axis[0];
+    const Vector3& a1 = box.axis[1];
+    const Vector3& a2 = box.axis[2];
+    if (!(std::fabs(a1.y) >= 0.5f) || !(top > bottom)) return;  // a box on its side: the exact test
+    scale_ = std::max({1.0, std::fabs(double(top)), std::fabs(double(bottom)), std::fabs(double(box.center.x)),
+                       std::fabs(double(box.center.y)), std::fabs(double(box.center.z)), double(box.half.x),
+                       double(box.half.y), double(box.half.z)});
+    // Margins below are taken at this scale or more (surelyEnters widens it by the point's own).
+    const double margin = probeMargin(scale_);
+    if (!(box.half.y >= margin)) return;
+    // The box lies between the ends: every segment starts above it and reaches below its top.
+    const Aabb b = box.bounds();
+    if (!(double(b.max.y) < double(top) - margin) || !(double(b.min.y) > double(bottom) + margin)) return;
+    cx_ = box.center.x;
+    cz_ = box.center.z;
+    // At (ox, oz) from the centre the line meets the middle plane where the local y is 0.
+    const double k = 1.0 / a1.y;
+    ux_ = a0.x - a0.y * a1.x * k;
+    uz_ = a0.z - a0.y * a1.z * k;
+    wx_ = a2.x - a2.y * a1.x * k;
+    wz_ = a2.z - a2.y * a1.z * k;
+    halfU_ = box.half.x;
+    halfW_ = box.half.z;
+    usable_ = true;
+}
+
+bool VerticalProbe::surelyEnters(float x, float z) const {
+    if (!usable_) return false;
+    const double margin = probeMargin(std::max({scale_, std::fabs(double(x)), std::fabs(double(z))}));
+    const double ox = double(x) - cx_, oz = double(z) - cz_;
+    return std::fabs(ox * ux_ + oz * uz_) <= halfU_ - margin && std::fabs(ox * wx_ + oz * wz_) <= halfW_ - margin;
 }
 
 }  // namespace platform

@@ -45,4 +45,22 @@ Vector3 overlapPoint(const OrientedBox& a, const OrientedBox& b);
 // Gives t and the outward normal of the face it enters through.
 bool segmentEntersBox(const OrientedBox& box, const Vector3& start, const Vector3& delta, float& t, Vector3& normal);
 
+// A cheap look for callers that cast many vertical segments, from `top` straight down to
+// `bottom`, at one box: surelyEnters(x, z) is true only where segmentEntersBox finds the segment
+// at (x, z) entering the box whatever its rounding (the line crosses the box's middle well inside
+// its sides, and the box lies well between the two ends). False says nothing either way.
+class VerticalProbe {
+public:
+    VerticalProbe() = default;
+    VerticalProbe(const OrientedBox& box, float top, float bottom);
+    bool surelyEnters(float x, float z) const;
+
+private:
+    bool usable_ = false;
+    double cx_ = 0, cz_ = 0;
+    // The crossing of the box's middle plane in the box's own frame, linear in (x - cx, z - cz).
+    double ux_ = 0, uz_ = 0, wx_ = 0, wz_ = 0;
+    double halfU_ = 0, halfW_ = 0, scale_ = 1;
+};
+
 }  // namespace platform

@@ -121,6 +121,7 @@ private:
 
     uint32_t add(BoxCollider* collider);
     bool lineCastOne(uint32_t id, const Vector3& start, const Vector3& end, RaycastHit& hit);
+    const OrientedBox* proxyBox(uint32_t id) const { return proxies_[id].inWorld ? &proxies_[id].box : nullptr; }
     // Where the segment enters the box of `id`, if it does, as lineCast meets it.
     bool enters(uint32_t id, const Vector3& start, const Vector3& delta, const Aabb& seg, float& t, Vector3& n) const;
     void fillHit(RaycastHit& hit, uint32_t id, const Vector3& start, const Vector3& delta, float t, float length,
