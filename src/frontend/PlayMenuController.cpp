@@ -48,6 +48,10 @@ void PlayMenuController::start() {
     Store::setInt(key::isHidePlayMenu, 0);
     if (ui::need(magnetProgress, kName, "magnetProgress")) ui::setVisible(magnetProgress, false);
     Store::setInt(key::isPowerUp, 0);
+    for (platform::Node* bar : {shieldProgress, doubleProgress})
+        if (bar) ui::setVisible(bar, false);
+    Store::setInt(key::isShield, 0);
+    Store::setInt(key::isDoubleDiamonds, 0);
     if (ui::need(countDownSprite, kName, "countDownSprite")) ui::setVisible(countDownSprite, false);
     ShowPlayMenu();
 }
@@ -67,13 +71,18 @@ void PlayMenuController::update() {
         session::setReviveStatus(session::ReviveStatus::DialogShown);
     }
     if (isShowReviveMenu && !isShowMoreDialog) reviveCountDown();
-    if (ui::need(magnetProgress, kName, "magnetProgress")) {
-        if (Store::getInt(key::isPowerUp, 0) == 1) {
-            ui::setVisible(magnetProgress, true);
-            ui::setSliderValue(magnetProgress, Store::getFloat(key::PowerUpTime, 0.0f));
-        } else {
-            ui::setVisible(magnetProgress, false);
-        }
+    if (ui::need(magnetProgress, kName, "magnetProgress")) showTimer(magnetProgress, key::isPowerUp, key::PowerUpTime);
+    if (shieldProgress) showTimer(shieldProgress, key::isShield, key::ShieldTime);
+    if (doubleProgress) showTimer(doubleProgress, key::isDoubleDiamonds, key::DoubleDiamondsTime);
+}
+
+void PlayMenuController::showTimer(platform::Node* bar, const platform::StoreKey& active,
+                                   const platform::StoreKey& timeLeft) {
+    if (Store::getInt(active, 0) == 1) {
+        ui::setVisible(bar, true);
+        ui::setSliderValue(bar, Store::getFloat(timeLeft, 0.0f));
+    } else {
+        ui::setVisible(bar, false);
     }
 }
 

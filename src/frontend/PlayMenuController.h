@@ -9,7 +9,8 @@
 
 namespace platform {
 class Node;
-}
+class StoreKey;
+}  // namespace platform
 
 namespace frontend {
 
@@ -26,6 +27,9 @@ public:
     platform::Node* moreDialog = nullptr;
     platform::Node* exitDialog = nullptr;
     platform::Node* magnetProgress = nullptr;
+    // The shield's and double diamonds' timers beside the magnet's (absent in a classic HUD).
+    platform::Node* shieldProgress = nullptr;
+    platform::Node* doubleProgress = nullptr;
     platform::Node* reviveProgress = nullptr;
     platform::Node* free2Button = nullptr;
     platform::Node* countDownSprite = nullptr;
@@ -75,6 +79,8 @@ public:
     bool leaving() const { return leaving_; }
 
 private:
+    // A power-up's bar, shown with its time left while the kind is in effect.
+    void showTimer(platform::Node* bar, const platform::StoreKey& active, const platform::StoreKey& timeLeft);
     void showPanels(bool revive, bool more, platform::Node* shown, platform::Node* extra);
     bool leaving_ = false;
     bool dying_ = false;                    // the death scene has begun; a paid revive or a new scene ends it

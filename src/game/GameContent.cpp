@@ -9,6 +9,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Engine.h"
+#include "session/Classic.h"
 
 namespace game {
 namespace {
@@ -112,6 +113,8 @@ std::vector<std::string> GameContent::allFiles() {
     all.insert(all.end(), obstacles().begin(), obstacles().end());
     for (const char* f : {"items/Diamond.glb", "items/Magnet.glb", "characters/Prisoner.glb", "characters/BEAR.glb"})
         all.push_back(f);
+    if (!session::classicMode())
+        for (const char* f : {"items/Shield.glb", "items/DoubleDiamonds.glb"}) all.push_back(f);
     return all;
 }
 

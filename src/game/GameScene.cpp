@@ -50,6 +50,7 @@
 #include "run/SirenRotate.h"
 #include "run/SoundManager.h"
 #include "run/SwipeControls.h"
+#include "session/Classic.h"
 
 namespace game {
 namespace {
@@ -117,9 +118,13 @@ run::ElementTemplate pickupTemplate(platform::Engine& engine, const std::string&
         Node* n = instantiate(engine, file, parent);
         if (!n) return nullptr;
         auto* extras = n->getComponent<platform::NodeExtras>();
-        bool currency = !extras || extras->data["powerupType"].asString("Currency") == "Currency";
+        const std::string type = extras ? extras->data["powerupType"].asString("Currency") : "Currency";
         int frequency = extras ? extras->data["frequency"].asInt(1) : 1;
-        n->addComponent<run::PowerupScript>(currency ? run::PowerUps::Currency : run::PowerUps::Magnetism, frequency);
+        run::PowerUps kind = run::PowerUps::Currency;
+        if (type == "Magnetism") kind = run::PowerUps::Magnetism;
+        if (type == "Shield") kind = run::PowerUps::Shield;
+        if (type == "DoubleDiamonds") kind = run::PowerUps::DoubleDiamonds;
+        n->addComponent<run::PowerupScript>(kind, frequency);
         return n;
     };
 }
@@ -177,6 +182,10 @@ void traceRun(platform::Engine& engine, std::string& out) {
     num("cameraState", camera ? camera->iCameraState : -1);
     num("diamonds", powerups ? powerups->iCurrencyUnits : 0);
     flag("magnet", powerups && powerups->isPowerupActive(run::PowerUps::Magnetism));
+    if (!session::classicMode()) {
+        flag("shield", powerups && powerups->isPowerupActive(run::PowerUps::Shield));
+        flag("doubleDiamonds", powerups && powerups->isPowerupActive(run::PowerUps::DoubleDiamonds));
+    }
     out.back() = '}';
 }
 
@@ -237,6 +246,10 @@ void buildGameScene(platform::Engine& engine) {
     for (const auto& file : GameContent::obstacles())
         generator->obstaclePrefabs.push_back(obstacleTemplate(engine, file));
     generator->powerupPrefabs.push_back(pickupTemplate(engine, "items/Magnet.glb"));
+    // Classic runs draw among the magnet alone, so their element choice draws as it always has.
+    if (!session::classicMode())
+        for (const char* file : {"items/Shield.glb", "items/DoubleDiamonds.glb"})
+            generator->powerupPrefabs.push_back(pickupTemplate(engine, file));
     generator->currencyPrefab = pickupTemplate(engine, "items/Diamond.glb");
     player->addComponent<run::InGameScript>();
     player->addComponent<run::ControllerScript>();
@@ -320,7 +333,10 @@ void buildGameScene(platform::Engine& engine) {
         audio(runnerSounds, "stumble.wav", false),        audio(runnerSounds, "crash.wav", false),
         audio(runnerSounds, "fall.wav", false, 0.9f),     audio(runnerSounds, "revive.wav", false, 0.8f)};
     sound->asPowerupSounds = {audio(pickupSounds, "diamond.wav", false, 0.8f),
-                              audio(pickupSounds, "powerup.wav", false)};
+                              audio(pickupSounds, "powerup.wav", false),
+                              audio(runnerSounds, "shield.wav", false, 0.8f),
+                              audio(runnerSounds, "shield_break.wav", false),
+                              audio(runnerSounds, "double.wav", false, 0.8f)};
     for (auto* group : {&sound->asCharacterSounds, &sound->asPowerupSounds})
         for (platform::AudioSource* s : *group) s->setSpatialSpread(kSoundSpread);
     sound->asMenuSounds = {audio(soundNode, "tap.wav", false)};

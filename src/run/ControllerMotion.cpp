@@ -43,6 +43,14 @@ void ControllerScript::fixedUpdate() {
     World world{*this};
     const int toward = bControlsEnabled ? static_cast<int>(getLeftRightInput()) : 0;
     motion::fixedStep(*this, *this, stepLength(), toward, world);
+    if (bPitAbsorbed_) {
+        // The shield broke on the edge of a gap: on to the first ground beyond it, running.
+        bPitAbsorbed_ = false;
+        recoverFromPit();
+        bInAir = false;
+        bInJump = false;
+        bJumpFlag = false;
+    }
     setRunClipSpeed();
 }
 

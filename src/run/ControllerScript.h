@@ -140,6 +140,8 @@ private:
     void drawPieceSwitchSmoothly();
     platform::Vector3 lanePoint() const;
     void recoverFromPit();
+    // A shield took a pit fall in this fixed step.
+    bool bPitAbsorbed_ = false;
     void endSlide();
     // Moments that only content with the clip shows (a stumble, a dive, a pit death, a revive):
     // cross-fades to it when the runner's mesh has it, and says whether it did.

@@ -8,6 +8,7 @@
 #include "run/ControllerScript.h"
 #include "run/PatchesRandomizer.h"
 #include "run/PitsMainController.h"
+#include "run/PowerupsMainController.h"
 #include "run/SoundManager.h"
 
 namespace run {
@@ -58,6 +59,11 @@ struct ControllerScript::World {
             // The death scene puts a falling runner "on the ground" every frame, so this
             // repeats; the track's height is the one from the first time.
             if (!c.fallingInPit()) c.fPitFallGroundY = c.fLastTrackGroundY;
+            // A shield takes the fall: the runner is carried over the gap once the step is done.
+            if (!c.fallingInPit() && c.hPowerupScript && c.hPowerupScript->absorbHit()) {
+                c.bPitAbsorbed_ = true;
+                return true;
+            }
             if (!c.fallingInPit() && c.hSoundManager) c.hSoundManager->playSound(CharacterSounds::Fall);
             if (c.hPitsMainController) c.hPitsMainController->setPitValues();
         }

@@ -7,7 +7,9 @@
 #include "platform/scene/Node.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
+#include "platform/scene/Collision.h"
 #include "run/PlayerFrontColliderScript.h"
+#include "run/PowerupsMainController.h"
 
 namespace run {
 
@@ -22,9 +24,12 @@ void PlayerSidesColliderScript::update() {
     if (!bSidesColliderFlag && hInGameScript && !hInGameScript->isEnergyZero()) bSidesColliderFlag = true;
 }
 
-void PlayerSidesColliderScript::onCollisionEnter(const platform::Collision&) {
+void PlayerSidesColliderScript::onCollisionEnter(const platform::Collision& collision) {
     if (hInGameScript && hInGameScript->isEnergyZero()) return;
     if (!bSidesColliderFlag) return;
+    // The obstacle a shield has just taken trips nobody.
+    auto* powerups = hInGameScript ? hInGameScript->node()->getComponent<PowerupsMainController>() : nullptr;
+    if (powerups && powerups->passesThrough(collision.other)) return;
     // Disarmed until the stumble decides: a harmless one re-arms both sensors.
     if (hPlayerFrontColliderScript) hPlayerFrontColliderScript->deactivateFrontCollider();
     if (hControllerScript) hControllerScript->processStumble();

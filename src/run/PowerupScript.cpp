@@ -129,6 +129,11 @@ void PowerupScript::findRenderers() {
     };
     switch (powerupType) {
         case PowerUps::Magnetism: renderers_[0] = rendererOf("Center"); break;
+        case PowerUps::Shield:
+            renderers_[0] = rendererOf("Center");
+            renderers_[1] = rendererOf("Bubble");
+            break;
+        case PowerUps::DoubleDiamonds: renderers_[0] = rendererOf("Center"); break;
         case PowerUps::Currency:
             renderers_[0] = rendererOf("A_Crystal");
             renderers_[1] = rendererOf("Shadow");

@@ -9,6 +9,7 @@
 #include "platform/store/Store.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
+#include "run/RunFeedback.h"
 #include "run/SoundManager.h"
 #include "session/StatusKeys.h"
 
@@ -24,6 +25,17 @@ constexpr float kPowerupDuration = 20;
 constexpr float kMagnetRadiusIncrease = 2300;
 
 float now() { return static_cast<float>(platform::Time::time()); }
+
+// Each timed kind's keys for the HUD: in effect, and the fraction of its time left.
+struct HudKeys {
+    const platform::StoreKey& active;
+    const platform::StoreKey& timeLeft;
+};
+const HudKeys kHudKeys[kPowerUpsCount - 1] = {
+    {key::isPowerUp, key::PowerUpTime},
+    {key::isShield, key::ShieldTime},
+    {key::isDoubleDiamonds, key::DoubleDiamondsTime},
+};
 
 }  // namespace
 
@@ -58,7 +70,7 @@ bool PowerupsMainController::frozen() const { return hInGameScript && hInGameScr
 
 void PowerupsMainController::collectedPowerup(int index, const platform::Vector3* where) {
     if (index == static_cast<int>(PowerUps::Currency)) {
-        iCurrencyUnits += 1;
+        iCurrencyUnits += isPowerupActive(PowerUps::DoubleDiamonds) ? 2 : 1;
         if (hSoundManager && where) hSoundManager->playSoundAt(PowerupSounds::CurrencyCollection, *where);
         if (hSoundManager && !where) hSoundManager->playSound(PowerupSounds::CurrencyCollection);
         return;
@@ -68,10 +80,41 @@ void PowerupsMainController::collectedPowerup(int index, const platform::Vector3
         platform::Log::error("PowerupsMainController: collected an unknown power-up " + std::to_string(index));
         return;
     }
-    Store::setInt(key::isPowerUp, 1);
-    // Collecting the magnet again restarts its time.
+    Store::setInt(kHudKeys[index].active, 1);
+    // Collecting a kind again restarts its time.
     fPowerupStartTime[static_cast<size_t>(index)] = now();
     activatePowerUp(index);
+    // The magnet comes silently, as it always has; the later kinds announce themselves.
+    if (hSoundManager && index == static_cast<int>(PowerUps::Shield)) hSoundManager->playSound(PowerupSounds::ShieldUp);
+    if (hSoundManager && index == static_cast<int>(PowerUps::DoubleDiamonds))
+        hSoundManager->playSound(PowerupSounds::DoubleDiamonds);
+}
+
+namespace {
+
+constexpr float kPassThroughTime = 1.0f;
+
+// The placed element a collider belongs to: its ancestor right under the pools' parent.
+const platform::Node* elementOf(const platform::Node* n) {
+    while (n && n->parent() && n->parent()->name() != "PFHandlesGroup") n = n->parent();
+    return n;
+}
+
+}  // namespace
+
+bool PowerupsMainController::passesThrough(const platform::Node* obstacle) const {
+    return absorbed_ && obstacle && elementOf(obstacle) == absorbed_ && now() - absorbedAt_ < kPassThroughTime;
+}
+
+bool PowerupsMainController::absorbHit(const platform::Node* obstacle) {
+    if (passesThrough(obstacle)) return true;
+    if (!isPowerupActive(PowerUps::Shield)) return false;
+    absorbed_ = elementOf(obstacle);
+    absorbedAt_ = now();
+    deactivatePowerup(static_cast<int>(PowerUps::Shield));
+    if (hSoundManager) hSoundManager->playSound(PowerupSounds::ShieldBreak);
+    if (RunFeedback* fx = RunFeedback::of(node())) fx->shieldBroke();
+    return true;
 }
 
 void PowerupsMainController::activatePowerUp(int index) {
@@ -85,7 +128,7 @@ void PowerupsMainController::deactivatePowerup(int index) {
     if (index < 0 || index >= iPowerupCount) return;
     bPowerupStatus[static_cast<size_t>(index)] = false;
     if (index == static_cast<int>(PowerUps::Magnetism)) fMangetismRadius = fMagnetismDefaultRadius;
-    Store::setInt(key::isPowerUp, 0);
+    Store::setInt(kHudKeys[index].active, 0);
 }
 
 void PowerupsMainController::deactivateAllPowerups() {
@@ -108,8 +151,8 @@ bool PowerupsMainController::isPowerupActive(PowerUps ePUType) const {
     return i < bPowerupStatus.size() && bPowerupStatus[i];
 }
 
-void PowerupsMainController::PowerupHUDVisual(float fCurrentTime, float fTotalTime) {
-    Store::setFloat(key::PowerUpTime, (fTotalTime - fCurrentTime) / fTotalTime);
+void PowerupsMainController::PowerupHUDVisual(int index, float fCurrentTime, float fTotalTime) {
+    Store::setFloat(kHudKeys[index].timeLeft, (fTotalTime - fCurrentTime) / fTotalTime);
 }
 
 void PowerupsMainController::fixedUpdate() {
@@ -125,7 +168,7 @@ void PowerupsMainController::fixedUpdate() {
             continue;
         }
         const float elapsed = t - fPowerupStartTime[k];
-        PowerupHUDVisual(elapsed, kPowerupDuration);
+        PowerupHUDVisual(i, elapsed, kPowerupDuration);
         if (elapsed >= fPowerupTotalDuration[k]) deactivatePowerup(i);
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Diamonds of the run and the timed power-ups, on "Player". The one timed power-up is the
-// magnet: for 20 s of unfrozen run time it widens the diamonds' catch distance and makes
-// collected items fly to a point ahead of and above the runner. Its state and remaining time
-// go to the HUD through "isPowerUp" and "PowerUpTime".
+// Diamonds of the run and the timed power-ups, on "Player". Each timed power-up lasts 20 s of
+// unfrozen run time. The magnet widens the diamonds' catch distance and makes collected items
+// fly to a point ahead of and above the runner; the shield absorbs one front hit or one pit
+// fall and breaks on it; double diamonds count each caught diamond twice. Each kind's state and
+// remaining time go to the HUD through its own pair of keys (the magnet's: "isPowerUp" and
+// "PowerUpTime").
 #include <vector>
 
 #include "platform/scene/Script.h"
@@ -21,9 +23,11 @@ class ControllerScript;
 // Timed kinds come first and are indexed by their value; the last member is the diamond.
 enum class PowerUps : int {
     Magnetism = 0,
-    Currency = 1,
+    Shield = 1,
+    DoubleDiamonds = 2,
+    Currency = 3,
 };
-inline constexpr int kPowerUpsCount = 2;
+inline constexpr int kPowerUpsCount = 4;
 
 class PowerupsMainController : public platform::Script {
 public:
@@ -61,16 +65,25 @@ public:
     int getCurrencyUnits() const { return iCurrencyUnits; }
     void setCurrencyUnits(int units) { iCurrencyUnits = units; }
     bool isPowerupActive() const;
+    // A front hit (by `obstacle`) or a pit fall (null) meets the runner: true when a shield took
+    // it, which ends the shield (with its break's flash and sound).
+    bool absorbHit(const platform::Node* obstacle = nullptr);
+    // The obstacle a shield just took: the runner passes through the rest of it (its other
+    // boxes, the sides sensor) for a moment, so it cannot hit or trip the runner again.
+    bool passesThrough(const platform::Node* obstacle) const;
     // False for anything that is not a timed kind.
     bool isPowerupActive(PowerUps ePUType) const;
 
 private:
     void activatePowerUp(int index);
-    void PowerupHUDVisual(float fCurrentTime, float fTotalTime);
+    void PowerupHUDVisual(int index, float fCurrentTime, float fTotalTime);
     // The arrays sized for the timed kinds; start() does it, but items may report first.
     void ensureArrays();
     bool frozen() const;
     bool initialised_ = false;
+    // Compared only, never followed: pooled track elements, which live as long as the scene.
+    const platform::Node* absorbed_ = nullptr;
+    float absorbedAt_ = 0;
 };
 
 }  // namespace run

@@ -108,6 +108,34 @@ ParticleEffect auraSparks() {
     return e;
 }
 
+// The shield's bubble: slow, wide rings that stay around the runner's body.
+ParticleEffect bubble() {
+    ParticleEffect e;
+    e.shape = ParticleShape::Ring;
+    e.blend = ParticleBlend::Additive;
+    e.lifeMin = e.lifeMax = 0.9f;
+    e.speedMin = e.speedMax = 0.0f;
+    e.gravity = {};
+    e.sizeStart = 15.0f, e.sizeEnd = 17.0f;
+    e.colorStart = {0.35f, 0.75f, 1.0f, 0.0f};
+    e.colorEnd = {0.35f, 0.75f, 1.0f, 0.35f};
+    return e;
+}
+
+// The bubble's pieces when it breaks: pale blue shards flung out from the runner's chest.
+ParticleEffect shards() {
+    ParticleEffect e = sparkle();
+    e.lifeMin = 0.35f, e.lifeMax = 0.7f;
+    e.speedMin = 35.0f, e.speedMax = 70.0f;
+    e.spread = 3.1f;  // every way
+    e.gravity = {0, -40, 0};
+    e.drag = 2.0f;
+    e.sizeStart = 2.4f, e.sizeEnd = 0.4f;
+    e.colorStart = {0.8f, 0.95f, 1.0f, 1.0f};
+    e.colorEnd = {0.3f, 0.6f, 1.0f, 0.0f};
+    return e;
+}
+
 // A wash over the whole view, from a quad just in front of the camera.
 ParticleEffect flashOf(platform::ParticleColor color, float life) {
     ParticleEffect e;
@@ -147,7 +175,7 @@ RunFeedback* RunFeedback::of(const platform::Node* node) {
 
 void RunFeedback::bind(platform::Node* player) {
     player_ = platform::NodeHandle(player);
-    slideDust_ = aura_ = auraSparks_ = nullptr;
+    slideDust_ = aura_ = auraSparks_ = bubble_ = nullptr;
     runner_ = -1;
     if (!player) return;
     sparkle_ = particles_.defineEffect("DiamondSparkle", sparkle());
@@ -160,6 +188,9 @@ void RunFeedback::bind(platform::Node* player) {
     stumbleFlash_ = particles_.defineEffect("StumbleFlash", flashOf({1.0f, 0.2f, 0.15f, 0.35f}, 0.18f));
     crashFlash_ = particles_.defineEffect("CrashFlash", flashOf({1.0f, 0.9f, 0.7f, 0.55f}, 0.3f));
     debris_ = particles_.defineEffect("CrashDebris", debris());
+    const int shell = particles_.defineEffect("ShieldBubble", bubble());
+    shards_ = particles_.defineEffect("ShieldShards", shards());
+    shieldFlash_ = particles_.defineEffect("ShieldFlash", flashOf({0.6f, 0.85f, 1.0f, 0.5f}, 0.25f));
     runner_ = particles_.carrier(player);
     // The camera's carrier too, now: the first handle to a node allocates, and a run's frames must not.
     platform::Camera* cam = platform::Camera::main();
@@ -173,6 +204,9 @@ void RunFeedback::bind(platform::Node* player) {
     auraSparks_ = player->addComponent<platform::ParticleEmitter>(sparks, 30.0f);
     auraSparks_->carried = true;
     auraSparks_->offset = {0, kChest, 0};
+    bubble_ = player->addComponent<platform::ParticleEmitter>(shell, 3.0f);
+    bubble_->carried = true;
+    bubble_->offset = {0, kChest, 0};
 }
 
 Vector3 RunFeedback::feet() const {
@@ -211,6 +245,13 @@ void RunFeedback::crashed() {
     flash(crashFlash_);
 }
 
+void RunFeedback::shieldBroke() {
+    if (!player_) return;
+    particles_.burst(shards_, feet() + Vector3{0, kChest, 0}, 36, {}, runner_);
+    particles_.burst(pop_, feet() + Vector3{0, kChest, 0}, 1, {}, runner_);
+    flash(shieldFlash_);
+}
+
 void RunFeedback::flash(int effect) {
     platform::Camera* cam = platform::Camera::main();
     if (!cam || !cam->node()) return;
@@ -231,6 +272,7 @@ void RunFeedback::frameUpdate(float) {
     const bool magnet = running && powerups && powerups->isPowerupActive(PowerUps::Magnetism);
     aura_->emitting = magnet;
     auraSparks_->emitting = magnet;
+    bubble_->emitting = running && powerups && powerups->isPowerupActive(PowerUps::Shield);
 }
 
 }  // namespace run

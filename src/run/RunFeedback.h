@@ -1,7 +1,7 @@
 #pragma once
 // What a run shows when something happens to the runner: a sparkle and a pop for each diamond
 // caught, pull trails for those the magnet draws, the magnet's aura, dust on landing and while
-// sliding, a flash on a stumble, a burst on a crash. Particles only: nothing here touches the
+// sliding, a flash on a stumble, a burst on a crash, the shield's bubble and its break. Particles only: nothing here touches the
 // run's rules, its random draws or its timing, so a run plays the same with or without it.
 //
 // One per engine (engine.system<RunFeedback>(), found by scripts with RunFeedback::of); the game scene's builder binds
@@ -37,6 +37,8 @@ public:
     void landed();
     void stumbled();
     void crashed();
+    // The shield took a hit and breaks: its shards and a pale flash.
+    void shieldBroke();
 
     // Switches the slide dust and the aura with the runner's state.
     void frameUpdate(float dt) override;
@@ -52,9 +54,11 @@ private:
     platform::ParticleEmitter* slideDust_ = nullptr;  // components of player_: valid while it is
     platform::ParticleEmitter* aura_ = nullptr;
     platform::ParticleEmitter* auraSparks_ = nullptr;
+    platform::ParticleEmitter* bubble_ = nullptr;  // the shield's, while it holds
     int runner_ = -1;  // carrier ids
     int camera_ = -1;
     int sparkle_ = -1, pop_ = -1, trail_ = -1, dust_ = -1, stumbleFlash_ = -1, crashFlash_ = -1, debris_ = -1;
+    int shards_ = -1, shieldFlash_ = -1;
 };
 
 }  // namespace run

@@ -37,7 +37,7 @@ bool playing(AudioSource* s) { return s && s->isPlaying(); }
 
 // Entries of the effect groups that stopAllSounds covers: one per enumeration member.
 constexpr int kCharacterSoundCount = 8;
-constexpr int kPowerupSoundCount = 2;
+constexpr int kPowerupSoundCount = 5;
 constexpr int kMenuSoundCount = 1;
 constexpr int kEnemySoundCount = 2;
 constexpr int kCountdownSoundCount = 2;

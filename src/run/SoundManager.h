@@ -39,7 +39,13 @@ enum class CharacterSounds : int {
     Fall = 6,
     Revive = 7,
 };
-enum class PowerupSounds : int { CurrencyCollection = 0, PowerupCollection = 1 };
+enum class PowerupSounds : int {
+    CurrencyCollection = 0,
+    PowerupCollection = 1,
+    ShieldUp = 2,
+    ShieldBreak = 3,
+    DoubleDiamonds = 4,
+};
 enum class MenuSounds : int { ButtonTap = 0 };
 enum class EnemySounds : int { TiresSqueal = 0, Siren = 1 };
 enum class CountdownSounds : int { Beep = 0, Go = 1 };

@@ -24,6 +24,7 @@ const platform::StoreKey* const kAll[] = {
     &key::longestRun,      &key::isOverGame,    &key::DiamondCount,        &key::SaveCount,     &key::NeedDiamondNum,
     &key::productType,     &key::BuySuccess,    &key::isMainToStore,       &key::isOverToStore, &key::isPauseMenu,
     &key::isMoreDialog,    &key::isSoundPause,  &key::isMusicPause,        &key::ControlsType,  &key::ShowTipNum,
+    &key::isShield,        &key::ShieldTime,    &key::isDoubleDiamonds,    &key::DoubleDiamondsTime,
 };
 
 }  // namespace

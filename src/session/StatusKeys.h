@@ -57,6 +57,11 @@ inline constinit StoreKey isHidePlayMenu{"isHidePlayMenu", KeyLife::Transient};
 inline constinit StoreKey isPlayerTrigger{"isPlayerTrigger", KeyLife::Transient};
 inline constinit StoreKey isPowerUp{"isPowerUp", KeyLife::Transient};
 inline constinit StoreKey PowerUpTime{"PowerUpTime", KeyLife::Transient};
+// The shield's and double diamonds' state and remaining time, as the magnet's two above.
+inline constinit StoreKey isShield{"isShield", KeyLife::Transient};
+inline constinit StoreKey ShieldTime{"ShieldTime", KeyLife::Transient};
+inline constinit StoreKey isDoubleDiamonds{"isDoubleDiamonds", KeyLife::Transient};
+inline constinit StoreKey DoubleDiamondsTime{"DoubleDiamondsTime", KeyLife::Transient};
 // The current run's score and diamonds: the menu after the run reads them in the same process.
 inline constinit StoreKey levelScore{"levelScore", KeyLife::Transient};
 inline constinit StoreKey levelCurrency{"levelCurrency", KeyLife::Transient};

@@ -1,8 +1,9 @@
-// Obstacle templates, the diamond and the magnet. Every obstacle's answer reads at a glance, by
+// Obstacle templates, the diamond and the power-ups (magnet, shield, double diamonds). Every obstacle's answer reads at a glance, by
 // shape and by colour, also to a red-green colour-blind eye (the colours keep apart on the
 // blue-yellow axis and in lightness): low yellow-black fences are jumped, a blue-white bar high
 // on posts is slid under, big solid red blocks are dodged; the two that span the road come in
 // the colours of their answer.
+#include <cmath>
 #include <string>
 
 #include "Content.h"
@@ -142,6 +143,76 @@ void writeMagnet(const std::filesystem::path& file) {
     w.save(file);
 }
 
+// A ball of `rings` bands and `sides` segments, shaded from `top` to `bottom`.
+void ball(MeshBuilder& m, const Vector3& center, float radius, int rings, int sides, const Color& top,
+          const Color& bottom) {
+    auto at = [&](int r, int s) {
+        const float a = platform::kPi * static_cast<float>(r) / static_cast<float>(rings);
+        const float b = 2 * platform::kPi * static_cast<float>(s) / static_cast<float>(sides);
+        return center + Vector3(std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b)) * radius;
+    };
+    for (int r = 0; r < rings; ++r) {
+        const float k = (static_cast<float>(r) + 0.5f) / static_cast<float>(rings);
+        const Color c{top.r + (bottom.r - top.r) * k, top.g + (bottom.g - top.g) * k, top.b + (bottom.b - top.b) * k,
+                      top.a + (bottom.a - top.a) * k};
+        for (int s = 0; s < sides; ++s) {
+            const Vector3 p00 = at(r, s), p01 = at(r, s + 1), p10 = at(r + 1, s), p11 = at(r + 1, s + 1);
+            if (r > 0) m.triangle(p00, p01, p11, c);
+            if (r < rings - 1) m.triangle(p00, p11, p10, c);
+        }
+    }
+}
+
+platform::ExtrasValue pickupExtras(const char* type, int frequency) {
+    platform::ExtrasValue extras = platform::ExtrasValue::object();
+    extras.set("powerupType", type);
+    extras.set("frequency", frequency);
+    return extras;
+}
+
+// The shield: a see-through blue bubble with a white-and-gold crest floating in it.
+void writeShield(const std::filesystem::path& file) {
+    platform::GltfWriter w;
+    int root = w.addNode("Shield");
+    int center = w.addNode("Center", root);
+    w.setTransform(center, {0, 6, 0});
+    MeshBuilder crest("Crest");
+    const Color white{0.96f, 0.97f, 1.0f}, gold{0.98f, 0.78f, 0.18f};
+    // A crest facing the runner (along x): a broad top and a point below.
+    crest.box({0, 0.8f, 0}, {0.8f, 2.6f, 4.2f}, white);
+    crest.box({0, 0.8f, 0}, {1.0f, 2.8f, 0.8f}, gold);
+    crest.prism({0, -3.1f, 0}, 0.05f, 2.6f, 4, white, 2.1f);
+    auto solid = w.addMaterial(std::make_shared<platform::Material>("VertexColour"));
+    w.setRenderer(center, w.addMesh(crest.finish()), {solid});
+    int bubble = w.addNode("Bubble", center);
+    MeshBuilder glass("Bubble");
+    ball(glass, {0, 0, 0}, 4.6f, 8, 14, Color{0.7f, 0.92f, 1.0f, 0.45f}, Color{0.2f, 0.55f, 1.0f, 0.3f});
+    auto clear =
+        w.addMaterial(std::make_shared<platform::Material>("Bubble", Color{1, 1, 1, 1}, platform::BlendMode::Alpha));
+    w.setRenderer(bubble, w.addMesh(glass.finish()), {clear});
+    addShadow(w, root, 3.5f);
+    w.setExtras(root, pickupExtras("Shield", 6));
+    w.save(file);
+}
+
+// Double diamonds: two gems leaning together, one the diamond's blue, one gold.
+void writeDoubleDiamonds(const std::filesystem::path& file) {
+    platform::GltfWriter w;
+    int root = w.addNode("DoubleDiamonds");
+    int center = w.addNode("Center", root);
+    w.setTransform(center, {0, 5.5f, 0});
+    MeshBuilder gems("Gems");
+    gems.gem({0, 0.4f, -2.0f}, 2.3f, 6.0f, 8, Color{0.45f, 0.95f, 1.0f}, Color{0.1f, 0.6f, 0.85f});
+    gems.gem({0, -0.4f, 2.0f}, 2.3f, 6.0f, 8, Color{1.0f, 0.9f, 0.35f}, Color{0.85f, 0.55f, 0.08f});
+    // A gold bar under them, so the pair reads as one pickup, not two diamonds.
+    gems.box({0, -3.6f, 0}, {1.6f, 0.8f, 7.0f}, Color{0.98f, 0.78f, 0.18f});
+    auto mat = w.addMaterial(std::make_shared<platform::Material>("VertexColour"));
+    w.setRenderer(center, w.addMesh(gems.finish()), {mat});
+    addShadow(w, root, 3.2f);
+    w.setExtras(root, pickupExtras("DoubleDiamonds", 6));
+    w.save(file);
+}
+
 }  // namespace
 
 int writeItems(const std::filesystem::path& dir) {
@@ -166,7 +237,9 @@ int writeItems(const std::filesystem::path& dir) {
     }
     writeDiamond(dir / "Diamond.glb");
     writeMagnet(dir / "Magnet.glb");
-    return n + 2;
+    writeShield(dir / "Shield.glb");
+    writeDoubleDiamonds(dir / "DoubleDiamonds.glb");
+    return n + 4;
 }
 
 }  // namespace content

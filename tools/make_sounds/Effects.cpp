@@ -201,6 +201,35 @@ void makeEffects(const SaveFn& save) {
              const float f = t < 0.05f ? 990.0f : 660.0f;
              return softTable().at(f * t) * 0.65f * env(t < 0.05f ? t : t - 0.05f, 0.004f, 0.035f);
          }));
+
+    // --- the later power-ups ---
+    // Shield up: a swelling hum that rises as the bubble closes around the runner.
+    save("shield.wav", make(0.55f, [&](float t) {
+             const float ph = sweepPhase(t, 220, 660, 0.55f);
+             const float body = std::sin(ph) + 0.35f * std::sin(2 * ph) + 0.2f * std::sin(3.01f * ph);
+             return body * 0.35f * std::min(1.0f, t / 0.15f) * env(t, 0.01f, 0.3f);
+         }));
+    // Shield break: a glassy crack, bright partials over a burst of hiss.
+    {
+        Swish crack(21);
+        Samples s = make(0.6f, [&](float t) {
+            float glass = 0;
+            for (float f : {2350.0f, 3120.0f, 4480.0f, 5270.0f}) glass += std::sin(kTau * f * t) * env(t, 0.001f, 0.12f);
+            const float hiss = crack.next(6000 * std::exp(-t * 6)) * env(t, 0.001f, 0.18f);
+            return glass * 0.2f + hiss * 0.9f;
+        });
+        normalize(s, 0.7f);
+        save("shield_break.wav", s);
+    }
+    // Double diamonds: the diamond's chime twice over, the second an octave up.
+    save("double.wav", make(0.6f, [&](float t) {
+             const float notes[] = {1318.5f, 1975.5f, 2637.0f, 3951.0f};
+             const int k = std::min(3, static_cast<int>(t / 0.07f));
+             const float tt = t - static_cast<float>(k) * 0.07f;
+             const float f = notes[k];
+             return (std::sin(kTau * f * t) + 0.3f * std::sin(kTau * 2 * f * t)) * 0.4f *
+                    env(tt, 0.003f, k == 3 ? 0.2f : 0.06f);
+         }));
 }
 
 }  // namespace sounds

@@ -55,7 +55,7 @@ TEST(Powerups, RunCountStartsFromTheStoredCurrency) {
         w.startUnfrozen();
         EXPECT_EQ(w.powerups->getCurrencyUnits(), c.expected);
         EXPECT_FLOAT_EQ(w.powerups->getMagnetismRadius(), 200);
-        EXPECT_EQ(w.powerups->iPowerupCount, 1);
+        EXPECT_EQ(w.powerups->iPowerupCount, 3);  // magnet, shield, double diamonds
         EXPECT_FALSE(w.powerups->isPowerupActive());
     }
 }
