@@ -333,8 +333,7 @@ void buildGameScene(platform::Engine& engine) {
         audio(runnerSounds, "stumble.wav", false),        audio(runnerSounds, "crash.wav", false),
         audio(runnerSounds, "fall.wav", false, 0.9f),     audio(runnerSounds, "revive.wav", false, 0.8f)};
     sound->asPowerupSounds = {audio(pickupSounds, "diamond.wav", false, 0.8f),
-                              audio(pickupSounds, "powerup.wav", false),
-                              audio(runnerSounds, "shield.wav", false, 0.8f),
+                              audio(pickupSounds, "powerup.wav", false), audio(runnerSounds, "shield.wav", false, 0.8f),
                               audio(runnerSounds, "shield_break.wav", false),
                               audio(runnerSounds, "double.wav", false, 0.8f)};
     for (auto* group : {&sound->asCharacterSounds, &sound->asPowerupSounds})

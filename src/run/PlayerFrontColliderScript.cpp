@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/scene/Collision.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
-#include "platform/scene/Collision.h"
 #include "run/InGameScript.h"
 #include "run/PlayerSidesColliderScript.h"
 #include "run/PowerupsMainController.h"

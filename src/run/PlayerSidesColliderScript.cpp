@@ -3,11 +3,11 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/scene/Collision.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
-#include "platform/scene/Collision.h"
 #include "run/PlayerFrontColliderScript.h"
 #include "run/PowerupsMainController.h"
 

@@ -94,9 +94,11 @@ namespace {
 
 constexpr float kPassThroughTime = 1.0f;
 
-// The placed element a collider belongs to: its ancestor right under the pools' parent.
+// The placed element a collider belongs to: its ancestor right under the pools' parent (the
+// collider's own node for anything else).
 const platform::Node* elementOf(const platform::Node* n) {
-    while (n && n->parent() && n->parent()->name() != "PFHandlesGroup") n = n->parent();
+    for (const platform::Node* a = n; a && a->parent(); a = a->parent())
+        if (a->parent()->name() == "PFHandlesGroup") return a;
     return n;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What a run shows when something happens to the runner: a sparkle and a pop for each diamond
 // caught, pull trails for those the magnet draws, the magnet's aura, dust on landing and while
-// sliding, a flash on a stumble, a burst on a crash, the shield's bubble and its break. Particles only: nothing here touches the
-// run's rules, its random draws or its timing, so a run plays the same with or without it.
+// sliding, a flash on a stumble, a burst on a crash, the shield's bubble and its break. Particles only: nothing here
+// touches the run's rules, its random draws or its timing, so a run plays the same with or without it.
 //
 // One per engine (engine.system<RunFeedback>(), found by scripts with RunFeedback::of); the game scene's builder binds
 // it to the new runner, which defines the effects and puts the slide-dust and aura emitters on it. Unbound, every call
@@ -55,7 +55,7 @@ private:
     platform::ParticleEmitter* aura_ = nullptr;
     platform::ParticleEmitter* auraSparks_ = nullptr;
     platform::ParticleEmitter* bubble_ = nullptr;  // the shield's, while it holds
-    int runner_ = -1;  // carrier ids
+    int runner_ = -1;                              // carrier ids
     int camera_ = -1;
     int sparkle_ = -1, pop_ = -1, trail_ = -1, dust_ = -1, stumbleFlash_ = -1, crashFlash_ = -1, debris_ = -1;
     int shards_ = -1, shieldFlash_ = -1;

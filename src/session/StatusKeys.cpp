@@ -19,12 +19,14 @@ constexpr const char* kResume[] = {"Idle", "Requested", "CountingDown"};
 constexpr const char* kRevive[] = {"None", "Offered", "Acknowledged", "DialogShown", "Paid", "Revived"};
 
 const platform::StoreKey* const kAll[] = {
-    &key::iPauseStatus,    &key::iResumeStatus, &key::resumeCountDownTime, &key::iReviveStatus, &key::isHidePlayMenu,
-    &key::isPlayerTrigger, &key::isPowerUp,     &key::PowerUpTime,         &key::levelScore,    &key::levelCurrency,
-    &key::longestRun,      &key::isOverGame,    &key::DiamondCount,        &key::SaveCount,     &key::NeedDiamondNum,
-    &key::productType,     &key::BuySuccess,    &key::isMainToStore,       &key::isOverToStore, &key::isPauseMenu,
-    &key::isMoreDialog,    &key::isSoundPause,  &key::isMusicPause,        &key::ControlsType,  &key::ShowTipNum,
-    &key::isShield,        &key::ShieldTime,    &key::isDoubleDiamonds,    &key::DoubleDiamondsTime,
+    &key::iPauseStatus,       &key::iResumeStatus,   &key::resumeCountDownTime, &key::iReviveStatus,
+    &key::isHidePlayMenu,     &key::isPlayerTrigger, &key::isPowerUp,           &key::PowerUpTime,
+    &key::levelScore,         &key::levelCurrency,   &key::longestRun,          &key::isOverGame,
+    &key::DiamondCount,       &key::SaveCount,       &key::NeedDiamondNum,      &key::productType,
+    &key::BuySuccess,         &key::isMainToStore,   &key::isOverToStore,       &key::isPauseMenu,
+    &key::isMoreDialog,       &key::isSoundPause,    &key::isMusicPause,        &key::ControlsType,
+    &key::ShowTipNum,         &key::isShield,        &key::ShieldTime,          &key::isDoubleDiamonds,
+    &key::DoubleDiamondsTime,
 };
 
 }  // namespace

@@ -122,10 +122,13 @@ TEST_F(ContentPoolsSoakTest, NothingTakenBackInViewNothingOverlapsAndEveryKindCo
     std::string report;
     for (const auto& [name, n] : placed) {
         report += name + " " + std::to_string(n) + "; ";
-        if (name != "Diamond" && name != "Magnet") {
+        const bool powerup = name == "Magnet" || name == "Shield" || name == "DoubleDiamonds";
+        if (name != "Diamond" && !powerup) {
             EXPECT_GE(n, obstacles / 25) << name << " is rare";
             EXPECT_LE(n, obstacles * 35 / 100) << name << " dominates";
         }
+        // The later power-ups come by weight too, on one piece in twenty or more each.
+        if (name == "Shield" || name == "DoubleDiamonds") EXPECT_GE(n * 20, pieces) << name << " is rare";
     }
     std::string gaps;
     for (const auto& [g, n] : magnetGaps) gaps += " " + std::to_string(g) + ":" + std::to_string(n);

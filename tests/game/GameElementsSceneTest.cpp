@@ -8,6 +8,7 @@
 #include "platform/assets/Model.h"
 #include "run/ObstacleScript.h"
 #include "run/PowerupScript.h"
+#include "session/Classic.h"
 #include "session/StatusKeys.h"
 
 namespace gametest {
@@ -74,7 +75,9 @@ TEST_P(GameElementsSceneTest, KindsKeepTheirTemplatesWeightsAndElementsLieOnTheG
     std::map<std::string, bool> across;
     std::vector<Template> all = templates(game::GameContent::obstacles());
     for (const auto& t : all) across[t.name] = t.acrossTheTrack;
-    for (const auto& t : templates({"items/Magnet.glb", "items/Diamond.glb"})) all.push_back(t);
+    for (const auto& t :
+         templates({"items/Magnet.glb", "items/Shield.glb", "items/DoubleDiamonds.glb", "items/Diamond.glb"}))
+        all.push_back(t);
     // Every kind, in the generator's order, with its template's weight and a pool of its own.
     ASSERT_EQ(generator->elements.size(), all.size());
     for (size_t k = 0; k < all.size(); ++k) {
@@ -146,6 +149,34 @@ INSTANTIATE_TEST_SUITE_P(Pieces, GameCurveEndContentTest, ::testing::ValuesIn(ga
                              std::string n = info.param.substr(info.param.find('/') + 1);
                              return n.substr(0, n.find('.'));
                          });
+
+// Classic mode: the generator chooses among the kinds the game first had, the magnet the only
+// power-up, so a seeded run draws and places exactly as it did before the others existed.
+class GameClassicElementsSceneTest : public GameSceneFixture {
+protected:
+    void SetUp() override {
+        session::setClassicOption(true);
+        GameSceneFixture::SetUp();
+    }
+    void TearDown() override {
+        session::setClassicOption(false);
+        GameSceneFixture::TearDown();
+    }
+};
+
+TEST_F(GameClassicElementsSceneTest, TheMagnetIsTheOnlyPowerUp) {
+    frame();
+    ASSERT_EQ(generator->iPowerupCount, 1);
+    const auto& magnet = generator->elements[static_cast<size_t>(generator->iObstacleCount)];
+    ASSERT_FALSE(magnet.tPrefabHandle.empty());
+    EXPECT_EQ(magnet.tPrefabHandle.front()->name(), "Magnet");
+    EXPECT_EQ(generator->elements.back().tPrefabHandle.front()->name(), "Diamond");
+    platform::Node* group = engine.find("PFHandlesGroup");
+    for (size_t i = 0; i < group->childCount(); ++i) {
+        EXPECT_NE(group->child(i)->name(), "Shield");
+        EXPECT_NE(group->child(i)->name(), "DoubleDiamonds");
+    }
+}
 
 class GamePickupSceneTest : public GameSceneFixture {};
 

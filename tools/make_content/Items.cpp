@@ -1,8 +1,7 @@
-// Obstacle templates, the diamond and the power-ups (magnet, shield, double diamonds). Every obstacle's answer reads at a glance, by
-// shape and by colour, also to a red-green colour-blind eye (the colours keep apart on the
-// blue-yellow axis and in lightness): low yellow-black fences are jumped, a blue-white bar high
-// on posts is slid under, big solid red blocks are dodged; the two that span the road come in
-// the colours of their answer.
+// Obstacle templates, the diamond and the power-ups (magnet, shield, double diamonds). Every obstacle's answer reads at
+// a glance, by shape and by colour, also to a red-green colour-blind eye (the colours keep apart on the blue-yellow
+// axis and in lightness): low yellow-black fences are jumped, a blue-white bar high on posts is slid under, big solid
+// red blocks are dodged; the two that span the road come in the colours of their answer.
 #include <cmath>
 #include <string>
 
@@ -191,7 +190,7 @@ void writeShield(const std::filesystem::path& file) {
         w.addMaterial(std::make_shared<platform::Material>("Bubble", Color{1, 1, 1, 1}, platform::BlendMode::Alpha));
     w.setRenderer(bubble, w.addMesh(glass.finish()), {clear});
     addShadow(w, root, 3.5f);
-    w.setExtras(root, pickupExtras("Shield", 6));
+    w.setExtras(root, pickupExtras("Shield", 7));
     w.save(file);
 }
 
@@ -209,7 +208,7 @@ void writeDoubleDiamonds(const std::filesystem::path& file) {
     auto mat = w.addMaterial(std::make_shared<platform::Material>("VertexColour"));
     w.setRenderer(center, w.addMesh(gems.finish()), {mat});
     addShadow(w, root, 3.2f);
-    w.setExtras(root, pickupExtras("DoubleDiamonds", 6));
+    w.setExtras(root, pickupExtras("DoubleDiamonds", 7));
     w.save(file);
 }
 

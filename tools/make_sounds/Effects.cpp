@@ -214,7 +214,8 @@ void makeEffects(const SaveFn& save) {
         Swish crack(21);
         Samples s = make(0.6f, [&](float t) {
             float glass = 0;
-            for (float f : {2350.0f, 3120.0f, 4480.0f, 5270.0f}) glass += std::sin(kTau * f * t) * env(t, 0.001f, 0.12f);
+            for (float f : {2350.0f, 3120.0f, 4480.0f, 5270.0f})
+                glass += std::sin(kTau * f * t) * env(t, 0.001f, 0.12f);
             const float hiss = crack.next(6000 * std::exp(-t * 6)) * env(t, 0.001f, 0.18f);
             return glass * 0.2f + hiss * 0.9f;
         });

@@ -1,5 +1,5 @@
-// Diamonds and the magnet: catch distances, the run's count, the magnet's time, item flight
-// and hiding.
+// Diamonds and the timed power-ups: catch distances, the run's count (double diamonds' too),
+// each kind's time, item flight and hiding.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +27,7 @@ struct PickupWorld : World {
 
     // An item far away; visible parts as the templates have them.
     PowerupScript* item(PowerUps type, const Vector3& at = {5000, 0, 0}) {
-        platform::Node* n = engine.createNode(type == PowerUps::Currency ? "Diamond" : "Magnet");
+        platform::Node* n = engine.createNode(type == PowerUps::Currency ? "Diamond" : "Pickup");
         n->setPosition(at);
         auto* s = n->addComponent<PowerupScript>(type, 1);
         if (type == PowerUps::Currency) {
@@ -121,6 +121,81 @@ TEST(Powerups, MagnetLastsTwentyUnfrozenSeconds) {
     diamond->node()->setPosition({15, 0, 0});
     w.frames(1);
     EXPECT_EQ(diamond->PUState, 0);
+}
+
+// The later kinds run on their own clocks and keys beside the magnet's, and each ends after its
+// 20 unfrozen seconds without touching the others.
+TEST(Powerups, ShieldAndDoubleDiamondsLastTwentyUnfrozenSecondsEach) {
+    struct Kind {
+        PowerUps type;
+        const platform::StoreKey& active;
+        const platform::StoreKey& timeLeft;
+    };
+    const Kind kinds[] = {
+        {PowerUps::Shield, session::key::isShield, session::key::ShieldTime},
+        {PowerUps::DoubleDiamonds, session::key::isDoubleDiamonds, session::key::DoubleDiamondsTime},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(static_cast<int>(k.type));
+        PickupWorld w;
+        w.startUnfrozen();
+        w.powerups->collectedPowerup(PowerUps::Magnetism);
+        w.frames(250, kStep);  // the magnet has 5 s on the new kind
+        w.powerups->collectedPowerup(k.type);
+        EXPECT_TRUE(w.powerups->isPowerupActive(k.type));
+        EXPECT_EQ(Store::getInt(k.active), 1);
+        EXPECT_FLOAT_EQ(w.powerups->getMagnetismRadius(), 2500);
+
+        w.frames(500, kStep);
+        EXPECT_NEAR(Store::getFloat(k.timeLeft), 0.5f, 0.01f);
+        EXPECT_NEAR(Store::getFloat(session::key::PowerUpTime), 0.25f, 0.01f);
+        w.inGame->bGamePaused = true;
+        w.frames(500, kStep);
+        w.inGame->bGamePaused = false;
+
+        w.frames(260, kStep);  // the magnet ends; the new kind and its keys stay
+        EXPECT_FALSE(w.powerups->isPowerupActive(PowerUps::Magnetism));
+        EXPECT_EQ(Store::getInt(session::key::isPowerUp), 0);
+        EXPECT_TRUE(w.powerups->isPowerupActive(k.type));
+        EXPECT_EQ(Store::getInt(k.active), 1);
+        w.frames(230, kStep);
+        EXPECT_TRUE(w.powerups->isPowerupActive(k.type));
+        w.frames(15, kStep);
+        EXPECT_FALSE(w.powerups->isPowerupActive(k.type));
+        EXPECT_FALSE(w.powerups->isPowerupActive());
+        EXPECT_EQ(Store::getInt(k.active), 0);
+    }
+}
+
+TEST(Powerups, DoubleDiamondsCountEachCaughtDiamondTwiceWhileOn) {
+    PickupWorld w(10);
+    w.startUnfrozen();
+    auto catchOne = [&] {
+        PowerupScript* diamond = w.item(PowerUps::Currency);
+        w.frames(1, kStep);
+        diamond->node()->setPosition({5, 0, 0});
+        w.frames(1, kStep);
+        EXPECT_EQ(diamond->PUState, 1);
+    };
+    catchOne();
+    EXPECT_EQ(w.powerups->getCurrencyUnits(), 11);
+
+    // Caught as an item on the track, as the runner does.
+    PowerupScript* pickup = w.item(PowerUps::DoubleDiamonds);
+    w.frames(1, kStep);
+    pickup->node()->setPosition({5, 0, 0});
+    w.frames(1, kStep);
+    ASSERT_TRUE(w.powerups->isPowerupActive(PowerUps::DoubleDiamonds));
+    EXPECT_EQ(w.powerups->getCurrencyUnits(), 11);  // the pickup itself is no diamond
+    EXPECT_FLOAT_EQ(w.powerups->getMagnetismRadius(), 200);
+    catchOne();
+    catchOne();
+    EXPECT_EQ(w.powerups->getCurrencyUnits(), 15);
+
+    w.frames(1000, kStep);
+    ASSERT_FALSE(w.powerups->isPowerupActive(PowerUps::DoubleDiamonds));
+    catchOne();
+    EXPECT_EQ(w.powerups->getCurrencyUnits(), 16);
 }
 
 TEST(Powerups, CollectingTheMagnetAgainRestartsItsTime) {

@@ -50,6 +50,23 @@ TEST(Sensors, FrontContactEndsTheRunAndDisarmsTheSides) {
     EXPECT_EQ(two.inGame->getCurrentEnergy(), -100);
 }
 
+// The obstacle a shield took trips nobody on the way through; another one still does.
+TEST(Sensors, AShieldTakesAFrontHitAndItsObstacleThenPassesTheSides) {
+    SensorWorld w;
+    w.powerups->collectedPowerup(PowerUps::Shield);
+    platform::Node* taken = w.box("Obstacle", RunLayers::kObstacle);
+    w.touch(taken, kOnFront);
+    EXPECT_EQ(w.inGame->getCurrentEnergy(), 100);
+    EXPECT_FALSE(w.powerups->isPowerupActive(PowerUps::Shield));
+    w.touch(taken, kOnSidesOnly);
+    EXPECT_EQ(w.enemyController->iEnemyState, 0);
+    EXPECT_EQ(w.inGame->getCurrentEnergy(), 100);
+
+    w.separate(taken);
+    w.touch(w.box("Other", RunLayers::kObstacle), kOnSidesOnly);
+    EXPECT_EQ(w.enemyController->iEnemyState, 2);
+}
+
 TEST(Sensors, SideContactStumblesAndASecondOneWhileChasedEndsTheRun) {
     SensorWorld w;
     platform::Node* obstacle = w.box("Obstacle", RunLayers::kObstacle);
