@@ -100,7 +100,8 @@ TEST_P(GameElementsSceneTest, KindsKeepTheirTemplatesWeightsAndElementsLieOnTheG
         std::string offsets;
         for (const auto& line : lines) {
             const float offset = p.z - line.zAt(p.x);
-            offsets += " " + std::to_string(offset);
+            offsets += ' ';
+            offsets += std::to_string(offset);
             const float lane = across[n->name()] ? 0 : std::clamp(std::round(offset / 15), -1.0f, 1.0f);
             inLane = inLane || std::fabs(offset - lane * 15) < 0.6f;
         }
