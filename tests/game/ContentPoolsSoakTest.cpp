@@ -128,10 +128,17 @@ TEST_F(ContentPoolsSoakTest, NothingTakenBackInViewNothingOverlapsAndEveryKindCo
             EXPECT_LE(n, obstacles * 35 / 100) << name << " dominates";
         }
         // The later power-ups come by weight too, on one piece in twenty or more each.
-        if (name == "Shield" || name == "DoubleDiamonds") EXPECT_GE(n * 20, pieces) << name << " is rare";
+        if (name == "Shield" || name == "DoubleDiamonds") {
+            EXPECT_GE(n * 20, pieces) << name << " is rare";
+        }
     }
     std::string gaps;
-    for (const auto& [g, n] : magnetGaps) gaps += " " + std::to_string(g) + ":" + std::to_string(n);
+    for (const auto& [g, n] : magnetGaps) {
+        gaps += ' ';
+        gaps += std::to_string(g);
+        gaps += ':';
+        gaps += std::to_string(n);
+    }
     report += "pieces " + std::to_string(pieces) + ", with a magnet " + std::to_string(piecesWithMagnet) +
               ", pieces between magnets (gap:count)" + gaps;
     RecordProperty("mix", report);
