@@ -50,8 +50,11 @@ void PlayMenuController::start() {
     Store::setInt(key::isPowerUp, 0);
     for (platform::Node* bar : {shieldProgress, doubleProgress})
         if (bar) ui::setVisible(bar, false);
+    // Their times too: the first write of a key during a run would allocate in that frame.
     Store::setInt(key::isShield, 0);
+    Store::setFloat(key::ShieldTime, 0);
     Store::setInt(key::isDoubleDiamonds, 0);
+    Store::setFloat(key::DoubleDiamondsTime, 0);
     if (ui::need(countDownSprite, kName, "countDownSprite")) ui::setVisible(countDownSprite, false);
     ShowPlayMenu();
 }

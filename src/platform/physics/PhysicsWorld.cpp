@@ -258,6 +258,9 @@ void PhysicsWorld::resortInBulk() {
     // sorted among themselves by list and key, and every list they leave or join is closed up
     // and merged with its newcomers in place, from the back.
     incoming_.clear();
+    // Room for every box at once, so that a later, larger bulk (more of the pooled elements
+    // moved in one frame than ever before) takes no allocation in the middle of a run.
+    incoming_.reserve(proxies_.size());
     uint32_t touched = 0;
     for (uint32_t id : resort_) {
         Proxy& p = proxies_[id];
@@ -291,6 +294,7 @@ void PhysicsWorld::resortInBulk() {
         // From the back: the larger key goes last; among equal keys the ones that stayed come
         // first.
         size_t i = list.size(), j = end, out = list.size() + (end - next);
+        list.reserve(proxies_.size());
         list.resize(out);
         while (j > next) {
             if (i > 0 && keyBefore(incoming_[j - 1].entry.minX, list[i - 1].minX))
