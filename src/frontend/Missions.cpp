@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "frontend/Economy.h"
 #include "platform/core/Log.h"
@@ -74,9 +75,9 @@ void save(int slot, const Mission& m) {
     Store::setInt(slotKey("Reward", slot), m.reward);
 }
 
-// The next mission of the rotation that is playable and not among `taken`.
-Mission draw(const std::array<Mission, Missions::kSlots>& taken, int takenCount) {
-    int draws = Store::getInt("MissionDraws", 0);
+// The next mission of the rotation that is playable and not among `taken`; `draws` counts the
+// missions drawn so far.
+Mission draw(const std::array<Mission, Missions::kSlots>& taken, int takenCount, int& draws) {
     constexpr int n = static_cast<int>(std::size(kTable));
     for (int tries = 0; tries < 2 * n; ++tries, ++draws) {
         const KindInfo& k = kTable[draws % n];
@@ -88,12 +89,13 @@ Mission draw(const std::array<Mission, Missions::kSlots>& taken, int takenCount)
         m.kind = k.kind;
         m.target = k.base * (1 + round);
         m.reward = k.reward + k.reward * round / 2;
-        Store::setInt("MissionDraws", draws + 1);
+        ++draws;
         return m;
     }
-    Store::setInt("MissionDraws", draws);
     return Mission{MissionKind::Jumps, 10, 0, 50};
 }
+
+constexpr const char* kDraws = "MissionDraws";
 
 }  // namespace
 
@@ -107,7 +109,9 @@ std::array<Mission, Missions::kSlots> Missions::active() {
     int have = 0;
     for (int slot = 0; slot < kSlots; ++slot) {
         if (Store::getInt(slotKey("Kind", slot), -1) < 0) {
-            out[slot] = draw(out, have);
+            int draws = Store::getInt(kDraws, 0);
+            out[slot] = draw(out, have, draws);
+            Store::setInt(kDraws, draws);
             save(slot, out[slot]);
         } else {
             out[slot] = load(slot);
@@ -164,14 +168,34 @@ int Missions::update(const session::RunTally& t, Mission* first) {
         m.progress = std::min(p, m.target);
         if (m.done()) {
             if (completed++ == 0 && first) *first = m;
-            creditDiamonds(m.reward);
-            platform::Log::info("Mission done: " + std::string(info(m.kind).text) + " " + std::to_string(m.target) +
-                                ", +" + std::to_string(m.reward) + " diamonds");
-            m = draw(missions, kSlots);
+            if (held_)
+                owed_ += m.reward;
+            else
+                creditDiamonds(m.reward);
+            // Formatted in place: a completion comes in the middle of a run, whose frames allocate nothing.
+            char line[96];
+            std::snprintf(line, sizeof line, "Mission done: %s %d, +%d diamonds", info(m.kind).text, m.target,
+                          m.reward);
+            platform::Log::info(line);
+            if (draws_ < 0) draws_ = Store::getInt(kDraws, 0);
+            m = draw(missions, kSlots, draws_);
+            if (!held_) Store::setInt(kDraws, draws_);
         }
-        save(slot, m);
+        if (held_)
+            dirty_ = true;
+        else
+            save(slot, m);
     }
     return completed;
+}
+
+void Missions::flush() {
+    if (owed_ > 0) creditDiamonds(owed_);
+    owed_ = 0;
+    if (!dirty_) return;
+    dirty_ = false;
+    for (int slot = 0; slot < kSlots; ++slot) save(slot, slots_[slot]);
+    if (draws_ >= 0) Store::setInt(kDraws, draws_);
 }
 
 }  // namespace frontend

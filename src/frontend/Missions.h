@@ -58,6 +58,13 @@ public:
     // missions once and writes them only when they change.
     int update(const session::RunTally& tally, Mission* first = nullptr);
 
+    // Held: progress, new draws and rewards stay in memory until flush() (a running run saves
+    // nothing; its missions are written and paid when it ends, as its diamonds are).
+    void hold(bool on) { held_ = on; }
+    void flush();
+    // The missions as this object counts them (held changes included); null before the first update.
+    const std::array<Mission, kSlots>* current() const { return loaded_ ? &slots_ : nullptr; }
+
 private:
     std::array<Mission, kSlots> slots_{};
     bool loaded_ = false;
@@ -66,6 +73,9 @@ private:
     int jumps_ = 0, slides_ = 0, dodges_ = 0, magnets_ = 0, revives_ = 0;
     float metres_ = 0;
     bool daily_ = false;
+    bool held_ = false, dirty_ = false;
+    int owed_ = 0;    // rewards held back
+    int draws_ = -1;  // missions drawn so far ("MissionDraws"); -1: not read yet
 };
 
 }  // namespace frontend

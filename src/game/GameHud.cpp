@@ -6,10 +6,12 @@
 #include "frontend/HudLabels.h"
 #include "frontend/Language.h"
 #include "frontend/MenuLabels.h"
+#include "frontend/MissionScripts.h"
 #include "frontend/PlayMenuController.h"
 #include "frontend/StoreScripts.h"
 #include "frontend/TestPurchase.h"
 #include "game/FirstRunGuide.h"
+#include "game/MissionPanel.h"
 #include "game/Scenes.h"
 #include "game/StorePanel.h"
 #include "game/UiBuild.h"
@@ -119,9 +121,15 @@ void buildHud(platform::Engine& engine) {
     uib::label(banner, "Label", "hud_new_record", 70, c::kInk, {0.5f, 0.5f}, {700, 150}, {0, 3});
     banner->addComponent<frontend::NewRecordEvent>();
 
-    // Pause menu.
+    // Missions: counted every frame of the run; a toast when one is done.
+    auto* tracker = root->addComponent<frontend::MissionTracker>();
+    tracker->toast = buildMissionToast(root);
+    tracker->reward = tracker->toast->find("Reward");
+
+    // Pause menu, the missions under its buttons.
     Node* board = nullptr;
-    Node* pauseMenu = dialog(root, "PauseMenu", "pause_title", {820, 900}, board);
+    Node* pauseMenu = dialog(root, "PauseMenu", "pause_title", {860, 1280}, board);
+    buildMissionList(board, {0.5f, 1}, {0, -1010}, 780)->getComponent<frontend::MissionList>()->live = tracker;
     uib::button(board, "ResumeButton", l::kButtonGreen, "pause_resume", {0.5f, 1}, {600, 170}, {0, -300})
         ->addComponent<frontend::ResumeEvent>()
         ->playMenuRoot = root;

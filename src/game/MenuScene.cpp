@@ -13,6 +13,7 @@
 #include "frontend/TestPurchase.h"
 #include "game/GameContent.h"
 #include "game/MenuBackdrop.h"
+#include "game/MissionPanel.h"
 #include "game/ReplayMenu.h"
 #include "game/RunRecords.h"
 #include "game/Scenes.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiRect.h"
+#include "session/Classic.h"
 
 namespace game {
 
@@ -132,7 +134,9 @@ Node* buildMainMenu(Node* root, frontend::MenuController* menu) {
 Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
     Node* p = uib::panel(root, "OverMenu");
     menu->scoreBG = uib::sprite(p, "ScoreBG", l::kRays, {0.5f, 0.6f}, {1500, 1500}, {0, 0}, false, {1, 1, 1, 0.35f});
-    Node* board = uib::sprite(p, "ScoreBoard", l::kBoard, {0.5f, 0.6f}, {880, 860}, {0, 0}, true);
+    // The missions above the board, under the top bar.
+    buildMissionList(p, {0.5f, 1}, {0, -300}, 840, 68, true);
+    Node* board = uib::sprite(p, "ScoreBoard", l::kBoard, {0.5f, 0.6f}, {880, 860}, {0, -110}, true);
     menu->scoreBoard = board;
     uib::label(board, "Title", "over_title", 96, c::kInk, {0.5f, 1}, {800, 140}, {0, -100});
     struct Row {
@@ -170,20 +174,20 @@ Node* buildOverMenu(Node* root, frontend::MenuController* menu) {
     best->menuRoot = root;
 
     Node* again =
-        uib::button(p, "AgainButton", l::kButtonGreen, "over_again", {0.5f, 0.6f}, {600, 190}, {0, -610}, nullptr, 84);
+        uib::button(p, "AgainButton", l::kButtonGreen, "over_again", {0.5f, 0.6f}, {600, 190}, {0, -650}, nullptr, 84);
     again->addComponent<frontend::StartEvent>();
-    Node* home = uib::button(p, "HomeButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {-340, -815}, l::kHome);
+    Node* home = uib::button(p, "HomeButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {-340, -855}, l::kHome);
     home->addComponent<frontend::BackToMainEvent>()->menuRoot = root;
     Node* store =
-        uib::button(p, "StoreButton", l::kButtonBlue, "menu_store", {0.5f, 0.6f}, {360, 150}, {0, -815}, l::kStore, 52);
+        uib::button(p, "StoreButton", l::kButtonBlue, "menu_store", {0.5f, 0.6f}, {360, 150}, {0, -855}, l::kStore, 52);
     store->addComponent<frontend::OverToStoreEvent>()->menuRoot = root;
-    Node* rank = uib::button(p, "RankButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {340, -815}, l::kRank);
+    Node* rank = uib::button(p, "RankButton", l::kButtonBlue, "", {0.5f, 0.6f}, {170, 150}, {340, -855}, l::kRank);
     rank->addComponent<frontend::RankEvent>()->menuRoot = root;
     Node* watch = uib::button(p, "WatchReplayButton", l::kButtonBlue, "over_watch_replay", {0.5f, 0.6f}, {440, 140},
-                              {-130, -990}, nullptr, 52);
+                              {-130, -1030}, nullptr, 52);
     watch->addComponent<WatchReplayEvent>()->file = RunRecords::kLastFile;
     Node* copy = uib::button(p, "CopyCodeButton", l::kButtonBlue, "over_copy_code", {0.5f, 0.6f}, {250, 140},
-                             {235, -990}, nullptr, 44);
+                             {235, -1030}, nullptr, 44);
     copy->addComponent<CopyCodeEvent>()->file = RunRecords::kLastFile;
     auto* fit = p->addComponent<ResultsFit>();
     fit->board = board;
@@ -241,6 +245,10 @@ void buildMenuScene(platform::Engine& engine) {
     Node* settingsButton =
         uib::button(top, "SettingsButton", l::kButtonRound, "", {1, 1}, {130, 130}, {-95, -90}, l::kSettings);
     Node* settings = buildSettings(root, settingsButton);
+    Node* missionsButton = uib::button(top, "MissionsButton", l::kButtonBlue, "mission_title", {1, 1}, {280, 130},
+                                       {-340, -90}, nullptr, 50);
+    if (session::classicMode()) frontend::ui::setVisible(missionsButton, false);
+    Node* missions = buildMissionsPanel(root, missionsButton);
 
     // The purchase dialog goes over everything.
     frontend::TestPurchase* purchases = buildTestPurchase(root);
@@ -252,6 +260,7 @@ void buildMenuScene(platform::Engine& engine) {
     keys->panels = {
         {purchases->node(), purchases->cancelButton, purchases->confirmButton},
         {settings, settings->find("Board/CloseButton"), settings->find("Board/CloseButton")},
+        {missions, missions->find("Board/CloseButton"), missions->find("Board/CloseButton")},
         {menu->storeMenu, menu->storeMenu->find("BackButton"), menu->storeMenu->find("StoreBoard/Pack1")},
         {menu->overMenu, menu->overMenu->find("HomeButton"), menu->overMenu->find("AgainButton")},
         {menu->mainMenu, nullptr, menu->mainMenu->find("StartButton")},

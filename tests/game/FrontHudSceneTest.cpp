@@ -10,6 +10,7 @@
 #include "game/FirstRunGuide.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiRect.h"
+#include "session/Classic.h"
 #include "session/StatusKeys.h"
 
 using session::PauseStatus;
@@ -332,6 +333,8 @@ TEST_F(FrontHudSceneTest, MoreDiamondsFromTheStoreThenBackRevivesOrEnds) {
         SCOPED_TRACE(c.outcome);
         load("GameScene");
         set(session::key::DiamondCount, 20);
+        // The balance here moves by the revive and the purchase alone: no mission pays between.
+        set(session::key::ClassicMode, 1);
         launch();
         dieAndWaitForRevive();
         setRunDiamonds(30);
