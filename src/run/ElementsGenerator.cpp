@@ -243,15 +243,17 @@ bool ElementsGenerator::nearGap(const Vector3& at) {
     // A ground slab is several probes long: a probe first asks the slab found under the one
     // before, and only where that slab does not reach it the whole ground (same answer, a
     // fraction of the work: these probes were most of a piece's population).
-    // Well inside that slab's sides a probe needs no cast at all (nothing moves during the look,
-    // so the slab's box stays as the world holds it).
+    // Well inside that slab's sides, or well beyond them, a probe needs no cast at that slab
+    // (nothing moves during the look, so the slab's box stays as the world holds it).
     const platform::BoxCollider* under = nullptr;
     platform::VerticalProbe underProbe;
     for (float d = -kGapClearBehind; d <= kGapClearAhead; d += kGapProbeStep) {
         RaycastHit hit;
         const Vector3 p(at.x + d, 0.0f, at.z);
         const Vector3 from = p + Vector3(0, 100, 0), to = p + Vector3(0, -100, 0);
-        if (under && (underProbe.surelyEnters(from.x, from.z) || under->lineCast(from, to, hit))) continue;
+        if (under && (underProbe.surelyEnters(from.x, from.z) ||
+                      (!underProbe.surelyMisses(from.x, from.z) && under->lineCast(from, to, hit))))
+            continue;
         if (!platform::Physics::lineCast(from, to, hit, RunLayers::kGroundMask)) return true;
         under = hit.collider;
         const platform::OrientedBox* box = under->castBox();

@@ -129,7 +129,7 @@ bool segmentEntersBox(const OrientedBox& box, const Vector3& start, const Vector
 
 namespace {
 // Far beyond the float slab test's rounding at these magnitudes.
-double probeMargin(double scale) { return 1e-3 + 1e-4 * scale; }
+double probeMargin(double scale) { return 1e-3 + 1e-5 * scale; }
 }  // namespace
 
 VerticalProbe::VerticalProbe(const OrientedBox& box, float top, float bottom) {
@@ -156,6 +156,8 @@ VerticalProbe::VerticalProbe(const OrientedBox& box, float top, float bottom) {
     wz_ = a2.z - a2.y * a1.z * k;
     halfU_ = box.half.x;
     halfW_ = box.half.z;
+    slantU_ = std::fabs(a0.y * k) * box.half.y;
+    slantW_ = std::fabs(a2.y * k) * box.half.y;
     usable_ = true;
 }
 
@@ -164,6 +166,15 @@ bool VerticalProbe::surelyEnters(float x, float z) const {
     const double margin = probeMargin(std::max({scale_, std::fabs(double(x)), std::fabs(double(z))}));
     const double ox = double(x) - cx_, oz = double(z) - cz_;
     return std::fabs(ox * ux_ + oz * uz_) <= halfU_ - margin && std::fabs(ox * wx_ + oz * wz_) <= halfW_ - margin;
+}
+
+bool VerticalProbe::surelyMisses(float x, float z) const {
+    if (!usable_) return false;
+    const double margin = probeMargin(std::max({scale_, std::fabs(double(x)), std::fabs(double(z))}));
+    const double ox = double(x) - cx_, oz = double(z) - cz_;
+    // Between the box's bottom and top faces the line stays this far out to one side.
+    return std::fabs(ox * ux_ + oz * uz_) - slantU_ >= halfU_ + margin ||
+           std::fabs(ox * wx_ + oz * wz_) - slantW_ >= halfW_ + margin;
 }
 
 }  // namespace platform

@@ -46,14 +46,16 @@ Vector3 overlapPoint(const OrientedBox& a, const OrientedBox& b);
 bool segmentEntersBox(const OrientedBox& box, const Vector3& start, const Vector3& delta, float& t, Vector3& normal);
 
 // A cheap look for callers that cast many vertical segments, from `top` straight down to
-// `bottom`, at one box: surelyEnters(x, z) is true only where segmentEntersBox finds the segment
-// at (x, z) entering the box whatever its rounding (the line crosses the box's middle well inside
-// its sides, and the box lies well between the two ends). False says nothing either way.
+// `bottom`, at one box. surelyEnters(x, z) is true only where segmentEntersBox finds the segment
+// at (x, z) entering the box whatever its rounding (the line crosses the box well inside its
+// sides, and the box lies well between the two ends); surelyMisses(x, z) only where it finds the
+// segment missing it. Either false says nothing.
 class VerticalProbe {
 public:
     VerticalProbe() = default;
     VerticalProbe(const OrientedBox& box, float top, float bottom);
     bool surelyEnters(float x, float z) const;
+    bool surelyMisses(float x, float z) const;
 
 private:
     bool usable_ = false;
@@ -61,6 +63,8 @@ private:
     // The crossing of the box's middle plane in the box's own frame, linear in (x - cx, z - cz).
     double ux_ = 0, uz_ = 0, wx_ = 0, wz_ = 0;
     double halfU_ = 0, halfW_ = 0, scale_ = 1;
+    // How far the line runs sideways in the box's frame from its middle to its top or bottom.
+    double slantU_ = 0, slantW_ = 0;
 };
 
 }  // namespace platform

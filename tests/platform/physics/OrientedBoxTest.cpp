@@ -120,30 +120,41 @@ TEST(OrientedBoxTest, SegmentEntersThroughTheFirstFace) {
     }
 }
 
-// The shortcut may only say "enters" where the exact test does: boxes far from the origin, turned
-// and tilted, and points both deep inside and a hair from their sides (where it must hold back).
+// The shortcuts may only say "enters" or "misses" where the exact test does: boxes far from the
+// origin, turned and tilted, and points deep inside, a hair from their sides (where they must hold
+// back) and far outside.
 TEST(OrientedBoxTest, VerticalShortcutNeverDisagreesWithTheExactTest) {
     std::mt19937 random(11);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
-    int deep = 0, deepSure = 0;
+    int deep = 0, deepSure = 0, far = 0, farSure = 0;
     for (int i = 0; i < 20000; ++i) {
         const float tilt = i % 4 == 0 ? 80.0f : 15.0f;
-        const OrientedBox b = box({uniform(-6000, 6000), uniform(-20, 20), uniform(-6000, 6000)},
+        const float reach = i % 5 == 0 ? 80000.0f : 6000.0f;
+        const OrientedBox b = box({uniform(-reach, reach), uniform(-20, 20), uniform(-reach, reach)},
                                   {uniform(-tilt, tilt), uniform(-180, 180), uniform(-tilt, tilt)},
                                   {uniform(0.05f, 300), uniform(0.05f, 30), uniform(0.05f, 60)});
         // A point of the box's middle plane, in its own frame: inside, on a side, or just past it.
-        const float edge[] = {0.0f, 0.5f, 1.0f - 1e-6f, 1.0f, 1.0f + 1e-6f, 1.2f};
-        const float fu = edge[random() % 6] * (random() % 2 ? 1.0f : -1.0f);
-        const float fw = i % 3 ? uniform(-1, 1) : edge[random() % 6];
+        const float edge[] = {0.0f, 0.5f, 1.0f - 1e-6f, 1.0f, 1.0f + 1e-6f, 1.2f, 2.0f, 4.0f};
+        const float fu = edge[random() % 8] * (random() % 2 ? 1.0f : -1.0f);
+        const float fw = i % 3 ? uniform(-1, 1) : edge[random() % 8];
         const Vector3 q = b.center + b.axis[0] * (fu * b.half.x) + b.axis[2] * (fw * b.half.z);
         const Vector3 p(q.x, 0.0f, q.z);
         const Vector3 from = p + Vector3(0, 100, 0), to = p + Vector3(0, -100, 0);
         float t;
         Vector3 n;
         const bool exact = segmentEntersBox(b, from, to - from, t, n);
-        const bool sure = VerticalProbe(b, from.y, to.y).surelyEnters(from.x, from.z);
+        const VerticalProbe probe(b, from.y, to.y);
+        const bool sure = probe.surelyEnters(from.x, from.z), missed = probe.surelyMisses(from.x, from.z);
         if (sure) {
             ASSERT_TRUE(exact) << "box " << i << " at " << from.x << ", " << from.z;
+        }
+        if (missed) {
+            ASSERT_FALSE(exact) << "box " << i << " at " << from.x << ", " << from.z;
+        }
+        ASSERT_FALSE(sure && missed);
+        if (tilt < 20 && std::fabs(fu) >= 2.0f && b.half.x >= 5 && b.half.y >= 1 && b.half.z >= 5) {
+            ++far;
+            farSure += missed;
         }
         // Well inside a box that is not tilted far, it does take the shortcut.
         if (tilt < 20 && std::fabs(fu) <= 0.5f && std::fabs(fw) <= 0.5f && b.half.x >= 5 && b.half.y >= 1 &&
@@ -154,6 +165,8 @@ TEST(OrientedBoxTest, VerticalShortcutNeverDisagreesWithTheExactTest) {
     }
     EXPECT_GT(deep, 1000);
     EXPECT_EQ(deepSure, deep);
+    EXPECT_GT(far, 1000);
+    EXPECT_GT(farSure, far * 9 / 10);
 }
 
 }  // namespace
