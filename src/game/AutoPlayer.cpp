@@ -338,6 +338,21 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
         }
         if (ok) break;
     }
+    if (!ok && forecast_.shielded()) {
+        // No way through that keeps the shield: one through its one hit.
+        RunnerState shielded = forecast_.now();
+        shielded.shield = 1;
+        expansions_ = 0;
+        found.keys.clear();
+        found.survives = 0;
+        found.failKind = 0;
+        found.failObstacle = -1;
+        if (solve(0, shielded, kBudget, 0.0f, false, -1, found, longest)) {
+            ok = true;
+            status_ = PlanStatus::WithoutMargin;
+            ++plansOnShield;
+        }
+    }
     if (!ok) {
         found = longest;
         status_ = PlanStatus::NoAnswer;

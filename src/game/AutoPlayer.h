@@ -48,6 +48,8 @@ public:
     // Plans made; plans that found room to spare only without the margin; plans that found no
     // way through at all (the bot then follows the plan that lasts longest).
     int plans = 0, plansWithoutMargin = 0, plansWithoutAnswer = 0;
+    // Plans that found a way only through the shield's one hit.
+    int plansOnShield = 0;
     // Replans because the runner was not where the forecast put it (the forecast is the
     // controller's own rules, so this stays near zero at a steady frame rate).
     int offCourse = 0;

@@ -14,6 +14,7 @@
 #include "run/ControllerScript.h"
 #include "run/PatchCheckpoints.h"
 #include "run/PatchesRandomizer.h"
+#include "run/PowerupsMainController.h"
 #include "run/RunLayers.h"
 #include "run/RunTuning.h"
 
@@ -127,6 +128,10 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     s.acc = static_cast<double>(engine.fixedStepFraction()) * step_;
     s.pos = player->position();
     s.yaw = -c->tCurrentAngle;
+    s.shield = 0;
+    s.absorbed = -1;
+    auto* powerups = player->getComponent<run::PowerupsMainController>();
+    shielded_ = powerups && powerups->isPowerupActive(run::PowerUps::Shield);
 
     // The obstacles within reach, nearest first.
     obstacles_.clear();
@@ -333,7 +338,7 @@ RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, in
     for (size_t i = first; i < obstacles_.size(); ++i) {
         const ObstacleBox& o = obstacles_[i];
         if (o.bounds.min.x > hi) break;
-        if (o.bounds.max.x < lo) continue;
+        if (o.bounds.max.x < lo || static_cast<int>(i) == s.absorbed) continue;
         const platform::Aabb bb{o.bounds.min - grow, o.bounds.max + grow};
         const bool nearFront = bb.overlaps(fb), nearSides = bb.overlaps(sb);
         if (!nearFront && !nearSides) continue;
@@ -377,7 +382,17 @@ RunForecast::Outcome RunForecast::frame(RunnerState& s, BotKey key, float margin
     s.acc += dt_;
     while (step_ > 0 && s.acc + 1e-7 >= step_) {
         s.acc -= step_;
-        Outcome o = fixedStep(s, margin, hit);
+        int met = -1;
+        Outcome o = fixedStep(s, margin, &met);
+        if (hit) *hit = met;
+        if (s.shield && o == Outcome::FrontHit) {
+            // The shield takes it; the runner runs on through that obstacle.
+            s.shield = 0;
+            s.absorbed = met;
+            o = Outcome::Fine;
+        }
+        // Carried over the gap to ground the forecast does not follow: as far as it can see.
+        if (s.shield && o == Outcome::Pit) return Outcome::Beyond;
         if (o != Outcome::Fine) return o;
     }
     if (s.acc < 0) s.acc = 0;

@@ -50,6 +50,10 @@ struct RunnerState : run::RunnerMotion {
     double acc = 0;  // the engine's fixed-step accumulator
     platform::Vector3 pos;
     float yaw = 0;  // the runner's turn about y, degrees
+    // A shield that takes the next front hit or pit fall (1), and the obstacle it took (its
+    // index, which the sensors then pass through; -1: none).
+    int32_t shield = 0;
+    int32_t absorbed = -1;
 
     bool queuedJump() const { return bDirectionQueueFlag && directionQueue == run::SwipeDirection::Jump; }
 };
@@ -69,6 +73,9 @@ public:
     bool capture(platform::Engine& engine, float reach);
 
     const RunnerState& now() const { return now_; }
+    // The runner has a shield now. The captured state leaves it out (RunnerState::shield is 0):
+    // the bot plans to keep the shield and counts on it only where nothing else gets through.
+    bool shielded() const { return shielded_; }
     const std::vector<ObstacleBox>& obstacles() const { return obstacles_; }
 
     // Why a forecast frame ended badly.
@@ -98,6 +105,7 @@ private:
     void inputStep(RunnerState& s, BotKey key);
 
     RunnerState now_;
+    bool shielded_ = false;
     run::CatmullRomCurve pts_[2];
     float length_[2] = {3000, 3000};
     float covered_ = 0;

@@ -107,4 +107,58 @@ TEST(RunForecastTest, FollowsTheRunnerThroughJumpsDivesSlidesAndLaneChanges) {
     }
 }
 
+// A shield in the forecast takes the first front hit (the runner runs on through that obstacle,
+// and only a later one can end the forecast) or turns a pit fall into ground the forecast does
+// not follow; without one the same state ends where it always did.
+TEST(RunForecastTest, AShieldTakesTheFirstFrontHitOrPitFall) {
+    platform::Log::setConsoleEnabled(false);
+    using Outcome = game::RunForecast::Outcome;
+    int frontHits = 0, pits = 0;
+    for (uint64_t seed : {3u, 5u, 7u, 9u, 11u, 13u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        platform::Engine engine;
+        engine.random().setSeed(seed);
+        game::registerScenes(engine);
+        engine.scenes().loadSceneNow(game::kGameScene);
+        auto* session = engine.find("Player")->getComponent<run::InGameScript>();
+        while (session->isGamePaused() || engine.time().time < 5) engine.runFrame(1.0 / 60);
+        game::RunForecast forecast;
+        ASSERT_TRUE(forecast.capture(engine, 3000));
+        EXPECT_FALSE(forecast.shielded());
+
+        // Without keys, the first thing that goes wrong.
+        auto run = [&](game::RunnerState& s, int& frame, int& met) {
+            for (frame = 0; frame < 900; ++frame) {
+                const Outcome o = forecast.frame(s, BotKey::None, 0.0f, &met);
+                if (o != Outcome::Fine) return o;
+            }
+            return Outcome::Fine;
+        };
+        game::RunnerState bare = forecast.now();
+        int bareFrame = 0, bareHit = -1;
+        const Outcome first = run(bare, bareFrame, bareHit);
+        game::RunnerState shielded = forecast.now();
+        shielded.shield = 1;
+        int frame = 0, met = -1;
+        const Outcome then = run(shielded, frame, met);
+        if (first == Outcome::FrontHit) {
+            ++frontHits;
+            EXPECT_EQ(shielded.shield, 0);
+            EXPECT_EQ(shielded.absorbed, bareHit);
+            EXPECT_GT(frame, bareFrame);
+            EXPECT_NE(met, bareHit);
+        } else if (first == Outcome::Pit) {
+            ++pits;
+            EXPECT_EQ(then, Outcome::Beyond);
+            EXPECT_EQ(frame, bareFrame);
+        } else {
+            // A stumble is no hit: the shield stays and the forecast ends there too.
+            EXPECT_EQ(then, first);
+            EXPECT_EQ(frame, bareFrame);
+            EXPECT_EQ(shielded.shield, 1);
+        }
+    }
+    EXPECT_GT(frontHits, 0);
+}
+
 }  // namespace
