@@ -137,15 +137,17 @@ VerticalProbe::VerticalProbe(const OrientedBox& box, float top, float bottom) {
     const Vector3& a1 = box.axis[1];
     const Vector3& a2 = box.axis[2];
     if (!(std::fabs(a1.y) >= 0.5f) || !(top > bottom)) return;  // a box on its side: the exact test
-    scale_ = std::max({1.0, std::fabs(double(top)), std::fabs(double(bottom)), std::fabs(double(box.center.x)),
-                       std::fabs(double(box.center.y)), std::fabs(double(box.center.z)), double(box.half.x),
-                       double(box.half.y), double(box.half.z)});
+    const float far = std::max(std::max(std::max(std::fabs(top), std::fabs(bottom)), std::max(box.half.x, box.half.z)),
+                               std::max(std::max(std::fabs(box.center.x), std::fabs(box.center.z)),
+                                        std::max(std::fabs(box.center.y), box.half.y)));
+    scale_ = std::max(1.0, double(far));
     // Margins below are taken at this scale or more (surelyEnters widens it by the point's own).
     const double margin = probeMargin(scale_);
     if (!(box.half.y >= margin)) return;
     // The box lies between the ends: every segment starts above it and reaches below its top.
-    const Aabb b = box.bounds();
-    if (!(double(b.max.y) < double(top) - margin) || !(double(b.min.y) > double(bottom) + margin)) return;
+    const double reachY = std::fabs(double(a0.y)) * box.half.x + std::fabs(double(a1.y)) * box.half.y +
+                          std::fabs(double(a2.y)) * box.half.z;
+    if (!(box.center.y + reachY < double(top) - margin) || !(box.center.y - reachY > double(bottom) + margin)) return;
     cx_ = box.center.x;
     cz_ = box.center.z;
     // At (ox, oz) from the centre the line meets the middle plane where the local y is 0.
@@ -163,14 +165,14 @@ VerticalProbe::VerticalProbe(const OrientedBox& box, float top, float bottom) {
 
 bool VerticalProbe::surelyEnters(float x, float z) const {
     if (!usable_) return false;
-    const double margin = probeMargin(std::max({scale_, std::fabs(double(x)), std::fabs(double(z))}));
+    const double margin = probeMargin(std::max(scale_, double(std::max(std::fabs(x), std::fabs(z)))));
     const double ox = double(x) - cx_, oz = double(z) - cz_;
     return std::fabs(ox * ux_ + oz * uz_) <= halfU_ - margin && std::fabs(ox * wx_ + oz * wz_) <= halfW_ - margin;
 }
 
 bool VerticalProbe::surelyMisses(float x, float z) const {
     if (!usable_) return false;
-    const double margin = probeMargin(std::max({scale_, std::fabs(double(x)), std::fabs(double(z))}));
+    const double margin = probeMargin(std::max(scale_, double(std::max(std::fabs(x), std::fabs(z)))));
     const double ox = double(x) - cx_, oz = double(z) - cz_;
     // Between the box's bottom and top faces the line stays this far out to one side.
     return std::fabs(ox * ux_ + oz * uz_) - slantU_ >= halfU_ + margin ||
