@@ -249,6 +249,7 @@ void buildMenuScene(platform::Engine& engine) {
                                        {-340, -90}, nullptr, 50);
     if (session::classicMode()) frontend::ui::setVisible(missionsButton, false);
     Node* missions = buildMissionsPanel(root, missionsButton);
+    Node* daily = buildDailyRewardDialog(root);
 
     // The purchase dialog goes over everything.
     frontend::TestPurchase* purchases = buildTestPurchase(root);
@@ -260,6 +261,7 @@ void buildMenuScene(platform::Engine& engine) {
     keys->panels = {
         {purchases->node(), purchases->cancelButton, purchases->confirmButton},
         {settings, settings->find("Board/CloseButton"), settings->find("Board/CloseButton")},
+        {daily, daily->find("Board/ClaimButton"), daily->find("Board/ClaimButton")},
         {missions, missions->find("Board/CloseButton"), missions->find("Board/CloseButton")},
         {menu->storeMenu, menu->storeMenu->find("BackButton"), menu->storeMenu->find("StoreBoard/Pack1")},
         {menu->overMenu, menu->overMenu->find("HomeButton"), menu->overMenu->find("AgainButton")},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frontend/DailyRewardDialog.h"
 #include "frontend/MenuButtons.h"
 #include "frontend/MissionScripts.h"
 #include "game/UiBuild.h"
@@ -51,6 +52,30 @@ Node* buildMissionsPanel(Node* root, Node* openButton) {
         uib::button(board, "CloseButton", l::kButtonRed, "common_close", {0.5f, 0}, {420, 140}, {0, 120}, nullptr, 56);
     close->addComponent<frontend::SettingEvent>()->settingLayer = p;
     openButton->addComponent<frontend::SettingEvent>()->settingLayer = p;
+    return p;
+}
+
+Node* buildDailyRewardDialog(Node* root) {
+    Node* board = nullptr;
+    Node* p = uib::dialog(root, "DailyReward", {0.5f, 0.5f}, {940, 940}, board);
+    uib::label(board, "Title", "daily_reward_title", 80, c::kInk, {0.5f, 1}, {860, 130}, {0, -95});
+    uib::label(board, "Text", "daily_reward_text", 44, c::kInk, {0.5f, 1}, {860, 80}, {0, -190});
+    auto* dialog = p->addComponent<frontend::DailyRewardDialog>();
+    for (int i = 0; i < 7; ++i) {
+        // Four days on the first row, three on the second.
+        const int row = i < 4 ? 0 : 1, col = i < 4 ? i : i - 4, inRow = i < 4 ? 4 : 3;
+        const float x = (col - (inRow - 1) * 0.5f) * 210;
+        Node* box = uib::sprite(board, ("Day" + std::to_string(i + 1)).c_str(), l::kPanel, {0.5f, 1}, {190, 200},
+                                {x, -340.0f - row * 220}, true);
+        uib::label(box, "Day", "", 36, c::kInk, {0.5f, 1}, {180, 60}, {0, -38});
+        uib::sprite(box, "Icon", l::kDiamond, {0.5f, 0.5f}, {64, 64}, {0, -5});
+        uib::label(box, "Amount", "", 46, c::kInk, {0.5f, 0}, {180, 60}, {0, 40});
+        dialog->days[static_cast<size_t>(i)] = box;
+    }
+    Node* claim =
+        uib::button(board, "ClaimButton", l::kButtonGreen, "daily_reward_claim", {0.5f, 0}, {520, 160}, {0, 120});
+    claim->addComponent<frontend::DailyRewardClaimEvent>()->dialog = dialog;
+    dialog->claimButton = claim;
     return p;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The missions' widgets: a list of the three active missions, and the main menu's panel for it.
+// The missions' widgets (a list of the three active missions, the main menu's panel for it, the
+// HUD's toast) and the daily reward's dialog.
 #include "platform/core/Math.h"
 
 namespace platform {
@@ -15,6 +16,8 @@ platform::Node* buildMissionList(platform::Node* parent, platform::Vector2 ancho
                                  float width = 760, float rowHeight = 120, bool backed = false);
 // The missions panel, closed until `openButton` is pressed; its own close button shuts it.
 platform::Node* buildMissionsPanel(platform::Node* root, platform::Node* openButton);
+// The daily reward's dialog (shown by its script when today's reward is due).
+platform::Node* buildDailyRewardDialog(platform::Node* root);
 // The toast the HUD shows when a mission is done.
 platform::Node* buildMissionToast(platform::Node* root);
 

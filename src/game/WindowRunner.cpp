@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "frontend/DailyRewardDialog.h"
 #include "game/AutoPlayer.h"
 #include "game/FirstRunGuide.h"
 #include "game/FrameStats.h"
@@ -231,6 +232,8 @@ int runWindow(const RunnerOptions& o, const WindowRunnerOptions& w, std::string&
         engine.setInputSource(autoplay ? static_cast<platform::InputSource*>(&pilot) : &chained);
         // Only a person at the window gets the tutorial that waits for them.
         FirstRunGuide::waitingAllowed = !autoplay && !scripted && !app->window().offscreen();
+        // And only a person is offered the daily reward.
+        frontend::DailyRewardDialog::allowed = !autoplay && !scripted && !playsRecord;
 
         engine.scenes().loadSceneNow(scene);
         if (stats && a.frames) stats->reserve(static_cast<size_t>(std::clamp(*a.frames, 0LL, 1LL << 24)));
