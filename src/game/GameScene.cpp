@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/OutfitScripts.h"
 #include "game/BestMarker.h"
 #include "game/GameContent.h"
 #include "game/Ghost.h"
@@ -262,6 +263,7 @@ void buildGameScene(platform::Engine& engine) {
     Node* rotation = player->createChild("PlayerRotation");
     Node* mesh = rotation->createChild("PlayerMesh");
     if (Node* prisoner = instantiate(engine, "characters/Prisoner.glb", mesh)) {
+        prisoner->addComponent<frontend::OutfitWearer>();
         if (auto* clips = prisoner->getComponent<platform::ClipPlayer>()) {
             for (const char* loop : {"run", "glide"})
                 if (auto* st = clips->state(loop)) st->wrapMode = platform::WrapMode::Loop;

@@ -1,4 +1,5 @@
 #include "game/MenuBackdrop.h"
+#include "frontend/OutfitScripts.h"
 
 #include <cmath>
 
@@ -65,6 +66,7 @@ void buildMenuBackdrop(platform::Engine& engine, Node* cameraNode) {
     const Vector3 stand{kRunnerX, kGround, 0};
     if (auto runner = GameContent::model("characters/Prisoner.glb")) {
         if (Node* prisoner = runner->instantiate(engine, backdrop)) {
+            prisoner->addComponent<frontend::OutfitWearer>();
             prisoner->setLocalPosition(stand);
             if (auto* clips = prisoner->getComponent<platform::ClipPlayer>()) clips->play("idle");
         }

@@ -14,6 +14,7 @@
 #include "game/GameContent.h"
 #include "game/MenuBackdrop.h"
 #include "game/MissionPanel.h"
+#include "game/OutfitPanel.h"
 #include "game/ReplayMenu.h"
 #include "game/RunRecords.h"
 #include "game/Scenes.h"
@@ -237,6 +238,10 @@ void buildMenuScene(platform::Engine& engine) {
     menu->storeBG = store.background;
     menu->freeButton = store.freeButton;
     store.backButton->addComponent<frontend::BackEvent>()->menuRoot = root;
+    Node* outfitsButton = uib::button(store.panel, "OutfitsButton", l::kButtonGreen, "outfit_title", {0.5f, 0},
+                                      {420, 130}, {0, 320}, nullptr, 56);
+    Node* outfits = buildOutfitsPanel(root, outfitsButton);
+    if (session::classicMode()) frontend::ui::setVisible(outfitsButton, false);
 
     Node* top = uib::box(root, "TopBar", {0.5f, 1}, {1080, 180}, {0, -90});
     top->getComponent<platform::UiRect>()->setAnchors({0, 1}, {1, 1});
@@ -261,6 +266,7 @@ void buildMenuScene(platform::Engine& engine) {
     keys->panels = {
         {purchases->node(), purchases->cancelButton, purchases->confirmButton},
         {settings, settings->find("Board/CloseButton"), settings->find("Board/CloseButton")},
+        {outfits, outfits->find("Board/CloseButton"), outfits->find("Board/Outfit0")},
         {daily, daily->find("Board/ClaimButton"), daily->find("Board/ClaimButton")},
         {missions, missions->find("Board/CloseButton"), missions->find("Board/CloseButton")},
         {menu->storeMenu, menu->storeMenu->find("BackButton"), menu->storeMenu->find("StoreBoard/Pack1")},
