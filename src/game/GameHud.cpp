@@ -102,13 +102,16 @@ void buildHud(platform::Engine& engine) {
     hud->magnetProgress = magnet;
     // The later power-ups' timers under the magnet's, each in its own place.
     Node* shield = uib::bar(root, "ShieldProgress", {0.5f, 1}, {520, 48}, {60, -380});
-    // Icons from the sprites at hand (the sheet is full): a blue glow for the bubble, and two
-    // diamonds, the second gold, for double diamonds.
-    uib::sprite(shield, "Icon", l::kGlow, {0, 0.5f}, {100, 100}, {-75, 0}, false, {0.35f, 0.7f, 1.0f, 1});
+    // Icons from the sprites at hand (the sheet is full): a blue bubble in its glow for the
+    // shield, and the diamond marked "x2" for double diamonds.
+    Node* glow = uib::sprite(shield, "Icon", l::kGlow, {0, 0.5f}, {120, 120}, {-80, 0}, false, {0.4f, 0.75f, 1, 1});
+    uib::sprite(glow, "Bubble", l::kButtonRound, {0.5f, 0.5f}, {70, 70}, {0, 0}, false, {0.45f, 0.75f, 1, 0.85f});
     hud->shieldProgress = shield;
     Node* twice = uib::bar(root, "DoubleProgress", {0.5f, 1}, {520, 48}, {60, -460});
-    uib::sprite(twice, "Icon", l::kDiamond, {0, 0.5f}, {70, 70}, {-95, 8});
-    uib::sprite(twice, "Icon2", l::kDiamond, {0, 0.5f}, {70, 70}, {-60, -8}, false, c::kGold);
+    Node* gem = uib::sprite(twice, "Icon", l::kDiamond, {0, 0.5f}, {90, 90}, {-70, 0});
+    uib::label(gem, "Times", "", 40, c::kInk, {1, 0}, {70, 50}, {10, -10})
+        ->getComponent<platform::Label>()
+        ->setText("x2");
     hud->doubleProgress = twice;
 
     Node* countDown = uib::sprite(root, "CountDown", "count_3", {0.5f, 0.58f}, {360, 360});

@@ -204,11 +204,15 @@ void makeEffects(const SaveFn& save) {
 
     // --- the later power-ups ---
     // Shield up: a swelling hum that rises as the bubble closes around the runner.
-    save("shield.wav", make(0.55f, [&](float t) {
-             const float ph = sweepPhase(t, 220, 660, 0.55f);
-             const float body = std::sin(ph) + 0.35f * std::sin(2 * ph) + 0.2f * std::sin(3.01f * ph);
-             return body * 0.35f * std::min(1.0f, t / 0.15f) * env(t, 0.01f, 0.3f);
-         }));
+    {
+        Samples s = make(0.55f, [&](float t) {
+            const float ph = sweepPhase(t, 220, 660, 0.55f);
+            const float body = std::sin(ph) + 0.35f * std::sin(2 * ph) + 0.2f * std::sin(3.01f * ph);
+            return body * 0.35f * std::min(1.0f, t / 0.15f) * env(t, 0.01f, 0.3f);
+        });
+        normalize(s, 0.6f);
+        save("shield.wav", s);
+    }
     // Shield break: a glassy crack, bright partials over a burst of hiss.
     {
         Swish crack(21);
