@@ -2,7 +2,7 @@
 
 #include "frontend/FrontUi.h"
 #include "frontend/UiSounds.h"
-#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -12,18 +12,35 @@
 namespace frontend {
 
 namespace {
-void tint(platform::Node* n, const platform::Color& c) {
-    if (auto* r = n->getComponent<platform::MeshRenderer>())
-        if (auto m = r->material()) m->setColor(c);
-    for (size_t i = 0; i < n->childCount(); ++i) tint(n->child(i), c);
+
+void collect(platform::Node* n,
+             std::vector<std::pair<platform::MeshRenderer*, std::shared_ptr<const platform::Mesh>>>& out) {
+    if (auto* r = n->getComponent<platform::MeshRenderer>(); r && r->mesh()) out.emplace_back(r, r->mesh());
+    for (size_t i = 0; i < n->childCount(); ++i) collect(n->child(i), out);
 }
+
+// The model's jumpsuit is its strongly orange vertices: bright red, little green, next to no
+// blue (skin and hair have far more blue for their red). They take the outfit's colour at the
+// same brightness; everything else keeps its own.
+std::shared_ptr<const platform::Mesh> dressed(const platform::Mesh& own, const platform::Color& suit) {
+    auto m = std::make_shared<platform::Mesh>(own);
+    for (platform::Color& c : m->colors) {
+        if (c.r < 0.4f || c.b > 0.15f * c.r || c.g > 0.65f * c.r) continue;
+        const float light = c.r;  // the brightest suit vertex is full red
+        c = {suit.r * light, suit.g * light, suit.b * light, c.a};
+    }
+    return m;
+}
+
 }  // namespace
 
 void OutfitWearer::update() {
     const int now = Outfits::chosen();
     if (now == worn_) return;
+    if (worn_ < 0) collect(node(), own_);
     worn_ = now;
-    tint(node(), Outfits::all()[static_cast<size_t>(now)].tint);
+    for (auto& [renderer, mesh] : own_)
+        renderer->setMesh(now == 0 ? mesh : dressed(*mesh, Outfits::all()[static_cast<size_t>(now)].suit));
 }
 
 void OutfitsPage::update() {

@@ -2,9 +2,17 @@
 // The store's outfits page: a row per outfit that buys it, or wears it once owned, and shows
 // its price or that it is owned or worn.
 #include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "frontend/ButtonScript.h"
 #include "frontend/Outfits.h"
+
+namespace platform {
+class Mesh;
+class MeshRenderer;
+}  // namespace platform
 
 namespace frontend {
 
@@ -24,6 +32,8 @@ public:
 
 private:
     int worn_ = -1;
+    // The model's renderers with their own meshes. Raw: renderers of the node's own model.
+    std::vector<std::pair<platform::MeshRenderer*, std::shared_ptr<const platform::Mesh>>> own_;
 };
 
 class OutfitButton : public ButtonScript {

@@ -1,7 +1,7 @@
 #pragma once
-// Outfits: looks for the runner, bought once with diamonds and chosen from the store's outfits
-// page. The first is the runner's own look and costs nothing. A purchase charges the balance and
-// grants the outfit in one save (one transaction of the settings file): both or neither.
+// Outfits: looks for the runner (the colour of its jumpsuit), bought once with diamonds and chosen from the store's
+// outfits page. The first is the runner's own look and costs nothing. A purchase charges the balance and grants the
+// outfit in one save (one transaction of the settings file): both or neither.
 #include <array>
 #include <cstddef>
 
@@ -12,7 +12,7 @@ namespace frontend {
 struct Outfit {
     const char* name;      // string table key
     int price;             // diamonds
-    platform::Color tint;  // over the runner's own colours
+    platform::Color suit;  // the jumpsuit's colour at its brightest
 };
 
 class Outfits {
@@ -23,7 +23,6 @@ public:
     static bool owned(int outfit);
     // The chosen one (the runner's own look in classic mode or when the stored one is not owned).
     static int chosen();
-    static const platform::Color& chosenTint() { return all()[static_cast<std::size_t>(chosen())].tint; }
 
     enum class Result { Bought, AlreadyOwned, TooFewDiamonds, NoSuchOutfit };
     // Charges its price and grants it, saved together.

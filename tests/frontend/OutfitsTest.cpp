@@ -1,14 +1,22 @@
 // Outfits: a purchase charges the balance and grants the outfit together in the settings file,
-// or does neither; only owned outfits are worn, and classic mode wears the runner's own look.
+// or does neither; only owned outfits are worn, and classic mode wears the runner's own look; the
+// worn one recolours the runner's jumpsuit alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "common/TestDir.h"
+#include "frontend/OutfitScripts.h"
 #include "frontend/Outfits.h"
 #include "platform/core/Log.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/Store.h"
 #include "session/Classic.h"
@@ -84,6 +92,46 @@ TEST_F(OutfitsTest, OnlyOwnedOutfitsAreWornAndClassicWearsTheRunnersOwn) {
     Store::setInt("OutfitChosen", 3);
     Store::setInt(session::key::ClassicMode, 1);
     EXPECT_EQ(Outfits::chosen(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The worn outfit recolours the model's jumpsuit (its orange vertices) and nothing else, and the
+// runner's own look brings back its own mesh.
+TEST(OutfitWearer, DressesTheSuitAndLeavesSkinAndHair) {
+    platform::Log::setConsoleEnabled(false);
+    platform::Engine engine;  // its own in-memory store
+    auto own = std::make_shared<platform::Mesh>();
+    own->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    own->colors = {{1.0f, 0.5f, 0.08f, 1}, {0.5f, 0.25f, 0.04f, 1}, {0.96f, 0.76f, 0.6f, 1}, {0.25f, 0.16f, 0.1f, 1}};
+    own->indices = {0, 1, 2, 1, 3, 2};
+    own->ensureSubMesh();
+    platform::Node* model = engine.createNode("Runner");
+    auto* renderer = model->addComponent<platform::MeshRenderer>(
+        own, std::vector<std::shared_ptr<platform::Material>>{std::make_shared<platform::Material>("Prisoner")});
+    model->addComponent<frontend::OutfitWearer>();
+    engine.runFrame(1.0 / 60);
+    EXPECT_EQ(renderer->mesh(), own);
+
+    Store::setInt("DiamondCount", 100000);
+    ASSERT_EQ(Outfits::buy(1), Outfits::Result::Bought);
+    ASSERT_TRUE(Outfits::choose(1));
+    engine.runFrame(1.0 / 60);
+    const platform::Color suit = Outfits::all()[1].suit;
+    const auto& c = renderer->mesh()->colors;
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_FLOAT_EQ(c[0].b, suit.b) << "the suit at its brightest";
+    EXPECT_FLOAT_EQ(c[1].b, suit.b * 0.5f) << "in shade";
+    EXPECT_FLOAT_EQ(c[2].g, 0.76f) << "skin";
+    EXPECT_FLOAT_EQ(c[3].g, 0.16f) << "hair";
+    EXPECT_FLOAT_EQ(own->colors[0].b, 0.08f) << "the shared mesh untouched";
+
+    ASSERT_TRUE(Outfits::choose(0));
+    engine.runFrame(1.0 / 60);
+    EXPECT_EQ(renderer->mesh(), own);
+    platform::Log::setConsoleEnabled(true);
 }
 
 }  // namespace
