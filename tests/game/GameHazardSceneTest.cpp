@@ -1,6 +1,7 @@
 // Hazards on the real game scene: a front hit and the death scene, a revive paid the way the
 // HUD pays it, a side hit with the enemy's chase and catch, and a fall into a pit.
 #include "GameSceneFixture.h"
+#include "run/PowerupsMainController.h"
 #include "session/StatusKeys.h"
 
 using session::ResumeStatus;
@@ -135,6 +136,40 @@ TEST_F(GameHazardSceneTest, PitFallDrainsTheEnergyFrameByFrameAndEndsTheRun) {
     EXPECT_FALSE(over()) << "the revived runner fell again";
     EXPECT_GT(at().x, 860);
     EXPECT_NEAR(at().y, 0.6f, 1e-3f);
+}
+
+// A shield on the real track carries the runner over the first gap of the pits piece onto the
+// road beyond, running.
+TEST_F(GameHazardSceneTest, AShieldCarriesTheRunnerOverARealGap) {
+    start("Patch_Pits");
+    powerups->collectedPowerup(run::PowerUps::Shield);
+    ASSERT_TRUE(runUntil([&] { return at().x > 900; }, 10));
+    EXPECT_FALSE(pits->isFallingInPit());
+    EXPECT_FALSE(powerups->isPowerupActive(run::PowerUps::Shield));
+    EXPECT_NEAR(at().y, 0.6f, 1e-3f);
+    runFor(0.5);
+    EXPECT_EQ(session->getCurrentEnergy(), 100);
+    EXPECT_FALSE(runner->bInAir);
+}
+
+// It takes a police car head on: the runner runs on through it, untripped; the next one ends the
+// run.
+TEST_F(GameHazardSceneTest, AShieldTakesAHeadOnHitOnTheRealTrack) {
+    start("Patch_Straight");
+    // The launch starts a chase; past it, a stumble would show as a new one.
+    ASSERT_TRUE(runUntil([&] { return !enemy->isEnemyActive() && enemy->fEnemyPosition > 0; }, 15));
+    powerups->collectedPowerup(run::PowerUps::Shield);
+    fullSpeed();
+    const float from = at().x;
+    const auto stumbled = enemy->fStumbleStartTime;
+    ASSERT_NE(place("PoliceCar", 120, 0), nullptr);
+    ASSERT_TRUE(runUntil([&] { return at().x > from + 200; }, 5));
+    EXPECT_FALSE(over());
+    EXPECT_FALSE(powerups->isPowerupActive(run::PowerUps::Shield));
+    EXPECT_EQ(enemy->fStumbleStartTime, stumbled);  // no stumble on the way through either
+    EXPECT_FALSE(enemy->isEnemyActive());
+    ASSERT_NE(place("PoliceCar", 120, 0), nullptr);
+    EXPECT_TRUE(runUntil([&] { return over(); }, 5));
 }
 
 }  // namespace

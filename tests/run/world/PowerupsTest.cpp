@@ -226,6 +226,23 @@ TEST(Powerups, TheReviveDialogKeepsTheMagnet) {
     EXPECT_FALSE(w.powerups->isPowerupActive());
 }
 
+// The shield and double diamonds do not outlast a death: the revive dialog ends them, while the
+// magnet keeps its time.
+TEST(Powerups, TheReviveDialogEndsTheShieldAndDoubleDiamonds) {
+    PickupWorld w;
+    w.startUnfrozen();
+    for (PowerUps k : {PowerUps::Magnetism, PowerUps::Shield, PowerUps::DoubleDiamonds})
+        w.powerups->collectedPowerup(k);
+    w.inGame->bGamePaused = true;
+    w.powerups->deactivateAllPowerups();
+    EXPECT_TRUE(w.powerups->isPowerupActive(PowerUps::Magnetism));
+    EXPECT_FALSE(w.powerups->isPowerupActive(PowerUps::Shield));
+    EXPECT_FALSE(w.powerups->isPowerupActive(PowerUps::DoubleDiamonds));
+    EXPECT_EQ(Store::getInt(session::key::isPowerUp), 1);
+    EXPECT_EQ(Store::getInt(session::key::isShield), 0);
+    EXPECT_EQ(Store::getInt(session::key::isDoubleDiamonds), 0);
+}
+
 TEST(Powerups, UnknownKindsAreRefused) {
     PickupWorld w;
     w.startUnfrozen();
