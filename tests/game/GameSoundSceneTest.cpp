@@ -186,6 +186,32 @@ TEST_F(GameSoundSceneTest, JumpSlideAndCrashEachPlayTheirSound) {
     EXPECT_FALSE(sound->isPlaying(CharacterSounds::Stumble));
 }
 
+// The later power-ups sound when caught on the track, and the shield again when it breaks on a
+// crate instead of the crash.
+TEST_F(GameSoundSceneTest, TheShieldAndDoubleDiamondsPlayTheirSounds) {
+    using run::PowerupSounds;
+    begin();
+    launch();
+    runFor(0.5);
+    for (const char* kind : {"Shield", "DoubleDiamonds"}) {
+        SCOPED_TRACE(kind);
+        const PowerupSounds heard =
+            std::string(kind) == "Shield" ? PowerupSounds::ShieldUp : PowerupSounds::DoubleDiamonds;
+        EXPECT_FALSE(sound->isPlaying(heard));
+        platform::Node* item = place(kind, 40);
+        ASSERT_NE(item, nullptr);
+        item->getComponent<run::PowerupScript>()->initPowerupScript();
+        EXPECT_TRUE(runUntil([&] { return sound->isPlaying(heard); }, 1));
+        runFor(1.0);
+    }
+    ASSERT_TRUE(powerups->isPowerupActive(run::PowerUps::Shield));
+    EXPECT_FALSE(sound->isPlaying(PowerupSounds::ShieldBreak));
+    place("Crate", 120);
+    EXPECT_TRUE(runUntil([&] { return sound->isPlaying(PowerupSounds::ShieldBreak); }, 3));
+    EXPECT_FALSE(over());
+    EXPECT_FALSE(sound->isPlaying(CharacterSounds::Crash));
+}
+
 // The countdown beeps each of its numbers and says go as the run sets off; the music ducks while
 // the pause menu is up (not through the countdown after it) and comes back; the effects are not
 // ducked.
