@@ -77,7 +77,8 @@ void RunTallyKeeper::frameUpdate(float) {
     if (magnet && !wasMagnet_) ++t.magnets;
     wasMagnet_ = magnet;
     if (powerups) t.diamonds = powerups->getCurrencyUnits();
-    t.metres = std::max(t.metres, c->getCurrentMileage());
+    // The distance the HUD shows the player (the score), not the controller's mileage, which runs ahead.
+    t.metres = std::max(t.metres, static_cast<float>(game->getLevelScore()));
     t.longestClean = std::max(t.longestClean, t.metres - t.cleanSince);
 
     // What passes the runner: ahead of it along its heading, then not.
