@@ -80,10 +80,12 @@ Node* buildDailyRewardDialog(Node* root) {
 }
 
 Node* buildMissionToast(Node* root) {
-    Node* t = uib::sprite(root, "MissionToast", l::kPanel, {0.5f, 1}, {700, 130}, {0, -430}, true, c::kGold);
-    uib::label(t, "Label", "mission_toast", 56, c::kInk, {0.5f, 0.5f}, {440, 120}, {-70, 3});
-    uib::sprite(t, "Icon", l::kDiamond, {1, 0.5f}, {64, 64}, {-190, 0});
-    Node* reward = uib::label(t, "Reward", "", 56, c::kInk, {1, 0.5f}, {130, 120}, {-80, 3});
+    // In the top band beside the score and under the pause button, above the power-up bars:
+    // over the sky, never over the road ahead.
+    Node* t = uib::sprite(root, "MissionToast", l::kPanel, {0.5f, 1}, {460, 110}, {60, -215}, true, c::kGold);
+    uib::label(t, "Label", "mission_toast", 38, c::kInk, {0.5f, 0.5f}, {280, 100}, {-80, 3});
+    uib::sprite(t, "Icon", l::kDiamond, {1, 0.5f}, {50, 50}, {-128, 0});
+    Node* reward = uib::label(t, "Reward", "", 40, c::kInk, {1, 0.5f}, {90, 100}, {-30, 3});
     reward->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Left,
                                                           platform::VerticalAlign::Middle);
     return t;
