@@ -99,9 +99,9 @@ constexpr const char* kDraws = "MissionDraws";
 
 }  // namespace
 
-bool Missions::available(MissionKind kind) {
-    // A daily run is counted once the menu can start one.
-    return kind != MissionKind::DailyRun || Store::getInt("DailyRunAvailable", 0) != 0;
+bool Missions::available(MissionKind) {
+    // Every kind can be played in this build: the main menu starts daily runs.
+    return true;
 }
 
 std::array<Mission, Missions::kSlots> Missions::active() {

@@ -47,7 +47,7 @@ public:
 
     // The active three, as stored; a first start draws them.
     static std::array<Mission, kSlots> active();
-    // Whether a kind can be played in this build (a daily run needs the daily mode).
+    // Whether a kind can be played in this build (every kind can: a daily run is on the menu).
     static bool available(MissionKind kind);
     // The text of a mission in the current language ("Jump 10 times").
     static std::string describe(platform::Engine& engine, const Mission& m);

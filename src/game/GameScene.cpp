@@ -258,7 +258,11 @@ void buildGameScene(platform::Engine& engine) {
     player->addComponent<run::PowerupsMainController>();
     player->addComponent<run::SwipeControls>();
     engine.system<run::RunFeedback>().bind(player);
-    engine.system<run::RunTallyKeeper>().bind(player);
+    {
+        // A daily run counts for the daily-run mission.
+        RunRecords* records = RunRecords::of(engine);
+        engine.system<run::RunTallyKeeper>().bind(player, records && records->dailyDay().has_value());
+    }
 
     Node* rotation = player->createChild("PlayerRotation");
     Node* mesh = rotation->createChild("PlayerMesh");

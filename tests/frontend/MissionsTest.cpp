@@ -102,16 +102,26 @@ TEST_F(MissionsTest, AMissionAtItsTargetPaysOnceAndTheNextOneTakesItsSlot) {
     EXPECT_GT(later.reward, jumps.reward);
 }
 
-TEST_F(MissionsTest, ADailyRunMissionIsDrawnOnlyWhereDailyRunsExist) {
+TEST_F(MissionsTest, ADailyRunMissionComesRoundAndOnlyADailyRunCompletesIt) {
     Missions missions;
-    for (int i = 0; i < 30; ++i) {
-        for (const Mission& m : Missions::active()) EXPECT_NE(m.kind, MissionKind::DailyRun);
-        session::startRunTally();
+    auto fillAllBut = [&](bool daily) {
+        session::startRunTally(daily);
         tally().jumps = tally().slidesUnderBars = tally().carsDodged = tally().magnets = tally().revives = 1000;
         tally().diamonds = 1000;
         tally().metres = tally().longestClean = 100000;
+    };
+    for (int i = 0; i < 30 && !find(MissionKind::DailyRun); ++i) {
+        fillAllBut(false);
         missions.update(tally());
     }
+    ASSERT_NE(find(MissionKind::DailyRun), nullptr) << "drawn in its turn";
+    fillAllBut(false);
+    missions.update(tally());
+    EXPECT_NE(find(MissionKind::DailyRun), nullptr) << "an ordinary run does not complete it";
+    session::startRunTally(true);
+    tally().metres = 10;
+    missions.update(tally());
+    EXPECT_EQ(find(MissionKind::DailyRun), nullptr) << "a daily run does";
 }
 
 TEST_F(MissionsTest, DamagedStoredMissionsReadAsPlayableOnes) {
