@@ -1,9 +1,11 @@
 #include "frontend/Confetti.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/input/Input.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
@@ -47,14 +49,19 @@ void celebrate(platform::Engine& engine, bool inRun) {
     const platform::Vector3 up = pose.rotation * platform::Vector3::up();
     const platform::Vector3 right = pose.rotation * platform::Vector3::right();
     const int carrier = particles.carrier(cam->node());
+    // The view's width at that distance: the outer fifths are measured on it (a phone held
+    // upright sees much less across than up and down).
+    const float aspect = static_cast<float>(platform::Input::screenWidth()) /
+                         static_cast<float>(std::max(1, platform::Input::screenHeight()));
+    const float wide = scale * aspect;
     for (int i = 0; i < 4; ++i) {
         platform::ParticleEffect e = confetti(kColours[i], scale);
         const int id = particles.defineEffect("Confetti" + std::to_string(i), e);
         // Across the top of the view (in a run, its outer fifths only, where the road is not).
         for (int k = 0; k < 10; ++k) {
             const float u = static_cast<float>(k) / 9.0f + static_cast<float>(i) * 0.025f;  // 0..1
-            const float across = inRun ? (u < 0.5f ? -0.47f + u * 0.24f : 0.35f + (u - 0.5f) * 0.24f) * scale
-                                       : (u - 0.5f) * scale * 0.6f;
+            const float across =
+                inRun ? (u < 0.5f ? -0.47f + u * 0.24f : 0.35f + (u - 0.5f) * 0.24f) * wide : (u - 0.5f) * wide * 0.9f;
             particles.burst(id, pose.position + forward * ahead + up * (scale * 0.45f) + right * across, 2, {},
                             carrier);
         }
