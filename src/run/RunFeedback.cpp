@@ -176,6 +176,9 @@ RunFeedback* RunFeedback::of(const platform::Node* node) {
 void RunFeedback::bind(platform::Node* player) {
     player_ = platform::NodeHandle(player);
     slideDust_ = aura_ = auraSparks_ = bubble_ = nullptr;
+    controller_ = player ? player->getComponent<ControllerScript>() : nullptr;
+    game_ = player ? player->getComponent<InGameScript>() : nullptr;
+    powerups_ = player ? player->getComponent<PowerupsMainController>() : nullptr;
     runner_ = -1;
     if (!player) return;
     sparkle_ = particles_.defineEffect("DiamondSparkle", sparkle());
@@ -262,11 +265,10 @@ void RunFeedback::flash(int effect) {
 }
 
 void RunFeedback::frameUpdate(float) {
-    platform::Node* p = player_.get();
-    if (!p || !slideDust_) return;
-    auto* controller = p->getComponent<ControllerScript>();
-    auto* game = p->getComponent<InGameScript>();
-    auto* powerups = p->getComponent<PowerupsMainController>();
+    if (!player_ || !slideDust_) return;
+    ControllerScript* controller = controller_;
+    InGameScript* game = game_;
+    PowerupsMainController* powerups = powerups_;
     const bool running = controller && game && !game->isGamePaused() && !game->isEnergyZero();
     slideDust_->emitting = running && controller->bInDuck && !controller->isInAir();
     const bool magnet = running && powerups && powerups->isPowerupActive(PowerUps::Magnetism);

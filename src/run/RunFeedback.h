@@ -21,6 +21,10 @@ class ParticleSystem;
 
 namespace run {
 
+class ControllerScript;
+class InGameScript;
+class PowerupsMainController;
+
 class RunFeedback : public platform::EngineSystem {
 public:
     explicit RunFeedback(platform::Engine& engine);
@@ -55,7 +59,11 @@ private:
     platform::ParticleEmitter* aura_ = nullptr;
     platform::ParticleEmitter* auraSparks_ = nullptr;
     platform::ParticleEmitter* bubble_ = nullptr;  // the shield's, while it holds
-    int runner_ = -1;                              // carrier ids
+    // The runner's scripts, found once at bind (on player_ too: valid while it is).
+    ControllerScript* controller_ = nullptr;
+    InGameScript* game_ = nullptr;
+    PowerupsMainController* powerups_ = nullptr;
+    int runner_ = -1;  // carrier ids
     int camera_ = -1;
     int sparkle_ = -1, pop_ = -1, trail_ = -1, dust_ = -1, stumbleFlash_ = -1, crashFlash_ = -1, debris_ = -1;
     int shards_ = -1, shieldFlash_ = -1;

@@ -28,6 +28,9 @@ RunTallyKeeper* RunTallyKeeper::of(const platform::Node* node) {
 
 void RunTallyKeeper::bind(platform::Node* player, bool daily) {
     player_ = platform::NodeHandle(player);
+    controller_ = player ? player->getComponent<ControllerScript>() : nullptr;
+    game_ = player ? player->getComponent<InGameScript>() : nullptr;
+    powerups_ = player ? player->getComponent<PowerupsMainController>() : nullptr;
     watched_.clear();
     watching_ = false;
     wasJumping_ = wasMagnet_ = wasRevived_ = false;
@@ -58,9 +61,9 @@ void RunTallyKeeper::watchObstacles() {
 void RunTallyKeeper::frameUpdate(float) {
     platform::Node* p = player_.get();
     if (!p) return;
-    auto* c = p->getComponent<ControllerScript>();
-    auto* game = p->getComponent<InGameScript>();
-    auto* powerups = p->getComponent<PowerupsMainController>();
+    ControllerScript* c = controller_;
+    InGameScript* game = game_;
+    PowerupsMainController* powerups = powerups_;
     if (!c || !game) return;
     if (!watching_) watchObstacles();
     session::RunTally& t = session::runTally();

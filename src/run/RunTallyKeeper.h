@@ -19,6 +19,10 @@ class Node;
 
 namespace run {
 
+class ControllerScript;
+class InGameScript;
+class PowerupsMainController;
+
 class RunTallyKeeper : public platform::EngineSystem {
 public:
     explicit RunTallyKeeper(platform::Engine& engine) : engine_(engine) {}
@@ -41,6 +45,10 @@ private:
 
     platform::Engine& engine_;
     platform::NodeHandle player_;
+    // The runner's scripts, found once at bind: on player_, so valid while it is.
+    ControllerScript* controller_ = nullptr;
+    InGameScript* game_ = nullptr;
+    PowerupsMainController* powerups_ = nullptr;
     std::vector<Watched> watched_;
     bool watching_ = false;
     bool wasJumping_ = false, wasMagnet_ = false, wasRevived_ = false;
