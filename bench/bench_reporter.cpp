@@ -26,7 +26,7 @@ struct BenchConfig : VelmoGameConfig {
     std::string UDID() const override { return "bench-device"; }
     std::string PkgType() const override { return "bench"; }
     std::string PkgVersion() const override { return "1.0"; }
-    JObjectPtr DeviceInfo() const override { return std::make_shared<JObject>(); }
+    JObjectPtr DeviceInfo() const override { return VelmoPlugin::MakeToken<JObject>(); }
 };
 
 // A started reporter with no backend, so nothing leaves the process.

@@ -53,7 +53,7 @@ bool ModConfig::InitConfig() {
         data = DecodePackaged(request->text());
     }
     const bool read = data != nullptr;
-    if (!data) data = std::make_shared<JObject>();
+    if (!data) data = VelmoPlugin::MakeToken<JObject>();
     Set(data);
     // The backend application id travels with the packaged configuration: it is build data.
     if (const std::string id = data->GetItem("AppID")->OptString(std::string()); !id.empty()) Defines::SetAppID(id);
@@ -64,7 +64,7 @@ bool ModConfig::InitConfig() {
 }
 
 void ModConfig::Set(JObjectPtr data) {
-    if (!data) data = std::make_shared<JObject>();
+    if (!data) data = VelmoPlugin::MakeToken<JObject>();
     Version = data->GetItem("Version")->OptString(std::string());
     VersionCode = data->GetItem("VersionCode")->OptInt(0);
     TVMode = data->GetItem("TVMode")->OptBool(false);
@@ -81,7 +81,7 @@ void ModConfig::Set(JObjectPtr data) {
 }
 
 JObjectPtr ModConfig::ToJson() {
-    auto json = std::make_shared<JObject>();
+    auto json = VelmoPlugin::MakeToken<JObject>();
     json->Add("TVMode", TVMode);
     json->Add("Log", Log);
     json->Add("ShowFPS", ShowFPS);
@@ -137,7 +137,7 @@ std::string ModConfig::GameConfig::PkgVersion() const {
 }
 JObjectPtr ModConfig::GameConfig::DeviceInfo() const {
     ModNative* native = Client::Native();
-    return native ? native->GetDeviceInfo() : std::make_shared<JObject>();
+    return native ? native->GetDeviceInfo() : VelmoPlugin::MakeToken<JObject>();
 }
 
 }  // namespace GameClient

@@ -45,8 +45,8 @@ public:
     std::string DeviceID;
     // Invoked after each server configuration.
     std::vector<std::function<void()>> OnChange;
-    VelmoPlugin::JObjectPtr NativeConfig = std::make_shared<VelmoPlugin::JObject>();
-    VelmoPlugin::JObjectPtr ServerConfig = std::make_shared<VelmoPlugin::JObject>();
+    VelmoPlugin::JObjectPtr NativeConfig = VelmoPlugin::MakeToken<VelmoPlugin::JObject>();
+    VelmoPlugin::JObjectPtr ServerConfig = VelmoPlugin::MakeToken<VelmoPlugin::JObject>();
 
     // Start-up: the packaged file, then the channel name and the device identifier. A file that
     // is missing, does not decrypt or holds no JSON object is logged and leaves the packaged

@@ -114,7 +114,7 @@ void ModNative::InitNative() {
         JObjectPtr config = answer->GetItem("Config")->OptObject(nullptr);
         if (!config) {
             platform::Log::warning("[NativeModule] init's answer has no \"Config\" object; using an empty one");
-            config = std::make_shared<JObject>();
+            config = VelmoPlugin::MakeToken<JObject>();
         }
         if (ModConfig* mod = Client::Config()) mod->SetNativeConfig(config);
     });

@@ -42,7 +42,7 @@ JObjectPtr NativeDelegate::ParseAnswer(std::string_view content, std::string_vie
                                "\"; using an empty object" +
                                (held > 0 ? " (and " + std::to_string(held) + " more such answers)" : ""));
     }
-    return std::make_shared<JObject>();
+    return VelmoPlugin::MakeToken<JObject>();
 }
 
 int NativeDelegate::WrapCallback(NativeCallback cb) {

@@ -131,7 +131,7 @@ public:
     std::vector<std::string> events;
     std::shared_ptr<GameClient::GameConfigView> config;
     std::map<uint64_t, ConfigHandler> handlers;
-    VelmoPlugin::JObjectPtr cached = std::make_shared<VelmoPlugin::JObject>();
+    VelmoPlugin::JObjectPtr cached = VelmoPlugin::MakeToken<VelmoPlugin::JObject>();
     uint64_t nextId = 0;
     int feedbackReads = 0;
     std::string backendUrl;

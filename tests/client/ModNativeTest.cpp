@@ -46,7 +46,7 @@ TEST_F(ClientFixture, PluginCallsCarryTheirArguments) {
     auto* n = Client::Native();
     bridge->calls.clear();
     n->Login(nullptr, nullptr);
-    auto ext = std::make_shared<VelmoPlugin::JObject>();
+    auto ext = VelmoPlugin::MakeToken<VelmoPlugin::JObject>();
     ext->Add("k", std::string("v"));
     n->Login(ext, [](const VelmoPlugin::JObjectPtr&) {});
     n->Order(ext, nullptr);

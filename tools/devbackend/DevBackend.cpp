@@ -228,7 +228,7 @@ struct DevBackend::Impl {
     }
 
     void onStatus(httplib::Response& res) {
-        auto sessions = std::make_shared<JArray>();
+        auto sessions = VelmoPlugin::MakeToken<JArray>();
         int requestTotal = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -236,7 +236,7 @@ struct DevBackend::Impl {
                          "SELECT sid, MIN(CASE WHEN type = 'open' THEN time END), MAX(CASE WHEN type = 'close' THEN"
                          " time END), COUNT(*) FROM entries GROUP BY sid ORDER BY MIN(id)");
             while (st.step()) {
-                auto s = std::make_shared<JObject>();
+                auto s = VelmoPlugin::MakeToken<JObject>();
                 s->Add("sid", columnText(st.get(), 0));
                 s->Add("opened", static_cast<std::int64_t>(sqlite3_column_int64(st.get(), 1)));
                 s->Add("closed", static_cast<std::int64_t>(sqlite3_column_int64(st.get(), 2)));
@@ -246,7 +246,7 @@ struct DevBackend::Impl {
             Statement count(db, "SELECT COUNT(*) FROM requests");
             if (count.step()) requestTotal = sqlite3_column_int(count.get(), 0);
         }
-        auto status = std::make_shared<JObject>();
+        auto status = VelmoPlugin::MakeToken<JObject>();
         status->Add("requests", requestTotal);
         status->Add("sessions", sessions);
         res.set_content(status->ToString(), "application/json");

@@ -47,7 +47,7 @@ struct Subscriber {
 struct State {
     std::vector<Subscriber> onConfigInited;
     VelmoGameCenter::SubscriptionId nextSubscription = 1;
-    JObjectPtr config = std::make_shared<JObject>();
+    JObjectPtr config = MakeToken<JObject>();
     std::shared_ptr<VelmoGameConfig> appConfig;
     // The stored values are read once per process. (Keyed on AppConfig alone, an Init with no
     // configuration would read the stored log again and hold every entry twice.)
@@ -200,7 +200,7 @@ std::string newSessionId() {
 }
 
 void addOpenEntry(const std::string& sid, std::int64_t start) {
-    auto entry = std::make_shared<JObject>();
+    auto entry = MakeToken<JObject>();
     entry->Add("type", std::string("open"));
     entry->Add("sid", sid);
     entry->Add("time", start);
@@ -208,7 +208,7 @@ void addOpenEntry(const std::string& sid, std::int64_t start) {
 }
 
 void addCloseEntry(const std::string& sid, std::int64_t time) {
-    auto entry = std::make_shared<JObject>();
+    auto entry = MakeToken<JObject>();
     entry->Add("type", std::string("close"));
     entry->Add("sid", sid);
     entry->Add("time", time);
@@ -227,7 +227,7 @@ void ReadValues() {
     State& s = state();
     s.hbInterval = Store::getInt(VelmoGameCenter::PREF_HB_INTERVAL, 0);
     s.config = JObject::OptParse(Store::getString(VelmoGameCenter::PREF_CONFIG));
-    if (!s.config) s.config = std::make_shared<JObject>();
+    if (!s.config) s.config = MakeToken<JObject>();
 
     const std::string now = Store::getString(VelmoGameCenter::PREF_SE_NOW);
     if (!now.empty()) {
@@ -306,7 +306,7 @@ void handleReportAnswer(std::uint64_t generation, const std::string* transportEr
 void SendLogs() {
     State& s = state();
     if (s.uploading || s.logs.empty()) return;
-    auto logs = std::make_shared<JArray>();
+    auto logs = MakeToken<JArray>();
     bool hasOpen = false;
     for (const Pending& p : s.logs) {
         logs->Add(p.entry);
@@ -316,7 +316,7 @@ void SendLogs() {
     s.logs.clear();
     s.uploading = true;
 
-    auto params = std::make_shared<JObject>();
+    auto params = MakeToken<JObject>();
     params->Add("logs", logs);
     params->Add("time", VelmoGameCenter::nowTime());
     if (hasOpen) {
@@ -325,7 +325,7 @@ void SendLogs() {
         params->Add("pkgVersion", appValue(&VelmoGameConfig::PkgVersion));
         params->Add("udid", appValue(&VelmoGameConfig::UDID));
         JObjectPtr info = s.appConfig ? s.appConfig->DeviceInfo() : nullptr;
-        params->Add("info", info ? JTokenPtr(info) : JTokenPtr(std::make_shared<JObject>()));
+        params->Add("info", info ? JTokenPtr(info) : JTokenPtr(MakeToken<JObject>()));
     }
     // What goes out is on disk first: a crash before the answer sends it again next time.
     Store::save();
@@ -506,7 +506,7 @@ void VelmoGameCenter::Init(std::shared_ptr<VelmoGameConfig> config) {
 void VelmoGameCenter::SetAccount(std::string_view uid, std::string_view name) {
     State& s = state();
     s.curUid = std::string(uid);
-    auto entry = std::make_shared<JObject>();
+    auto entry = MakeToken<JObject>();
     entry->Add("type", std::string("login"));
     entry->Add("time", nowTime());
     entry->Add("sid", s.sessionID);
@@ -517,7 +517,7 @@ void VelmoGameCenter::SetAccount(std::string_view uid, std::string_view name) {
 
 void VelmoGameCenter::SetTodayValid() {
     State& s = state();
-    auto entry = std::make_shared<JObject>();
+    auto entry = MakeToken<JObject>();
     entry->Add("type", std::string("valid"));
     entry->Add("time", nowTime());
     entry->Add("sid", s.sessionID);
@@ -556,7 +556,7 @@ void VelmoGameCenter::RequestAPI(std::string_view a, const JObjectPtr& p, ApiCal
 }
 
 void VelmoGameCenter::CheckFeedbackRedPoint(std::string_view, std::function<void(bool)> cb) {
-    auto params = std::make_shared<JObject>();
+    auto params = MakeToken<JObject>();
     params->Add("appId", appValue(&VelmoGameConfig::AppID));
     params->Add("udid", appValue(&VelmoGameConfig::UDID));
     params->Add("uid", state().curUid);
@@ -642,7 +642,7 @@ void VelmoGameCenter::update() {
                 lastHeartbeat += dt;
                 if (lastHeartbeat >= static_cast<float>(s.hbInterval)) {
                     lastHeartbeat = 0;
-                    auto params = std::make_shared<JObject>();
+                    auto params = MakeToken<JObject>();
                     params->Add("sessionId", s.sessionID);
                     RequestAPI("Client.Alive", params, nullptr);
                 }

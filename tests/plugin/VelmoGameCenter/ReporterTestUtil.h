@@ -28,7 +28,7 @@ public:
     std::string PkgType() const override { return pkgType; }
     std::string PkgVersion() const override { return pkgVersion; }
     VelmoPlugin::JObjectPtr DeviceInfo() const override {
-        auto info = std::make_shared<VelmoPlugin::JObject>();
+        auto info = VelmoPlugin::MakeToken<VelmoPlugin::JObject>();
         info->Add("model", std::string("desktop"));
         info->Add("os", std::string("linux"));
         return info;

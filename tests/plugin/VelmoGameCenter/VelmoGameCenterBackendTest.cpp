@@ -485,7 +485,7 @@ TEST_F(ReporterBackend, FeedbackRedPointAndAFailingCallbackAreHandled) {
     EXPECT_EQ(params, "{\"appId\":\"" + config->appId + "\",\"udid\":\"" + config->udid + "\",\"uid\":\"player-3\"}");
 
     bool called = false;
-    VelmoGameCenter::RequestAPI("Unknown.Api", std::make_shared<JObject>(),
+    VelmoGameCenter::RequestAPI("Unknown.Api", VelmoPlugin::MakeToken<JObject>(),
                                 [&](const std::string* transport, const std::string* error, const auto&) {
                                     called = true;
                                     EXPECT_EQ(transport, nullptr);

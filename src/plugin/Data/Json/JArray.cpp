@@ -10,13 +10,13 @@
 namespace VelmoPlugin::inline Data::inline Json {
 namespace {
 
-JTokenPtr OrNull(JTokenPtr item) { return item ? std::move(item) : std::make_shared<JNull>(); }
+JTokenPtr OrNull(JTokenPtr item) { return item ? std::move(item) : MakeToken<JNull>(); }
 
 }  // namespace
 
 JArray::JArray(std::vector<JTokenPtr> items) : JCollection(JType::Array), items_(std::move(items)) {
     for (JTokenPtr& item : items_)
-        if (!item) item = std::make_shared<JNull>();
+        if (!item) item = MakeToken<JNull>();
 }
 
 JArray::~JArray() {
@@ -28,13 +28,13 @@ JArray::~JArray() {
 
 JArrayPtr JArray::Parse(std::string_view json) {
     JTokenPtr token = JsonReader::Read(json);
-    if (token && token->IsArray()) return std::static_pointer_cast<JArray>(token);
+    if (token && token->IsArray()) return static_pointer_cast<JArray>(token);
     return nullptr;
 }
 
 JArrayPtr JArray::OptParse(std::string_view json) {
     JArrayPtr array = OptParse(json, nullptr);
-    return array ? array : std::make_shared<JArray>();
+    return array ? array : MakeToken<JArray>();
 }
 
 JArrayPtr JArray::OptParse(std::string_view json, JArrayPtr def) {

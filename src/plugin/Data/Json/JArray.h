@@ -63,7 +63,7 @@ public:
     std::vector<JTokenPtr>::const_iterator end() const { return items_.end(); }
     const JTokenPtr& TokenAt(int index) const override { return items_[static_cast<std::size_t>(index)]; }
 
-    JArrayPtr AsArray() const override { return std::static_pointer_cast<JArray>(Self()); }
+    JArrayPtr AsArray() const override { return static_pointer_cast<JArray>(Self()); }
     JArrayPtr GetArray() const override { return AsArray(); }
     using JToken::OptArray;
     JArrayPtr OptArray(JArrayPtr) const override { return AsArray(); }

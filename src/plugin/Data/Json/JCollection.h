@@ -48,7 +48,7 @@ public:
     bool Equals(const JToken& other) const override { return this == &other; }
     int32_t GetHashCode() const override;
 
-    JCollectionPtr AsCollection() const override { return std::static_pointer_cast<JCollection>(Self()); }
+    JCollectionPtr AsCollection() const override { return static_pointer_cast<JCollection>(Self()); }
     JCollectionPtr GetCollection() const override { return AsCollection(); }
     using JToken::OptCollection;
     JCollectionPtr OptCollection(JCollectionPtr) const override { return AsCollection(); }

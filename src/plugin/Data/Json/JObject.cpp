@@ -25,13 +25,13 @@ JObject::~JObject() {
 
 JObjectPtr JObject::Parse(std::string_view json) {
     JTokenPtr token = JsonReader::Read(json);
-    if (token && token->IsObject()) return std::static_pointer_cast<JObject>(token);
+    if (token && token->IsObject()) return static_pointer_cast<JObject>(token);
     return nullptr;
 }
 
 JObjectPtr JObject::OptParse(std::string_view json) {
     JObjectPtr object = OptParse(json, nullptr);
-    return object ? object : std::make_shared<JObject>();
+    return object ? object : MakeToken<JObject>();
 }
 
 JObjectPtr JObject::OptParse(std::string_view json, JObjectPtr def) {
@@ -78,7 +78,7 @@ void JObject::Reserve(std::size_t count) {
 }
 
 void JObject::Put(std::string&& key, JTokenPtr value) {
-    if (!value) value = std::make_shared<JNull>();
+    if (!value) value = MakeToken<JNull>();
     const std::size_t hash = index_.empty() ? 0 : HashName(key);
     const int at = Find(key, hash);
     value->SetName(key);
@@ -102,7 +102,7 @@ void JObject::Put(std::string&& key, JTokenPtr value) {
 JTokenPtr JObject::GetItem(std::string_view name) const {
     const int at = Find(name, index_.empty() ? 0 : HashName(name));
     if (at >= 0) return members_[static_cast<std::size_t>(at)].value;
-    return std::make_shared<JNone>(std::string(name));
+    return MakeToken<JNone>(std::string(name));
 }
 
 void JObject::SetItem(std::string_view name, JTokenPtr value) { Put(std::string(name), std::move(value)); }

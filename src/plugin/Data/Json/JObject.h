@@ -82,7 +82,7 @@ public:
     MemberIterator end() const { return MemberIterator(members_.end()); }
     const JTokenPtr& TokenAt(int index) const override { return members_[static_cast<std::size_t>(index)].value; }
 
-    JObjectPtr AsObject() const override { return std::static_pointer_cast<JObject>(Self()); }
+    JObjectPtr AsObject() const override { return static_pointer_cast<JObject>(Self()); }
     JObjectPtr GetObject() const override { return AsObject(); }
     using JToken::OptObject;
     JObjectPtr OptObject(JObjectPtr) const override { return AsObject(); }

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "plugin/Data/Json/JArray.h"
 #include "plugin/Data/Json/JObject.h"
@@ -30,6 +31,13 @@ void JToken::ThrowInvalidType(const char* operation) const {
     throw JInvalidTypeException(std::string("Try to do ") + operation + "() on " + JTypeName(type_) +
                                 " token! (name=\"" + name_ + "\")");
 }
+
+JTokenPtr JToken::Self() const {
+    if (refs_.load(std::memory_order_relaxed) == 0) throw std::bad_weak_ptr();
+    return JTokenPtr(const_cast<JToken*>(this));
+}
+
+void JToken::Destroy(const JToken* token) noexcept { delete token; }
 
 bool JToken::Equals(const JToken& other) const { return this == &other; }
 
@@ -59,14 +67,14 @@ void JToken::SetItem(std::string_view, JTokenPtr) { ThrowInvalidType("Set[string
 int JToken::Count() const { ThrowInvalidType("Count"); }
 
 JTokenPtr JToken::Get(std::string_view path) const {
-    if (!IsObject() && !IsArray()) return std::make_shared<JNone>(std::string(path));
+    if (!IsObject() && !IsArray()) return MakeToken<JNone>(std::string(path));
     const JToken* current = this;
     JTokenPtr reached;
     std::size_t start = 0;
     for (;;) {
         const std::size_t dot = path.find('.', start);
         const std::string_view part = path.substr(start, dot == std::string_view::npos ? dot : dot - start);
-        if (!current->IsObject() && !current->IsArray()) return std::make_shared<JNone>(std::string(part));
+        if (!current->IsObject() && !current->IsArray()) return MakeToken<JNone>(std::string(part));
         reached = current->GetItem(part);
         if (dot == std::string_view::npos) return reached;
         current = reached.get();
@@ -109,17 +117,17 @@ JObjectPtr JToken::OptObject(JObjectPtr def) const { return def; }
 
 JCollectionPtr JToken::OptCollection() const {
     if (auto collection = OptCollection(nullptr)) return collection;
-    return std::make_shared<JArray>();
+    return MakeToken<JArray>();
 }
 
 JArrayPtr JToken::OptArray() const {
     if (auto array = OptArray(nullptr)) return array;
-    return std::make_shared<JArray>();
+    return MakeToken<JArray>();
 }
 
 JObjectPtr JToken::OptObject() const {
     if (auto object = OptObject(nullptr)) return object;
-    return std::make_shared<JObject>();
+    return MakeToken<JObject>();
 }
 
 JItemRef JToken::operator[](std::string_view name) { return JItemRef(*this, nullptr, std::string(name)); }
@@ -167,14 +175,14 @@ JItemRef& JItemRef::operator=(JTokenPtr value) {
 
 namespace detail {
 
-JTokenPtr CreateNull() { return std::make_shared<JNull>(); }
-JTokenPtr CreateBool(bool value) { return std::make_shared<JBool>(value); }
-JTokenPtr CreateInt(int32_t value) { return std::make_shared<JInt>(value); }
-JTokenPtr CreateLong(int64_t value) { return std::make_shared<JLong>(value); }
-JTokenPtr CreateFloat(float value) { return std::make_shared<JFloat>(value); }
-JTokenPtr CreateDouble(double value) { return std::make_shared<JDouble>(value); }
-JTokenPtr CreateString(std::string_view value) { return std::make_shared<JString>(std::string(value)); }
-JTokenPtr CreateArray(std::vector<JTokenPtr> items) { return std::make_shared<JArray>(std::move(items)); }
+JTokenPtr CreateNull() { return MakeToken<JNull>(); }
+JTokenPtr CreateBool(bool value) { return MakeToken<JBool>(value); }
+JTokenPtr CreateInt(int32_t value) { return MakeToken<JInt>(value); }
+JTokenPtr CreateLong(int64_t value) { return MakeToken<JLong>(value); }
+JTokenPtr CreateFloat(float value) { return MakeToken<JFloat>(value); }
+JTokenPtr CreateDouble(double value) { return MakeToken<JDouble>(value); }
+JTokenPtr CreateString(std::string_view value) { return MakeToken<JString>(std::string(value)); }
+JTokenPtr CreateArray(std::vector<JTokenPtr> items) { return MakeToken<JArray>(std::move(items)); }
 
 void ThrowCannotCast(const std::type_info& type) {
     int status = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Base of the JSON token tree. Tokens are shared: a token may sit in several containers at once, so
-// they are always held by std::shared_ptr (create them with std::make_shared or JToken::Create; a
-// token that is not owned by a shared_ptr cannot hand itself out through AsObject/AsArray/...).
+// they are held by JPtr (create them with MakeToken or JToken::Create; a token made on the stack
+// cannot hand itself out through AsObject/AsArray/...).
 //
 // Three read families per target type:
 //   As…   the value, or JInvalidTypeException when this token cannot give it;
@@ -11,6 +11,7 @@
 //
 // Text is UTF-8 throughout.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "plugin/Data/Json/JPtr.h"
 #include "plugin/Data/Json/JType.h"
 
 namespace VelmoPlugin::inline Data::inline Json {
@@ -36,16 +38,16 @@ class JArray;
 class JsonWriter;
 class JItemRef;
 
-using JTokenPtr = std::shared_ptr<JToken>;
-using JValuePtr = std::shared_ptr<JValue>;
-using JCollectionPtr = std::shared_ptr<JCollection>;
-using JObjectPtr = std::shared_ptr<JObject>;
-using JArrayPtr = std::shared_ptr<JArray>;
+using JTokenPtr = JPtr<JToken>;
+using JValuePtr = JPtr<JValue>;
+using JCollectionPtr = JPtr<JCollection>;
+using JObjectPtr = JPtr<JObject>;
+using JArrayPtr = JPtr<JArray>;
 
 // The held value of a JValue as a generic value.
 using JVariant = std::variant<bool, int32_t, int64_t, float, double, std::string>;
 
-class JToken : public std::enable_shared_from_this<JToken> {
+class JToken {
 public:
     // Deepest nesting of objects and arrays that the reader accepts and the writer writes. Deeper
     // text is a parse error (JsonException); writing a deeper tree (or a tree that contains itself)
@@ -161,12 +163,41 @@ protected:
     explicit JToken(JType type) noexcept : type_(type) {}
 
     [[noreturn]] void ThrowInvalidType(const char* operation) const;
-    JTokenPtr Self() const { return std::const_pointer_cast<JToken>(shared_from_this()); }
+    // Another reference to this token; raises std::bad_weak_ptr for a token that is not shared.
+    JTokenPtr Self() const;
 
 private:
-    std::string name_;
+    friend void detail::Retain(const JToken* token) noexcept;
+    friend void detail::Release(const JToken* token) noexcept;
+    template <class T, class... Args>
+    friend JPtr<T> MakeToken(Args&&... args);
+
+    static void Destroy(const JToken* token) noexcept;
+
+    mutable std::atomic<uint32_t> refs_{0};
     JType type_;
+    std::string name_;
 };
+
+// A new token on the heap, shared by the returned reference.
+template <class T, class... Args>
+JPtr<T> MakeToken(Args&&... args) {
+    T* token = new T(std::forward<Args>(args)...);
+    token->refs_.store(1, std::memory_order_relaxed);
+    return JPtr<T>(token, JAdopt{});
+}
+
+namespace detail {
+
+inline void Retain(const JToken* token) noexcept { token->refs_.fetch_add(1, std::memory_order_relaxed); }
+
+// The sole owner (a count of 1 that the caller holds) need not count down: nobody else can see it.
+inline void Release(const JToken* token) noexcept {
+    if (token->refs_.load(std::memory_order_acquire) == 1 || token->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        JToken::Destroy(token);
+}
+
+}  // namespace detail
 
 inline bool operator==(const JToken& a, const JToken& b) { return &a == &b || a.Equals(b); }
 

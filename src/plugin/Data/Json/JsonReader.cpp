@@ -57,7 +57,7 @@ int HexValue(char c) noexcept {
 
 template <class T, class... Args>
 JTokenPtr Make(Args&&... args) {
-    return std::make_shared<T>(std::forward<Args>(args)...);
+    return MakeToken<T>(std::forward<Args>(args)...);
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ JTokenPtr JsonReader::ParseValue() {
 JTokenPtr JsonReader::ParseObject() {
     Enter();
     ++p_;
-    auto object = std::make_shared<JObject>();
+    auto object = MakeToken<JObject>();
     SkipBlanks();
     if (AtEnd()) FailText();
     if (*p_ == '}') {
@@ -202,7 +202,7 @@ JTokenPtr JsonReader::ParseObject() {
 JTokenPtr JsonReader::ParseArray() {
     Enter();
     ++p_;
-    auto array = std::make_shared<JArray>();
+    auto array = MakeToken<JArray>();
     SkipBlanks();
     if (AtEnd()) FailText();
     if (*p_ == ']') {

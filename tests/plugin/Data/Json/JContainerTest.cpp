@@ -16,7 +16,7 @@ using testutil::ClassOf;
 using testutil::ErrorOf;
 
 TEST(JObject, MembersKeepInsertionOrderAndReplacingKeepsThePlace) {
-    auto object = std::make_shared<JObject>();
+    auto object = MakeToken<JObject>();
     object->Add("a", 1);
     object->Add("b", 2);
     object->Add("c", 3);
@@ -43,7 +43,7 @@ std::string MemberName(int i) {
 }
 
 TEST(JObject, LargeObjectsFindReplaceAndRemoveMembers) {
-    auto object = std::make_shared<JObject>();
+    auto object = MakeToken<JObject>();
     for (int i = 0; i < 300; ++i) object->Add(MemberName(i), i);
     for (int i = 0; i < 300; i += 2) ASSERT_TRUE(object->Remove(MemberName(i)));
     for (int i = 1; i < 300; i += 10) object->Add(MemberName(i), -i);
@@ -61,9 +61,9 @@ TEST(JObject, LargeObjectsFindReplaceAndRemoveMembers) {
 }
 
 TEST(JObject, StoringATokenNamesItAndASharedTokenWritesItsLastName) {
-    const auto shared = std::make_shared<JInt>(5);
-    auto first = std::make_shared<JObject>();
-    auto second = std::make_shared<JObject>();
+    const auto shared = MakeToken<JInt>(5);
+    auto first = MakeToken<JObject>();
+    auto second = MakeToken<JObject>();
     first->Add("one", shared);
     EXPECT_EQ(shared->Name(), "one");
     second->Add("two", shared);
@@ -73,7 +73,7 @@ TEST(JObject, StoringATokenNamesItAndASharedTokenWritesItsLastName) {
     EXPECT_EQ(first->GetItem("one"), shared);  // still found under the name it was stored with
 
     // Arrays hold references too and leave the name alone.
-    auto list = std::make_shared<JArray>();
+    auto list = MakeToken<JArray>();
     list->Add(shared);
     EXPECT_EQ(shared->Name(), "two");
     shared->SetData(6);
@@ -81,7 +81,7 @@ TEST(JObject, StoringATokenNamesItAndASharedTokenWritesItsLastName) {
 }
 
 TEST(JObject, AbsentValuesAreStoredAsNull) {
-    auto object = std::make_shared<JObject>();
+    auto object = MakeToken<JObject>();
     object->SetItem("x", nullptr);
     object->Add("y", JTokenPtr());
     object->Add("z", static_cast<const char*>(nullptr));
@@ -90,7 +90,7 @@ TEST(JObject, AbsentValuesAreStoredAsNull) {
     EXPECT_EQ(object->GetItem("x")->Name(), "x");
     EXPECT_EQ(object->ToString(), R"({"x":null,"y":null,"z":null,"o":null})");
 
-    auto list = std::make_shared<JArray>();
+    auto list = MakeToken<JArray>();
     list->Add(JTokenPtr());
     list->Insert(0, nullptr);
     list->SetItem(1, nullptr);
@@ -98,7 +98,7 @@ TEST(JObject, AbsentValuesAreStoredAsNull) {
 }
 
 TEST(JObject, IndexAccessUsesTheDecimalName) {
-    auto object = std::make_shared<JObject>();
+    auto object = MakeToken<JObject>();
     object->SetItem(3, JToken::Create("three"));
     EXPECT_EQ(object->GetItem("3")->AsString(), "three");
     EXPECT_EQ(object->GetItem(3)->AsString(), "three");
@@ -127,7 +127,7 @@ TEST(JArray, IndexOutsideTheItemsRaisesWithIndexCountAndName) {
 }
 
 TEST(JArray, ListOperations) {
-    auto list = std::make_shared<JArray>();
+    auto list = MakeToken<JArray>();
     EXPECT_EQ(list->First(), nullptr);
     EXPECT_EQ(list->Last(), nullptr);
     list->AddRange(std::vector<int>{1, 2, 3, 2});
@@ -146,10 +146,10 @@ TEST(JArray, ListOperations) {
     EXPECT_EQ(list->ToString(), "[1,3,2]");
     EXPECT_EQ(list->IndexOf(JToken::Create(9)), -1);
 
-    const auto object = std::make_shared<JObject>();
+    const auto object = MakeToken<JObject>();
     list->Add(object);
     EXPECT_EQ(list->IndexOf(object), 3);
-    EXPECT_EQ(list->IndexOf(std::make_shared<JObject>()), -1);  // containers equal only themselves
+    EXPECT_EQ(list->IndexOf(MakeToken<JObject>()), -1);  // containers equal only themselves
 
     int sum = 0;
     for (const JTokenPtr& item : *list) sum += item->OptInt(0);
@@ -164,7 +164,7 @@ TEST(JArray, ListOperations) {
 }
 
 TEST(JToken, NonContainersRejectIndexersAndCount) {
-    const auto text = std::make_shared<JString>("x");
+    const auto text = MakeToken<JString>("x");
     text->SetName("label");
     using E = JInvalidTypeException;
     const std::string suffix = "() on String token! (name=\"label\")";
@@ -190,11 +190,11 @@ TEST(JToken, DottedPathWalksObjectsAndArrays) {
 }
 
 TEST(JToken, ItemProxyReadsAndStores) {
-    auto root = std::make_shared<JObject>();
+    auto root = MakeToken<JObject>();
     JToken& token = *root;
     token["count"] = 5;
     token["name"] = "runner";
-    token["child"] = std::make_shared<JObject>();
+    token["child"] = MakeToken<JObject>();
     token["child"]["flag"] = true;
     token["list"] = std::vector<double>{0.5};
     token["list"][0] = "replaced";
@@ -204,7 +204,7 @@ TEST(JToken, ItemProxyReadsAndStores) {
 }
 
 TEST(JToken, CreateBuildsTokensFromPlainValues) {
-    const auto existing = std::make_shared<JString>("same");
+    const auto existing = MakeToken<JString>("same");
     struct Case {
         JTokenPtr token;
         const char* kind;
@@ -253,7 +253,7 @@ TEST(JToken, EqualityByClassAndValueAndHashesAgree) {
         JTokenPtr b;
         bool equal;
     };
-    const auto object = std::make_shared<JObject>();
+    const auto object = MakeToken<JObject>();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {JToken::Create(1), JToken::Create(1), true},
@@ -266,11 +266,11 @@ TEST(JToken, EqualityByClassAndValueAndHashesAgree) {
         {JToken::Create("a"), JToken::Create("b"), false},
         {JToken::Create(true), JToken::Create(true), true},
         {JToken::Create(true), JToken::Create(1), false},
-        {std::make_shared<JNull>(), std::make_shared<JNull>(), true},
-        {std::make_shared<JNone>("x"), std::make_shared<JNone>("y"), true},
-        {std::make_shared<JNull>(), std::make_shared<JNone>(), false},
-        {std::make_shared<JObject>(), std::make_shared<JObject>(), false},
-        {std::make_shared<JArray>(), std::make_shared<JArray>(), false},
+        {MakeToken<JNull>(), MakeToken<JNull>(), true},
+        {MakeToken<JNone>("x"), MakeToken<JNone>("y"), true},
+        {MakeToken<JNull>(), MakeToken<JNone>(), false},
+        {MakeToken<JObject>(), MakeToken<JObject>(), false},
+        {MakeToken<JArray>(), MakeToken<JArray>(), false},
         {object, object, true},
         {JToken::Create(1), nullptr, false},
         {nullptr, nullptr, true},
@@ -289,8 +289,8 @@ TEST(JToken, EqualityByClassAndValueAndHashesAgree) {
 
     std::unordered_set<JTokenPtr, JTokenHash, JTokenEqual> distinct;
     for (const char* text : {"a", "b", "a"}) distinct.insert(JToken::Create(text));
-    distinct.insert(std::make_shared<JNull>());
-    distinct.insert(std::make_shared<JNull>());
+    distinct.insert(MakeToken<JNull>());
+    distinct.insert(MakeToken<JNull>());
     EXPECT_EQ(distinct.size(), 3u);
 }
 
@@ -306,11 +306,11 @@ TEST(JCollection, EnumeratesMembersAndItemsThroughTheBase) {
 }
 
 TEST(JCollection, VeryDeepTreeBuiltInCodeIsReleasedWithoutRecursing) {
-    auto root = std::make_shared<JArray>();
+    auto root = MakeToken<JArray>();
     JArrayPtr inner = root;
     for (int i = 0; i < 100000; ++i) {
-        auto object = std::make_shared<JObject>();
-        auto array = std::make_shared<JArray>();
+        auto object = MakeToken<JObject>();
+        auto array = MakeToken<JArray>();
         inner->Add(object);
         object->Add("next", array);
         inner = array;

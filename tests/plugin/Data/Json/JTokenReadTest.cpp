@@ -33,9 +33,8 @@ TEST(JTokenReads, MissingMemberIsANoneNamedAfterIt) {
 // Every token kind against every read family: As… raises, Get… is empty, Opt… gives the default,
 // except where the kind supports the read.
 TEST(JTokenReads, UnsupportedReadsRaiseAreEmptyOrGiveTheDefault) {
-    const JTokenPtr tokens[] = {std::make_shared<JNull>(),         std::make_shared<JNone>("n"),
-                                std::make_shared<JObject>(),       std::make_shared<JArray>(),
-                                std::make_shared<JString>("text"), std::make_shared<JBool>(true)};
+    const JTokenPtr tokens[] = {MakeToken<JNull>(),  MakeToken<JNone>("n"),      MakeToken<JObject>(),
+                                MakeToken<JArray>(), MakeToken<JString>("text"), MakeToken<JBool>(true)};
     for (const JTokenPtr& token : tokens) {
         SCOPED_TRACE(JTypeName(token->Type()));
         const std::string suffix =
@@ -91,8 +90,8 @@ TEST(JTokenReads, UnsupportedReadsRaiseAreEmptyOrGiveTheDefault) {
 }
 
 TEST(JTokenReads, ContainerReadsGiveTheContainerItself) {
-    const auto object = std::make_shared<JObject>();
-    const auto array = std::make_shared<JArray>();
+    const auto object = MakeToken<JObject>();
+    const auto array = MakeToken<JArray>();
     EXPECT_EQ(object->AsObject(), object);
     EXPECT_EQ(object->GetObject(), object);
     EXPECT_EQ(object->OptObject(nullptr), object);
@@ -105,7 +104,7 @@ TEST(JTokenReads, ContainerReadsGiveTheContainerItself) {
     EXPECT_EQ(array->GetCollection(), array);
 
     // Fallbacks without a default are new and empty.
-    const auto text = std::make_shared<JString>("x");
+    const auto text = MakeToken<JString>("x");
     const JObjectPtr newObject = text->OptObject();
     ASSERT_TRUE(newObject);
     EXPECT_EQ(newObject->Count(), 0);
@@ -124,15 +123,15 @@ TEST(JTokenReads, NumbersReadAsEveryNumberKind) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {std::make_shared<JInt>(-7), -7, -7, -7, "-7"},
-        {std::make_shared<JLong>(0x100000005LL), 5, 0x100000005LL, 4294967301.0, "4294967301"},
-        {std::make_shared<JLong>(-1), -1, -1, -1, "-1"},
-        {std::make_shared<JLong>(0xFFFFFFFFLL), -1, 0xFFFFFFFFLL, 4294967295.0, "4294967295"},
-        {std::make_shared<JFloat>(2.75f), 2, 2, 2.75, "2.75"},
-        {std::make_shared<JFloat>(-2.75f), -2, -2, -2.75, "-2.75"},
-        {std::make_shared<JDouble>(-1e10), INT32_MIN, -10000000000LL, -1e10, "-10000000000"},
-        {std::make_shared<JDouble>(1e300), INT32_MAX, INT64_MAX, 1e300, "1E+300"},
-        {std::make_shared<JDouble>(nan), 0, 0, nan, "NaN"},
+        {MakeToken<JInt>(-7), -7, -7, -7, "-7"},
+        {MakeToken<JLong>(0x100000005LL), 5, 0x100000005LL, 4294967301.0, "4294967301"},
+        {MakeToken<JLong>(-1), -1, -1, -1, "-1"},
+        {MakeToken<JLong>(0xFFFFFFFFLL), -1, 0xFFFFFFFFLL, 4294967295.0, "4294967295"},
+        {MakeToken<JFloat>(2.75f), 2, 2, 2.75, "2.75"},
+        {MakeToken<JFloat>(-2.75f), -2, -2, -2.75, "-2.75"},
+        {MakeToken<JDouble>(-1e10), INT32_MIN, -10000000000LL, -1e10, "-10000000000"},
+        {MakeToken<JDouble>(1e300), INT32_MAX, INT64_MAX, 1e300, "1E+300"},
+        {MakeToken<JDouble>(nan), 0, 0, nan, "NaN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -156,7 +155,7 @@ TEST(JTokenReads, NumbersReadAsEveryNumberKind) {
 }
 
 TEST(JTokenReads, BoolsReadAsBoolAndGiveTextOnlyThroughOpt) {
-    const auto yes = std::make_shared<JBool>(true);
+    const auto yes = MakeToken<JBool>(true);
     EXPECT_TRUE(yes->AsBool());
     EXPECT_EQ(yes->GetBool(), true);
     EXPECT_TRUE(yes->OptBool(false));
@@ -197,7 +196,7 @@ TEST(JTokenReads, StringsReadTheirTextLeniently) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto token = std::make_shared<JString>(c.text);
+        const auto token = MakeToken<JString>(c.text);
         EXPECT_EQ(token->OptInt(kIntDef), c.optInt);
         EXPECT_EQ(token->OptLong(kLongDef), c.optLong);
         EXPECT_EQ(token->OptDouble(kDoubleDef), c.optDouble);
@@ -230,16 +229,11 @@ TEST(JTokenReads, KindTests) {
         bool value;
     };
     const Case cases[] = {
-        {std::make_shared<JNone>(), JType::None, false, false},
-        {std::make_shared<JNull>(), JType::Null, false, false},
-        {std::make_shared<JBool>(), JType::Bool, true, true},
-        {std::make_shared<JInt>(), JType::Number, true, true},
-        {std::make_shared<JLong>(), JType::Number, true, true},
-        {std::make_shared<JFloat>(), JType::Number, true, true},
-        {std::make_shared<JDouble>(), JType::Number, true, true},
-        {std::make_shared<JString>(), JType::String, true, true},
-        {std::make_shared<JObject>(), JType::Object, true, false},
-        {std::make_shared<JArray>(), JType::Array, true, false},
+        {MakeToken<JNone>(), JType::None, false, false},    {MakeToken<JNull>(), JType::Null, false, false},
+        {MakeToken<JBool>(), JType::Bool, true, true},      {MakeToken<JInt>(), JType::Number, true, true},
+        {MakeToken<JLong>(), JType::Number, true, true},    {MakeToken<JFloat>(), JType::Number, true, true},
+        {MakeToken<JDouble>(), JType::Number, true, true},  {MakeToken<JString>(), JType::String, true, true},
+        {MakeToken<JObject>(), JType::Object, true, false}, {MakeToken<JArray>(), JType::Array, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(JTypeName(c.type));

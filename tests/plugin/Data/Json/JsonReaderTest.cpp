@@ -138,10 +138,10 @@ TEST(JsonReader, NumbersReadToTheSameBitsAsACorrectlyRoundedConversion) {
         std::from_chars(text.data(), text.data() + text.size(), asDouble);
         std::from_chars(text.data(), text.data() + text.size(), asFloat);
         if (ClassOf(item) == "JFloat")
-            EXPECT_EQ(std::bit_cast<uint32_t>(std::static_pointer_cast<JFloat>(item)->Data()),
+            EXPECT_EQ(std::bit_cast<uint32_t>(static_pointer_cast<JFloat>(item)->Data()),
                       std::bit_cast<uint32_t>(asFloat));
         else if (ClassOf(item) == "JDouble")
-            EXPECT_EQ(std::bit_cast<uint64_t>(std::static_pointer_cast<JDouble>(item)->Data()),
+            EXPECT_EQ(std::bit_cast<uint64_t>(static_pointer_cast<JDouble>(item)->Data()),
                       std::bit_cast<uint64_t>(asDouble));
         else
             ADD_FAILURE() << ClassOf(item);
@@ -232,7 +232,7 @@ TEST(JsonReader, NestingBeyondTheLimitIsAParseErrorNotACrash) {
     for (int i = 0; i <= limit; ++i) objects += "{\"a\":";
     EXPECT_EQ(ParseError(objects), "Input doesn't evaluate to proper JSON text");
 
-    const JArrayPtr fallback = std::make_shared<JArray>();
+    const JArrayPtr fallback = MakeToken<JArray>();
     EXPECT_EQ(JArray::OptParse(tooDeep, fallback), fallback);
 }
 
@@ -246,7 +246,7 @@ TEST(JsonReader, ParseEntryPointsByKind) {
     EXPECT_EQ(JObject::OptParse("{")->Count(), 0);
     EXPECT_EQ(JObject::OptParse("")->Count(), 0);
     EXPECT_EQ(JObject::OptParse(object)->GetItem("a")->AsInt(), 1);
-    const JObjectPtr objectDefault = std::make_shared<JObject>();
+    const JObjectPtr objectDefault = MakeToken<JObject>();
     EXPECT_EQ(JObject::OptParse(array, objectDefault), objectDefault);
     EXPECT_EQ(JObject::OptParse("{", nullptr), nullptr);
 
@@ -254,10 +254,10 @@ TEST(JsonReader, ParseEntryPointsByKind) {
     EXPECT_THROW(JArray::Parse("[1,"), JsonException);
     EXPECT_EQ(JArray::OptParse(object)->Count(), 0);
     EXPECT_EQ(JArray::OptParse(array)->Count(), 2);
-    const JArrayPtr arrayDefault = std::make_shared<JArray>();
+    const JArrayPtr arrayDefault = MakeToken<JArray>();
     EXPECT_EQ(JArray::OptParse("[", arrayDefault), arrayDefault);
 
-    const JTokenPtr tokenDefault = std::make_shared<JNull>();
+    const JTokenPtr tokenDefault = MakeToken<JNull>();
     EXPECT_EQ(JToken::OptParse("{\"a\"", tokenDefault), tokenDefault);
     EXPECT_EQ(JToken::OptParse("", tokenDefault), nullptr);  // empty text is no failure
     EXPECT_TRUE(JToken::OptParse(array, tokenDefault)->IsArray());

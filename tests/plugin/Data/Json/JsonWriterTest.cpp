@@ -44,7 +44,7 @@ TEST(JsonWriter, EscapesStringsIntoPureAscii) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(Compact(std::make_shared<JString>(c.text)), c.json);
+        EXPECT_EQ(Compact(MakeToken<JString>(c.text)), c.json);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(JsonWriter, FloatsUseTheGeneralFormWithSevenDigits) {
     };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto token = std::make_shared<JFloat>(static_cast<float>(c.value));
+        const auto token = MakeToken<JFloat>(static_cast<float>(c.value));
         EXPECT_EQ(token->ToString(), c.text);
         EXPECT_EQ(Compact(token), c.json);
     }
@@ -117,7 +117,7 @@ TEST(JsonWriter, DoublesUseTheGeneralFormWithFifteenDigits) {
     };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto token = std::make_shared<JDouble>(c.value);
+        const auto token = MakeToken<JDouble>(c.value);
         EXPECT_EQ(token->ToString(), c.text);
         EXPECT_EQ(Compact(token), c.json);
     }
@@ -160,10 +160,10 @@ TEST(JsonWriter, CompactTextHasNoBlanks) {
     object.Add("score", int64_t{12345678901});
     object.Add("speed", 12.5f);
     object.Add("nothing", nullptr);
-    auto list = std::make_shared<JArray>();
+    auto list = MakeToken<JArray>();
     list->Add(1);
-    list->Add(std::make_shared<JObject>());
-    list->Add(std::make_shared<JArray>());
+    list->Add(MakeToken<JObject>());
+    list->Add(MakeToken<JArray>());
     object.Add("list", list);
     EXPECT_EQ(object.ToString(),
               R"({"name":"runner","alive":true,"score":12345678901,"speed":12.5,"nothing":null,"list":[1,{},[]]})");
@@ -193,32 +193,32 @@ TEST(JsonWriter, IndentedTextUsesTabsAndAlignsNamesWithinEachObject) {
 TEST(JsonWriter, ValueTokensGiveTheirOwnText) {
     EXPECT_EQ(JBool(true).ToString(), "True");
     EXPECT_EQ(JBool(false).ToString(), "False");
-    EXPECT_EQ(Compact(std::make_shared<JBool>(true)), "true");
+    EXPECT_EQ(Compact(MakeToken<JBool>(true)), "true");
     EXPECT_EQ(JString("say \"hi\"\n").ToString(), "say \"hi\"\n");
     EXPECT_EQ(JString("say").ToFormatString(), "\"say\"");
     EXPECT_EQ(JInt(-5).ToString(), "-5");
     EXPECT_EQ(JLong(INT64_MIN).ToString(), "-9223372036854775808");
     EXPECT_EQ(JNull().ToString(), "null");
     EXPECT_EQ(JNone("x").ToString(), "null");
-    EXPECT_EQ(Compact(std::make_shared<JNone>("x")), "null");
+    EXPECT_EQ(Compact(MakeToken<JNone>("x")), "null");
 }
 
 TEST(JsonWriter, TreeThatHoldsItselfRaisesInsteadOfOverflowingTheStack) {
-    auto object = std::make_shared<JObject>();
+    auto object = MakeToken<JObject>();
     object->Add("self", object);
     EXPECT_THROW(object->ToString(), JsonException);
     EXPECT_THROW(object->ToFormatString(), JsonException);
     object->Remove("self");  // break the cycle so that the object is released
 
-    auto array = std::make_shared<JArray>();
+    auto array = MakeToken<JArray>();
     JArrayPtr inner = array;
     for (int i = 1; i < JToken::MaxDepth; ++i) {
-        auto next = std::make_shared<JArray>();
+        auto next = MakeToken<JArray>();
         inner->Add(next);
         inner = next;
     }
     EXPECT_EQ(array->ToString().size(), 2u * JToken::MaxDepth);
-    inner->Add(std::make_shared<JArray>());
+    inner->Add(MakeToken<JArray>());
     EXPECT_THROW(array->ToString(), JsonException);
 }
 
