@@ -9,10 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioRenderer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioStream.h"
 #include "platform/scene/Engine.h"
 
 using namespace platform;
@@ -90,6 +92,36 @@ void BM_RenderFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * 800);
 }
 BENCHMARK(BM_RenderFrame)->Arg(1)->Arg(8)->Arg(32);
+
+// The game's music streamed: the device thread's mix of one frame's worth and the worker's
+// decoding of it (waited for, so the time is both), with the device thread's own allocations.
+void BM_RenderStreamedMusic(benchmark::State& state) {
+    Engine engine;
+    auto d = std::make_unique<PullDevice>();
+    PullDevice* device = d.get();
+    auto& mixer = engine.system<AudioMixer>();
+    mixer.setDevice(std::move(d));
+    auto clip = AudioClip::load(Resources::assetsRoot() / "sounds" / "music_game.ogg");
+    if (!clip || !clip->streamed()) {
+        state.SkipWithError("no streamed music");
+        return;
+    }
+    auto* s = engine.createNode("Music")->addComponent<AudioSource>(clip);
+    s->setLoop(true);
+    s->play();
+    engine.runFrame(1.0 / 60);
+    std::vector<float> out(800 * 2);
+    const long long before = bench::threadAllocations;
+    for (auto _ : state) {
+        mixer.streamer()->waitFilled();
+        device->pull(out.data(), 800);
+        benchmark::ClobberMemory();
+    }
+    state.counters["device allocs/frame"] = benchmark::Counter(static_cast<double>(bench::threadAllocations - before) /
+                                                               static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations() * 800);
+}
+BENCHMARK(BM_RenderStreamedMusic)->UseRealTime();
 
 }  // namespace
 

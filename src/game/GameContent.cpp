@@ -36,7 +36,7 @@ struct ContentCache final : platform::EngineSystem {
         }
         for (auto it = sounds.begin(); it != sounds.end();) {
             if (it->second && it->second.use_count() == 1) {
-                r.bytes += it->second->samples().size() * sizeof(float);
+                r.bytes += it->second->bytes();
                 ++sounds_;
                 it = sounds.erase(it);
             } else {

@@ -146,7 +146,7 @@ TEST(SoundFilesTest, EveryClipIsAudibleUnclippedAndLoopsJoinWithoutAClick) {
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         ++clips;
-        auto clip = platform::AudioClip::load(entry.path());
+        auto clip = platform::AudioClip::load(entry.path(), platform::AudioKeep::Decoded);
         ASSERT_TRUE(clip);
         ASSERT_FALSE(clip->empty());
         const auto& s = clip->samples();
@@ -167,6 +167,10 @@ TEST(SoundFilesTest, EveryClipIsAudibleUnclippedAndLoopsJoinWithoutAClick) {
             // Over a minute, so the loop is not heard as one, and really stereo.
             EXPECT_GE(clip->length(), 60.0f);
             ASSERT_EQ(ch, 2);
+            auto played = platform::AudioClip::load(entry.path());
+            ASSERT_TRUE(played);
+            EXPECT_TRUE(played->streamed()) << "the game plays its music from the encoded file";
+            EXPECT_EQ(played->frames(), clip->frames());
             double side = 0;
             for (size_t i = 0; i + 1 < s.size(); i += 2) side += double(s[i] - s[i + 1]) * (s[i] - s[i + 1]);
             EXPECT_GT(std::sqrt(side / (s.size() / 2)), 0.1 * rms) << "left and right (nearly) the same";

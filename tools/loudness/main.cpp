@@ -58,7 +58,7 @@ int measure(const Options& o, const std::string& file) {
             return 1;
         }
     } else {
-        std::shared_ptr<platform::AudioClip> clip = platform::AudioClip::load(file);
+        std::shared_ptr<platform::AudioClip> clip = platform::AudioClip::load(file, platform::AudioKeep::Decoded);
         if (!clip) return 1;  // the reason is in the log
         samples = clip->samples();
         rate = clip->sampleRate();

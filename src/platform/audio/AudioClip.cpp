@@ -34,10 +34,23 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
     samples_ = std::move(samples);
 }
 
-std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& file) {
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, size_t frames, std::vector<unsigned char> encoded)
+    : name_(std::move(name)) {
+    if ((channels != 1 && channels != 2) || sampleRate <= 0 || encoded.empty()) {
+        Log::error("AudioClip: [" + name_ + "] unsupported format: " + std::to_string(channels) + " channels at " +
+                   std::to_string(sampleRate) + " Hz");
+        return;
+    }
+    sampleRate_ = sampleRate;
+    channels_ = channels;
+    frames_ = frames;
+    encoded_ = std::move(encoded);
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& file, AudioKeep keep) {
     std::string ext = lowerExtension(file);
     if (ext == ".wav") return loadWav(file);
-    if (ext == ".ogg") return loadOgg(file);
+    if (ext == ".ogg") return loadOgg(file, keep);
     Log::error("AudioClip: [" + file.string() + "] unknown audio file type \"" + ext + "\"");
     return nullptr;
 }

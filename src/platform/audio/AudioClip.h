@@ -1,10 +1,15 @@
 #pragma once
-// Decoded sound: interleaved float samples in [-1, 1], mono or stereo, at the clip's own sample
-// rate (the mixer converts). Clips are immutable once made and shared between sources.
+// Sound: interleaved float samples in [-1, 1], mono or stereo, at the clip's own sample rate (the
+// mixer converts). Clips are immutable once made and shared between sources.
+//
+// A long Ogg clip (music) is kept as its encoded bytes instead, a tenth of the size or less, and
+// decoded a block at a time while it plays (streamed(); see AudioStream.h): its samples() are
+// empty.
 //
 // Loading never throws: a missing, malformed or unsupported file logs
 // "AudioClip: [file] what failed" and gives null.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,16 +17,24 @@
 
 namespace platform {
 
+// What loading keeps of an Ogg file: Auto streams clips longer than AudioClip::kStreamSeconds.
+enum class AudioKeep : uint8_t { Auto, Decoded, Encoded };
+
 class AudioClip {
 public:
+    static constexpr float kStreamSeconds = 10.0f;
+
     // `samples` holds frames × channels values, channel-interleaved. Channels must be 1 or 2 and
     // the rate positive; otherwise the clip is empty (and says so in the log).
     AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
+    // A streamed clip: `frames` frames of Ogg Vorbis in `encoded`.
+    AudioClip(std::string name, int sampleRate, int channels, size_t frames, std::vector<unsigned char> encoded);
 
-    // By extension: ".wav" (PCM 16-bit or float 32-bit), ".ogg" (Vorbis).
-    static std::shared_ptr<AudioClip> load(const std::filesystem::path& file);
+    // By extension: ".wav" (PCM 16-bit or float 32-bit), ".ogg" (Vorbis). Tools that read the
+    // samples ask for them Decoded.
+    static std::shared_ptr<AudioClip> load(const std::filesystem::path& file, AudioKeep keep = AudioKeep::Auto);
     static std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& file);
-    static std::shared_ptr<AudioClip> loadOgg(const std::filesystem::path& file);
+    static std::shared_ptr<AudioClip> loadOgg(const std::filesystem::path& file, AudioKeep keep = AudioKeep::Auto);
     // WAV bytes already in memory; `label` names them in messages, `name` (default: the label)
     // becomes the clip's name.
     static std::shared_ptr<AudioClip> decodeWav(const std::vector<unsigned char>& bytes, const std::string& label,
@@ -40,6 +53,10 @@ public:
     float length() const { return sampleRate_ > 0 ? static_cast<float>(frames_) / sampleRate_ : 0.0f; }
     bool empty() const { return frames_ == 0; }
     const std::vector<float>& samples() const { return samples_; }
+    bool streamed() const { return !encoded_.empty(); }
+    const std::vector<unsigned char>& encoded() const { return encoded_; }
+    // What the clip holds in memory.
+    size_t bytes() const { return samples_.size() * sizeof(float) + encoded_.size(); }
 
 private:
     std::string name_;
@@ -47,6 +64,7 @@ private:
     int channels_ = 0;
     size_t frames_ = 0;
     std::vector<float> samples_;
+    std::vector<unsigned char> encoded_;
 };
 
 }  // namespace platform

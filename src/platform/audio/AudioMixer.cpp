@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioStream.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Engine.h"
@@ -26,6 +27,7 @@ AudioMixer::AudioMixer(Engine& engine)
 
 AudioMixer::~AudioMixer() {
     if (device_) device_->close();
+    streamer_.reset();  // after the device: no voice reads a stream any more
     // Sources outliving the mixer (they should not: nodes go before systems) must not call back.
     for (AudioSource* s : sources_) s->mixer_ = nullptr;
 }
@@ -89,6 +91,7 @@ void AudioMixer::remove(AudioSource* source) {
         stop.kind = AudioCommand::Kind::Stop;
         stop.voice = static_cast<uint16_t>(source->voice_);
         if (audible_) renderer_->send(stop);
+        letGoOfStream(source->voice_);
         giveBack(source->voice_);
         source->voice_ = -1;
     }
@@ -127,6 +130,8 @@ void AudioMixer::updateActivity() {
 void AudioMixer::dropVoices() {
     for (AudioSource* s : sources_) s->voice_ = -1;
     for (auto& clip : voiceClips_) clip.reset();
+    voiceStreams_.fill(nullptr);
+    if (streamer_) streamer_->releaseAll();
     retired_.clear();
     for (size_t i = 0; i < freeVoices_.size(); ++i) freeVoices_[i] = static_cast<uint16_t>(i);
     freeHead_ = 0;
@@ -145,6 +150,12 @@ int AudioMixer::takeVoice() {
 void AudioMixer::giveBack(int voice) {
     freeVoices_[(freeHead_ + freeCount_) % freeVoices_.size()] = static_cast<uint16_t>(voice);
     ++freeCount_;
+}
+
+void AudioMixer::letGoOfStream(int voice) {
+    AudioStream*& held = voiceStreams_[static_cast<size_t>(voice)];
+    if (held) streamer_->release(held);
+    held = nullptr;
 }
 
 void AudioMixer::releaseRetired() {
@@ -169,16 +180,35 @@ bool AudioMixer::start(AudioSource& s, double step, float gain, float pan) {
         }
         return false;
     }
+    AudioStream* stream = nullptr;
+    if (s.clip_->streamed()) {
+        if (!streamer_) streamer_ = std::make_unique<AudioStreamer>();
+        stream = streamer_->open(s.clip_, static_cast<uint64_t>(s.position_));
+        if (!stream) {
+            if (!warnedStreams_) {
+                Log::warning("AudioMixer: more than " + std::to_string(AudioStreamer::kMaxStreams) +
+                             " streamed clips at once; the newest are not heard");
+                warnedStreams_ = true;
+            }
+            if (fresh) {
+                freeHead_ = (freeHead_ + freeVoices_.size() - 1) % freeVoices_.size();
+                ++freeCount_;
+            }
+            return false;
+        }
+    }
     AudioCommand c;
     c.kind = AudioCommand::Kind::Start;
     c.voice = static_cast<uint16_t>(voice);
     c.clip = s.clip_.get();
+    c.stream = stream;
     c.position = s.position_;
     c.step = step;
     c.gain = gain;
     c.pan = pan;
     c.loop = s.loop_;
     if (!renderer_->send(c)) {
+        if (stream) streamer_->release(stream, 2);
         if (fresh) {
             // Back at the head, so the voice order does not change.
             freeHead_ = (freeHead_ + freeVoices_.size() - 1) % freeVoices_.size();
@@ -192,6 +222,8 @@ bool AudioMixer::start(AudioSource& s, double step, float gain, float pan) {
         if (held) retired_.push_back({renderer_->sent(), std::move(held)});
         held = s.clip_;
     }
+    letGoOfStream(voice);
+    voiceStreams_[static_cast<size_t>(voice)] = stream;
     s.voice_ = voice;
     s.sentStep_ = step;
     s.sentGain_ = gain;
@@ -239,6 +271,7 @@ void AudioMixer::publish() {
                 freed = renderer_->send(stop);
             }
             if (freed) {
+                letGoOfStream(s->voice_);
                 giveBack(s->voice_);
                 s->voice_ = -1;
             }
@@ -290,6 +323,7 @@ void AudioMixer::endOfFrame(float /*dt*/) {
         releaseRetired();
         publish();
     }
+    if (streamer_) streamer_->report();
     const size_t frames = clock_.advance(seconds);
     if (!paused_ && !suspended_) advance(frames);
     device_->frameEnd(seconds);

@@ -18,6 +18,11 @@
 // over a fraction of a second; everything holds in place while the application is in the
 // background, and goes on from there when it returns.
 //
+// A streamed clip (long music) plays from an AudioStream opened for its voice at each start, which
+// the mixer's AudioStreamer decodes ahead on a thread of its own (made with the first such
+// start; with the null device there is none). The mixer writes what the streams report to the
+// log at the end of each frame.
+//
 // Nothing is allocated per frame. Without a device of its own the mixer runs a 48 kHz null
 // device.
 #include <array>
@@ -34,6 +39,8 @@ namespace platform {
 
 class AudioClip;
 class AudioSource;
+class AudioStream;
+class AudioStreamer;
 class Engine;
 class Node;
 
@@ -82,6 +89,9 @@ public:
     // After everything else of the frame has had its say about the sources.
     int order() const override { return 1000; }
 
+    // Null until a streamed clip first plays.
+    AudioStreamer* streamer() { return streamer_.get(); }
+
     size_t sourceCount() const { return sources_.size(); }
     size_t voicesInUse() const { return AudioRenderer::kMaxVoices - freeCount_; }
 
@@ -101,6 +111,8 @@ private:
     bool start(AudioSource& s, double step, float gain, float pan);
     int takeVoice();
     void giveBack(int voice);
+    // The voice's stream: the mixer will not name it again.
+    void letGoOfStream(int voice);
     void releaseRetired();
     void advance(size_t frames);
     double stepOf(const AudioSource& s) const;
@@ -111,6 +123,8 @@ private:
     FrameClock clock_;
     std::vector<AudioSource*> sources_;
     std::array<std::shared_ptr<const AudioClip>, AudioRenderer::kMaxVoices> voiceClips_;
+    std::array<AudioStream*, AudioRenderer::kMaxVoices> voiceStreams_{};
+    std::unique_ptr<AudioStreamer> streamer_;
     std::vector<Retired> retired_;
     std::array<uint16_t, AudioRenderer::kMaxVoices> freeVoices_{};
     size_t freeHead_ = 0;
@@ -126,6 +140,7 @@ private:
     bool masterSent_ = false;
     bool audible_ = false;
     bool warnedVoices_ = false;
+    bool warnedStreams_ = false;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioStream.h"
 
 namespace platform {
 
@@ -45,6 +46,12 @@ size_t AudioRenderer::activeVoices() const {
     return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip; }));
 }
 
+void AudioRenderer::drop(Voice& v) {
+    if (v.stream) v.stream->release();
+    v.stream = nullptr;
+    v.clip = nullptr;
+}
+
 void AudioRenderer::apply(const AudioCommand& c) {
     if (c.kind == AudioCommand::Kind::Master) {
         volume_ = c.gain;
@@ -52,12 +59,21 @@ void AudioRenderer::apply(const AudioCommand& c) {
         masterTarget_ = paused_ ? 0.0f : volume_;
         return;
     }
-    if (c.voice >= kMaxVoices) return;
+    if (c.voice >= kMaxVoices) {
+        if (c.stream) c.stream->release();
+        return;
+    }
     Voice& v = voices_[c.voice];
     switch (c.kind) {
         case AudioCommand::Kind::Start:
-            v.clip = c.clip && !c.clip->empty() ? c.clip : nullptr;
+            drop(v);
+            v.stream = c.stream;
+            // A streamed clip plays only from its stream.
+            if (c.clip && !c.clip->empty() && (!c.clip->streamed() || c.stream)) v.clip = c.clip;
+            if (!v.clip) drop(v);
             v.position = c.position;
+            v.clipFrame = static_cast<size_t>(c.position);
+            v.streamFrame = 0;
             v.step = c.step;
             v.gain = v.target = c.gain;
             if (v.clip) panGains(c.pan, v.clip->channels() == 2, v.leftTarget, v.rightTarget);
@@ -65,6 +81,7 @@ void AudioRenderer::apply(const AudioCommand& c) {
             v.right = v.rightTarget;
             v.loop = c.loop;
             v.stopping = false;
+            v.started = false;
             break;
         case AudioCommand::Kind::Update:
             if (!v.clip || v.stopping) break;
@@ -81,23 +98,72 @@ void AudioRenderer::apply(const AudioCommand& c) {
     }
 }
 
+namespace {
+
+// A decoded clip's frames.
+struct ClipFrames {
+    const float* data;
+    size_t n;
+    size_t channels;
+    // Frame i0, and i1 (null past the end of a one-shot, i1 == n). Always there.
+    bool get(size_t i0, size_t i1, const float*& a, const float*& b) const {
+        a = data + i0 * channels;
+        b = i1 < n ? data + i1 * channels : nullptr;
+        return true;
+    }
+    void skipTo(size_t) {}
+    void done() {}
+};
+
+// A streamed clip's frames, from its ring: the stream frame follows the clip frame, on across
+// the clip's end (the stream goes round as a looping voice does).
+struct StreamFrames {
+    AudioStream& stream;
+    size_t n;
+    uint64_t& streamFrame;  // the voice's, of clip frame `clipFrame`
+    size_t& clipFrame;
+    uint64_t decoded = stream.decoded();
+
+    void skipTo(size_t i0) {
+        if (i0 == clipFrame) return;
+        streamFrame += i0 > clipFrame ? i0 - clipFrame : i0 + n - clipFrame;
+        clipFrame = i0;
+    }
+    // False while the frames are not decoded yet.
+    bool get(size_t i0, size_t i1, const float*& a, const float*& b) {
+        skipTo(i0);
+        const uint64_t need = streamFrame + (i1 < n ? 1 : 0);
+        if (need >= decoded) {
+            decoded = stream.decoded();
+            if (need >= decoded) return false;
+        }
+        a = stream.frame(streamFrame);
+        b = i1 < n ? stream.frame(streamFrame + 1) : nullptr;
+        return true;
+    }
+    void done() { stream.consumed(streamFrame); }
+};
+
+}  // namespace
+
 // Adds the voice into `out`, moving it on by `step` clip frames per output frame, with linear
 // interpolation between neighbouring clip frames; past the end of a one-shot clip the next frame
-// counts as silence.
-void AudioRenderer::mix(Voice& v, float* out, size_t frames) {
+// counts as silence. A stream that has not decoded the frames yet holds the voice where it is
+// (silent for the rest of this call); one that cannot decode them any more ends it.
+template <class Frames>
+void AudioRenderer::mix(Voice& v, float* out, size_t frames, Frames& from) {
     const AudioClip& clip = *v.clip;
     const size_t n = clip.frames();
     // Positions are summed step by step; a clip that ends exactly on a frame boundary must not
     // linger one more frame for a rounding error.
     const double end = static_cast<double>(n) - 1e-6;
-    const float* data = clip.samples().data();
     const bool stereo = clip.channels() == 2;
     auto finished = [&] {
         if (v.loop) {
             v.position = std::fmod(v.position, static_cast<double>(n));
             return false;
         }
-        v.clip = nullptr;
+        drop(v);
         return true;
     };
 
@@ -105,12 +171,14 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames) {
         v.left = v.leftTarget;
         v.right = v.rightTarget;
         if (v.stopping) {
-            v.clip = nullptr;
+            drop(v);
             return;
         }
         // Muted: only the position moves, as it would while heard.
         v.position += v.step * static_cast<double>(frames);
-        if (v.position >= end) finished();
+        if (v.position >= end && finished()) return;
+        from.skipTo(static_cast<size_t>(v.position));
+        from.done();
         return;
     }
 
@@ -121,6 +189,12 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames) {
     const float target = v.target;
     float left = v.left, right = v.right;
     const float leftTarget = v.leftTarget, rightTarget = v.rightTarget;
+    auto keep = [&] {
+        v.position = position;
+        v.gain = gain;
+        v.left = left;
+        v.right = right;
+    };
     for (size_t i = 0; i < frames; ++i) {
         if (position >= end) {
             v.position = position;
@@ -128,36 +202,41 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames) {
             if (finished()) return;
             position = v.position;
         }
+        const size_t i0 = static_cast<size_t>(position);
+        const size_t i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : n);
+        const float *a, *b;
+        if (!from.get(i0, i1, a, b)) {
+            keep();
+            from.done();
+            if (v.stream && v.stream->failed()) drop(v);
+            return;
+        }
         if (left != leftTarget) left = approach(left, leftTarget);
         if (right != rightTarget) right = approach(right, rightTarget);
         if (gain != target) {
             gain = approach(gain, target);
             if (gain == 0.0f && v.stopping) {
-                v.clip = nullptr;
+                drop(v);
                 return;
             }
         }
-        const size_t i0 = static_cast<size_t>(position);
         const float f = static_cast<float>(position - static_cast<double>(i0));
-        const size_t i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : n);
         float l, r;
         if (stereo) {
-            const float l0 = data[2 * i0], r0 = data[2 * i0 + 1];
-            const float l1 = i1 < n ? data[2 * i1] : 0.0f, r1 = i1 < n ? data[2 * i1 + 1] : 0.0f;
+            const float l0 = a[0], r0 = a[1];
+            const float l1 = b ? b[0] : 0.0f, r1 = b ? b[1] : 0.0f;
             l = l0 + (l1 - l0) * f;
             r = r0 + (r1 - r0) * f;
         } else {
-            const float a = data[i0], b = i1 < n ? data[i1] : 0.0f;
-            l = r = a + (b - a) * f;
+            const float x0 = a[0], x1 = b ? b[0] : 0.0f;
+            l = r = x0 + (x1 - x0) * f;
         }
         out[2 * i] += l * gain * left;
         out[2 * i + 1] += r * gain * right;
         position += step;
     }
-    v.position = position;
-    v.gain = gain;
-    v.left = left;
-    v.right = right;
+    keep();
+    from.done();
     if (v.position >= end) finished();
 }
 
@@ -167,8 +246,21 @@ void AudioRenderer::render(float* out, size_t frames) {
     std::fill(out, out + frames * 2, 0.0f);
     // Paused and faded out: everything holds where it is.
     if (paused_ && master_ == 0.0f) return;
-    for (Voice& v : voices_)
-        if (v.clip) mix(v, out, frames);
+    for (Voice& v : voices_) {
+        if (!v.clip) continue;
+        if (v.stream) {
+            if (!v.started) {
+                // Held, untouched, until the worker is well ahead.
+                if (v.stream->decoded() < AudioStream::kStartFrames && !v.stream->failed()) continue;
+                v.started = true;
+            }
+            StreamFrames from{*v.stream, v.clip->frames(), v.streamFrame, v.clipFrame};
+            mix(v, out, frames, from);
+        } else {
+            ClipFrames from{v.clip->samples().data(), v.clip->frames(), static_cast<size_t>(v.clip->channels())};
+            mix(v, out, frames, from);
+        }
+    }
     for (size_t i = 0; i < frames; ++i) {
         if (master_ != masterTarget_) master_ = approach(master_, masterTarget_);
         out[2 * i] *= master_;

@@ -10,6 +10,10 @@
 // stalled main thread only means the voices keep doing what they were last told: a loop goes on
 // looping, a one-shot plays to its end.
 //
+// A streamed clip's voice reads its frames from the AudioStream named in its Start command (see
+// AudioStream.h) instead of the clip's samples, with the same arithmetic; it lets go of the
+// stream when it ends, stops or is started again.
+//
 // Gain changes (volume, pan, mute, stop, pause) ramp over kRampFrames so they do not click.
 // Pan: a mono clip at constant power, sqrt(2)·(cos, sin) of (pan + 1)·π/4, so the centre is
 // full level on both sides as before and the summed power is the same at every pan; a stereo
@@ -24,10 +28,11 @@
 namespace platform {
 
 class AudioClip;
+class AudioStream;
 
 struct AudioCommand {
     enum class Kind : uint8_t {
-        Start,   // voice plays `clip` from `position`, at `step`, `gain`, `pan`, `loop`
+        Start,   // voice plays `clip` (a streamed one from `stream`) from `position`, at `step`, `gain`, `pan`, `loop`
         Update,  // voice's step, gain, pan and loop change; it keeps its position
         Stop,    // voice fades out and is free
         Master,  // `gain` is the master volume; `loop` means paused
@@ -40,6 +45,7 @@ struct AudioCommand {
     double step = 0;      // clip frames per output frame
     double position = 0;  // clip frames
     const AudioClip* clip = nullptr;
+    AudioStream* stream = nullptr;  // opened at the clip frame under `position`
 };
 
 class AudioRenderer {
@@ -75,6 +81,9 @@ public:
 private:
     struct Voice {
         const AudioClip* clip = nullptr;  // null: free
+        AudioStream* stream = nullptr;    // a streamed clip's frames
+        uint64_t streamFrame = 0;         // the stream frame of clip frame `clipFrame`
+        size_t clipFrame = 0;
         double position = 0;
         double step = 0;
         float gain = 0;                         // now
@@ -83,9 +92,12 @@ private:
         float leftTarget = 1, rightTarget = 1;  // ramping to
         bool loop = false;
         bool stopping = false;
+        bool started = false;  // a stream's voice has had its first frames
     };
     void apply(const AudioCommand& c);
-    void mix(Voice& v, float* out, size_t frames);
+    template <class Frames>
+    void mix(Voice& v, float* out, size_t frames, Frames& from);
+    static void drop(Voice& v);
 
     AudioQueue<AudioCommand> queue_;
     std::array<Voice, kMaxVoices> voices_{};
