@@ -7,8 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/OrientedBox.h"
-#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -120,6 +119,7 @@ void ElementsGenerator::populate(float fStart, bool bStartPatch) {
         // Footprints that end before this piece begins cannot meet anything placed on it.
         const float start = getPosition(0.0f, bStartPatch).x;
         std::erase_if(occupied_, [&](const Footprint& f) { return f.maxX < start - 1.0f; });
+        mapGround(bStartPatch);
     }
     // Every group moves the location on (by 0.03 at least with the usual increments); the floor
     // keeps population finite even with the increment or the gap tuned to 0 or below.
@@ -176,9 +176,32 @@ RaycastHit ElementsGenerator::getHitInfo(const Vector3& v3Position) {
     RaycastHit hit;
     if (bCounting_) return hit;
     // A miss leaves the record all zeros, so the element sits at height 0.
-    platform::Physics::lineCast(v3Position + Vector3(0, 100, 0), v3Position + Vector3(0, -100, 0), hit,
-                                RunLayers::kGroundMask);
+    castDown(v3Position + Vector3(0, 100, 0), v3Position + Vector3(0, -100, 0), hit);
     return hit;
+}
+
+void ElementsGenerator::mapGround(bool bStartPatch) {
+    // The piece's ground stands still while it is populated: every cast of the population (the
+    // elements' ground and the look for gaps) asks a map of it instead of the whole world.
+    groundMap_.clear();
+    if (!hCheckPointsMain) return;
+    const std::vector<Vector3>& points =
+        bStartPatch ? hCheckPointsMain->CPPositions : hCheckPointsMain->NextCPPositions;
+    if (points.empty()) return;
+    float lo = points.front().x, hi = lo;
+    for (const Vector3& p : points) {
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    // Late groups lie a little past the curve's end, and the look for gaps reaches further.
+    constexpr float kPad = 20.0f;
+    groundMap_.build(node()->engine()->system<platform::PhysicsWorld>(), RunLayers::kGroundMask,
+                     lo - kGapClearBehind - kPad, hi + 0.15f * (hi - lo) + kGapClearAhead + kPad);
+}
+
+bool ElementsGenerator::castDown(const Vector3& from, const Vector3& to, RaycastHit& hit) {
+    if (groundMap_.current()) return groundMap_.lineCast(from, to, hit);
+    return node()->engine()->system<platform::PhysicsWorld>().lineCast(from, to, hit, RunLayers::kGroundMask);
 }
 
 void ElementsGenerator::placeOn(int k, float fLocation, bool bStartPatch, float fLaneOffset) {
@@ -240,24 +263,20 @@ float ElementsGenerator::generateElements(int elementNumber, float fLocation, bo
 }
 
 bool ElementsGenerator::nearGap(const Vector3& at) {
-    // A ground slab is several probes long: a probe first asks the slab found under the one
-    // before, and only where that slab does not reach it the whole ground (same answer, a
-    // fraction of the work: these probes were most of a piece's population).
-    // Well inside that slab's sides, or well beyond them, a probe needs no cast at that slab
-    // (nothing moves during the look, so the slab's box stays as the world holds it).
-    const platform::BoxCollider* under = nullptr;
-    platform::VerticalProbe underProbe;
+    // The ground is probed every kGapProbeStep along the obstacle's line. A probe well inside a
+    // slab of the ground surely meets it, and the map says where that is over the whole stretch
+    // at once: only the probes it is not sure of (near a slab's end, or over a gap) are cast.
+    const float first = at.x - kGapClearBehind, last = at.x + kGapClearAhead;
+    groundMap_.sureHits(at.z, 100.0f, -100.0f, first, last, sureGround_);
+    if (!sureGround_.empty() && sureGround_.front().from <= first && sureGround_.front().to >= last) return false;
+    size_t s = 0;
     for (float d = -kGapClearBehind; d <= kGapClearAhead; d += kGapProbeStep) {
+        const float x = at.x + d;
+        while (s < sureGround_.size() && sureGround_[s].to < x) ++s;
+        if (s < sureGround_.size() && sureGround_[s].from <= x) continue;
         RaycastHit hit;
-        const Vector3 p(at.x + d, 0.0f, at.z);
-        const Vector3 from = p + Vector3(0, 100, 0), to = p + Vector3(0, -100, 0);
-        if (under && (underProbe.surelyEnters(from.x, from.z) ||
-                      (!underProbe.surelyMisses(from.x, from.z) && under->lineCast(from, to, hit))))
-            continue;
-        if (!platform::Physics::lineCast(from, to, hit, RunLayers::kGroundMask)) return true;
-        under = hit.collider;
-        const platform::OrientedBox* box = under->castBox();
-        underProbe = box ? platform::VerticalProbe(*box, from.y, to.y) : platform::VerticalProbe();
+        const Vector3 p(x, 0.0f, at.z);
+        if (!castDown(p + Vector3(0, 100, 0), p + Vector3(0, -100, 0), hit)) return true;
     }
     return false;
 }

@@ -35,6 +35,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/physics/VerticalCastMap.h"
 #include "platform/scene/Script.h"
 #include "run/RunTypes.h"
 
@@ -152,6 +153,9 @@ private:
     };
     Footprint footprintOf(const Element& e, const platform::Vector3& at, float yawDegrees) const;
     bool nearGap(const platform::Vector3& at);
+    // The ground casts of a population go through a map of the piece's ground (same answers).
+    void mapGround(bool bStartPatch);
+    bool castDown(const platform::Vector3& from, const platform::Vector3& to, platform::RaycastHit& hit);
 
     platform::Random* random_ = &platform::Random::global();
     // "Player" and its scripts, handed to the pooled items.
@@ -161,6 +165,8 @@ private:
     PowerupsMainController* playerPowerups_ = nullptr;
     ControllerScript* playerController_ = nullptr;
     std::vector<Footprint> occupied_;
+    platform::VerticalCastMap groundMap_;
+    std::vector<platform::VerticalCastMap::Span> sureGround_;
     // Dry run: placements are counted, not made.
     bool bCounting_ = false;
     std::vector<int> counted_;

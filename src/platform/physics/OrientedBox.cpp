@@ -179,4 +179,30 @@ bool VerticalProbe::surelyMisses(float x, float z) const {
            std::fabs(ox * wx_ + oz * wz_) - slantW_ >= halfW_ + margin;
 }
 
+bool VerticalProbe::sureSpan(float z, float fromX, float toX, double& lo, double& hi) const {
+    if (!usable_ || !std::isfinite(z) || !std::isfinite(fromX) || !std::isfinite(toX)) return false;
+    // The margin surelyEnters takes at the farthest point of the stretch (it only grows with the
+    // distance), and a hair more for the rounding of the ends worked out here.
+    const double scale = std::max(scale_, double(std::max(std::max(std::fabs(fromX), std::fabs(toX)), std::fabs(z))));
+    const double margin = probeMargin(scale) + 1e-9 * scale;
+    const double oz = double(z) - cz_;
+    lo = double(fromX) - cx_;
+    hi = double(toX) - cx_;
+    // Keeps the ox with |ox * a + oz * b| <= half - margin.
+    auto keep = [&](double a, double b, double half) {
+        const double room = half - margin, c = oz * b;
+        if (!(room >= 0)) return false;
+        if (a == 0) return std::fabs(c) <= room;
+        double l = (-room - c) / a, h = (room - c) / a;
+        if (l > h) std::swap(l, h);
+        lo = std::max(lo, l);
+        hi = std::min(hi, h);
+        return lo <= hi;
+    };
+    if (!keep(ux_, uz_, halfU_) || !keep(wx_, wz_, halfW_)) return false;
+    lo += cx_;
+    hi += cx_;
+    return lo <= hi;
+}
+
 }  // namespace platform

@@ -56,6 +56,9 @@ public:
     VerticalProbe(const OrientedBox& box, float top, float bottom);
     bool surelyEnters(float x, float z) const;
     bool surelyMisses(float x, float z) const;
+    // Along the line of `z`, the x in [fromX, toX] where surelyEnters holds, as [lo, hi] (a little
+    // short of it at either end, never beyond); false where there is none.
+    bool sureSpan(float z, float fromX, float toX, double& lo, double& hi) const;
 
 private:
     bool usable_ = false;

@@ -106,6 +106,7 @@ uint32_t PhysicsWorld::add(BoxCollider* collider) {
 
 void PhysicsWorld::remove(uint32_t id) {
     if (id >= proxies_.size() || !proxies_[id].collider) return;
+    changes_[proxies_[id].layer] += 1;
     leave(id);  // its entry in its sorted list goes at the next sync, with the others that went
     Proxy& p = proxies_[id];
     p.collider = nullptr;
@@ -116,17 +117,29 @@ void PhysicsWorld::remove(uint32_t id) {
 
 void PhysicsWorld::colliderChanged(uint32_t id) {
     Proxy& p = proxies_[id];
+    changes_[p.layer] += 1;  // counted at once, though the box is refreshed later
     if (p.queued) return;
     p.queued = true;
     dirty_.push_back(id);
 }
 
-void PhysicsWorld::triggerChanged(uint32_t id, bool trigger) { proxies_[id].trigger = trigger; }
+void PhysicsWorld::triggerChanged(uint32_t id, bool trigger) {
+    proxies_[id].trigger = trigger;
+    changes_[proxies_[id].layer] += 1;
+}
 
 void PhysicsWorld::layerChanged(uint32_t id, int layer) {
+    changes_[proxies_[id].layer] += 1;  // the new layer counts in colliderChanged
     proxies_[id].layer = layer;
     proxies_[id].layerBit = 1u << layer;
     colliderChanged(id);
+}
+
+uint64_t PhysicsWorld::changesOn(uint32_t layerMask) const {
+    // Each count only grows, so the sum changes whenever one of them does.
+    uint64_t sum = 0;
+    for (uint32_t bits = layerMask; bits; bits &= bits - 1) sum += changes_[std::countr_zero(bits)];
+    return sum;
 }
 
 // --- keeping boxes up to date ---
@@ -354,6 +367,11 @@ void PhysicsWorld::forEachCandidate(float minX, float maxX, uint32_t layers, F&&
         for (uint32_t id : wide_[std::countr_zero(bits)]) f(id);
 }
 
+void PhysicsWorld::candidates(float minX, float maxX, uint32_t layers, std::vector<uint32_t>& out) const {
+    out.clear();
+    forEachCandidate(minX, maxX, layers, [&out](uint32_t id) { out.push_back(id); });
+}
+
 // --- contacts ---
 
 uint64_t PhysicsWorld::pairKey(uint32_t a, uint32_t b) {
@@ -473,10 +491,7 @@ bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit
     Vector3 delta = end - start;
     float length = delta.magnitude();
     if (!(length > 1e-6f)) return false;  // no direction, no surface to meet (NaN lands here too)
-    refreshChanged();
-    // Boxes of other layers may wait for their places in the sorted lists (the element generator
-    // moves pooled elements between its ground casts); their out-of-date entries are passed over.
-    if (resortLayers_ & layerMask) resortQueued();
+    prepareCast(layerMask);
     const Aabb seg = segmentBounds(start, end);
     float best = INFINITY;
     uint64_t bestSerial = 0;
@@ -498,6 +513,13 @@ bool PhysicsWorld::lineCast(const Vector3& start, const Vector3& end, RaycastHit
     if (bestId == kNone) return false;
     fillHit(hit, bestId, start, delta, best, length, bestNormal);
     return true;
+}
+
+void PhysicsWorld::prepareCast(uint32_t layerMask) {
+    refreshChanged();
+    // Boxes of other layers may wait for their places in the sorted lists (the element generator
+    // moves pooled elements between its ground casts); their out-of-date entries are passed over.
+    if (resortLayers_ & layerMask) resortQueued();
 }
 
 void PhysicsWorld::fillHit(RaycastHit& hit, uint32_t id, const Vector3& start, const Vector3& delta, float t,

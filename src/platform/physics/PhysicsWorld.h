@@ -72,12 +72,18 @@ public:
     // Brings every box up to date with its node; steps and casts do this themselves.
     void syncTransforms();
 
+    // Counts the changes to the boxes of the layers in `layerMask`: a box added, removed, moved,
+    // resized, switched on or off, made solid or pass-through, or moved to another layer. A copy
+    // of the world's boxes (VerticalCastMap) is good while the count stands.
+    uint64_t changesOn(uint32_t layerMask) const;
+
     size_t colliderCount() const { return proxies_.size() - free_.size(); }
     // Pairs of boxes in contact now (reported or silent).
     size_t contactCount() const { return pairs_.size(); }
 
 private:
     friend class BoxCollider;
+    friend class VerticalCastMap;
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     struct Proxy {
@@ -120,6 +126,8 @@ private:
     };
 
     uint32_t add(BoxCollider* collider);
+    // What a line cast on these layers does first: brings the boxes it can meet up to date.
+    void prepareCast(uint32_t layerMask);
     bool lineCastOne(uint32_t id, const Vector3& start, const Vector3& end, RaycastHit& hit);
     const OrientedBox* proxyBox(uint32_t id) const { return proxies_[id].inWorld ? &proxies_[id].box : nullptr; }
     // Where the segment enters the box of `id`, if it does, as lineCast meets it.
@@ -150,6 +158,8 @@ private:
     // boxes of those layers are handed over wherever they are.
     template <class F>
     void forEachCandidate(float minX, float maxX, uint32_t layers, F&& f) const;
+    // The same boxes, into `out`.
+    void candidates(float minX, float maxX, uint32_t layers, std::vector<uint32_t>& out) const;
     void findEnds();
     void findBegins();
     void dispatch();
@@ -171,6 +181,7 @@ private:
     std::vector<uint64_t> pairs_;                 // boxes in contact, sorted keys
     std::vector<Event> events_;
     uint32_t layerMask_[kLayerCount];
+    uint64_t changes_[kLayerCount] = {};  // per layer, see changesOn
     uint64_t nextSerial_ = 1;
     uint32_t step_ = 0;
 };

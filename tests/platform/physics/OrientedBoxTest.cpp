@@ -170,3 +170,47 @@ TEST(OrientedBoxTest, VerticalShortcutNeverDisagreesWithTheExactTest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OrientedBoxTest, SureSpanStaysWhereTheShortcutHolds) {
+    std::mt19937 random(23);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    int spans = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float reach = i % 5 == 0 ? 80000.0f : 6000.0f, tilt = i % 4 == 0 ? 80.0f : 15.0f;
+        const OrientedBox b = box({uniform(-reach, reach), uniform(-20, 20), uniform(-reach, reach)},
+                                  {uniform(-tilt, tilt), uniform(-180, 180), uniform(-tilt, tilt)},
+                                  {uniform(0.05f, 300), uniform(0.05f, 30), uniform(0.05f, 60)});
+        const VerticalProbe probe(b, 100, -100);
+        // A line across the box or beside it, a stretch over its middle or off to one side.
+        const float z = b.center.z + uniform(-1.2f, 1.2f) * (b.half.x + b.half.z);
+        const float from = b.center.x + uniform(-1.5f, 1.0f) * (b.half.x + b.half.z);
+        const float to = from + uniform(0, 2.5f) * (b.half.x + b.half.z);
+        double lo, hi;
+        if (!probe.sureSpan(z, from, to, lo, hi)) continue;
+        ASSERT_LE(lo, hi);
+        ASSERT_GE(lo, from);
+        ASSERT_LE(hi, to);
+        ++spans;
+        // Its ends to the float and a few points between: the shortcut holds at every one.
+        std::vector<float> xs{static_cast<float>(lo), static_cast<float>(hi)};
+        for (int k = 0; k < 4; ++k) xs.push_back(static_cast<float>(lo + (hi - lo) * uniform(0, 1)));
+        for (float x : xs)
+            for (float x1 : {std::nextafter(x, -INFINITY), x, std::nextafter(x, INFINITY)})
+                if (x1 >= lo && x1 <= hi) {
+                    ASSERT_TRUE(probe.surelyEnters(x1, z)) << "box " << i << " at " << x1;
+                }
+    }
+    EXPECT_GT(spans, 4000);
+    // Nothing is sure along a line that is not a number, or of a probe that cannot tell.
+    double lo, hi;
+    const OrientedBox slab = box({0, -3, 0}, {}, {40, 6, 40});
+    EXPECT_TRUE(VerticalProbe(slab, 100, -100).sureSpan(0, -10, 10, lo, hi));
+    EXPECT_FALSE(VerticalProbe(slab, 100, -100).sureSpan(NAN, -10, 10, lo, hi));
+    EXPECT_FALSE(VerticalProbe(slab, 100, -100).sureSpan(0, -10, INFINITY, lo, hi));
+    EXPECT_FALSE(VerticalProbe(slab, -1, -100).sureSpan(0, -10, 10, lo, hi));  // starts inside it
+    EXPECT_FALSE(VerticalProbe().sureSpan(0, -10, 10, lo, hi));
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "TrackFixture.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "run/ElementsGenerator.h"
 #include "run/ObstacleScript.h"
 #include "run/PowerupScript.h"
@@ -21,6 +22,8 @@ struct ElementsGeneratorProbe {
     float group(int k, float loc, bool start) { return g.generateElements(k, loc, start); }
     int choose() { return g.getRandomElement(); }
     void put(int k, platform::Vector3 p) { g.instantiateElement(k, p, 0.0f, {}); }
+    bool nearGap(platform::Vector3 at) { return g.nearGap(at); }
+    bool groundMapped() const { return g.groundMap_.current(); }
 };
 
 }  // namespace run
@@ -349,6 +352,79 @@ TEST(ElementsGenerator, ElementsStandOnLayerNineGroundTurnedAgainstTheHeading) {
         EXPECT_EQ(placedLast->localEulerAngles().x, 0.0f);
         EXPECT_TRUE(placedLast->activeSelf());
     }
+}
+
+TEST(ElementsGenerator, TheLookForGapsAnswersAsCastingEveryProbe) {
+    // Ground as a track piece has it: slabs 40 apart and 41 long along a bend and a rise, turned
+    // with the road, with gaps. The look for gaps skips the casts where the ground is sure; it
+    // must say what casting every probe says, also where one probe falls on the last float of a
+    // slab's end.
+    ElementWorld w;
+    auto centre = [](float x) {
+        return Vector3(x, x > 1200 && x < 2000 ? 0.02f * (x - 1200) : 0.0f, 30.0f * std::sin(x * 0.002f));
+    };
+    for (Node* p : w.pool->Patchs) {
+        p->find("Ground")->setActive(false);
+        for (int i = -3; i < 80; ++i) {
+            if (i % 11 == 4) continue;
+            const Vector3 a = centre(40.0f * i), b = centre(40.0f * i + 40), d = b - a;
+            const float heading = std::atan2(d.z, d.x) * platform::kRad2Deg;
+            const float climb = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * platform::kRad2Deg;
+            const platform::Quaternion r = platform::Quaternion::euler({0, -heading, climb});
+            Node* slab = p->createChild("Slab");
+            slab->addComponent<platform::BoxCollider>(Vector3(Vector3::distance(a, b) + 1.0f, 6, 48))->setLayer(9);
+            slab->setLocalRotation(r);
+            slab->setLocalPosition((a + b) * 0.5f - r * Vector3::up() * 3.0f);
+        }
+    }
+    w.startByHand();
+    ElementsGeneratorProbe probe{*w.gen};
+    ASSERT_TRUE(probe.groundMapped());
+    auto everyProbe = [](const Vector3& at) {
+        for (float d = -ElementsGenerator::kGapClearBehind; d <= ElementsGenerator::kGapClearAhead;
+             d += ElementsGenerator::kGapProbeStep) {
+            const Vector3 p(at.x + d, 0.0f, at.z);
+            if (!platform::Physics::lineCast(p + Vector3(0, 100, 0), p + Vector3(0, -100, 0), 0x200)) return true;
+        }
+        return false;
+    };
+    // Where the ground ends along a line, to the float: the last x that a cast still meets.
+    auto lastGround = [](float lo, float hi, float z) {
+        auto ground = [z](float x) { return platform::Physics::lineCast({x, 100, z}, {x, -100, z}, 0x200); };
+        const bool atLo = ground(lo);
+        while (std::nextafter(lo, hi) < hi) {
+            const float mid = lo + (hi - lo) / 2;
+            (ground(mid) == atLo ? lo : hi) = mid;
+        }
+        return lo;
+    };
+    int gaps = 0, looks = 0;
+    for (float lane : {-15.0f, 0.0f, 15.0f}) {
+        std::vector<float> xs;
+        for (float x = -60; x < 3150; x += 0.7f) xs.push_back(x);
+        for (int i = -3; i < 80; ++i) {
+            // Every joint of two slabs, and at a gap the float where the ground ends or begins.
+            {
+                const float e = 40.0f * i, z = centre(e).z + lane, edge = lastGround(e - 3.0f, e + 3.0f, z);
+                for (float d = -ElementsGenerator::kGapClearBehind; d <= ElementsGenerator::kGapClearAhead;
+                     d += ElementsGenerator::kGapProbeStep) {
+                    float at = edge - d;
+                    for (int k = 0; k < 3; ++k) at = std::nextafter(at, -INFINITY);
+                    for (int k = 0; k < 7; ++k, at = std::nextafter(at, INFINITY)) xs.push_back(at);
+                }
+            }
+        }
+        for (float x : xs) {
+            const Vector3 at(x, 0.0f, centre(x).z + lane);
+            const bool exact = everyProbe(at);
+            ASSERT_EQ(probe.nearGap(at), exact) << "at " << x << ", " << at.z;
+            gaps += exact;
+            ++looks;
+        }
+    }
+    EXPECT_TRUE(probe.groundMapped());
+    EXPECT_GT(gaps, 2000);  // gaps are found, and so is ground
+    EXPECT_LT(gaps, looks - 2000);
 }
 
 TEST(ElementsGenerator, PoolInstancesAreReusedInRotation) {
