@@ -64,6 +64,37 @@ int movesFor(BotKey own, const RunnerState& s, Move out[6]) {
     return n;
 }
 
+// Two states of the runner at the start of a frame go on alike: what the forecast reads of them
+// agrees to the bit. Left out are what every fixed step writes before it reads (the speed's
+// easing terms, the sideways distance, the contact height, the path's direction), the lane
+// left last (never read), the height and upward speed on the ground (set again when the runner
+// leaves it), the slide's frame counts out of a slide (set again when one begins) and the
+// queued request's direction while none is queued.
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool goOnAlike(const RunnerState& a, const RunnerState& b) {
+    if (!sameBits(a.d, b.d) || !sameBits(a.pos.x, b.pos.x) || !sameBits(a.pos.z, b.pos.z) ||
+        !sameBits(a.pos.y, b.pos.y) || !sameBits(a.fCurrentStrafePosition, b.fCurrentStrafePosition))
+        return false;
+    if (!sameBits(a.fCurrentForwardSpeed, b.fCurrentForwardSpeed) ||
+        !sameBits(a.fCurrentWalkSpeed, b.fCurrentWalkSpeed) || !sameBits(a.lastGroundY, b.lastGroundY) ||
+        std::memcmp(&a.acc, &b.acc, sizeof a.acc) != 0)
+        return false;
+    if (a.iLanePosition != b.iLanePosition || a.patch != b.patch || a.shield != b.shield || a.absorbed != b.absorbed)
+        return false;
+    if (a.bInAir != b.bInAir || a.bJumpFlag != b.bJumpFlag || a.bInJump != b.bInJump || a.bInDuck != b.bInDuck ||
+        a.bDiveFlag != b.bDiveFlag || a.bExecuteLand != b.bExecuteLand ||
+        a.JumpAnimationFirstTime != b.JumpAnimationFirstTime || a.bDirectionQueueFlag != b.bDirectionQueueFlag ||
+        a.frontHalved != b.frontHalved)
+        return false;
+    if (a.bInAir && (!sameBits(a.fCurrentUpwardVelocity, b.fCurrentUpwardVelocity) ||
+                     !sameBits(a.fCurrentHeight, b.fCurrentHeight)))
+        return false;
+    if (a.bInDuck && (a.slideFrames != b.slideFrames || a.slideAge != b.slideAge)) return false;
+    if (a.bDirectionQueueFlag && a.directionQueue != b.directionQueue) return false;
+    return true;
+}
+
 // RUNAWAY_BOT_DEBUG set: every plan and every time the runner leaves the forecast go to stderr.
 bool debugging() {
     static const bool on = std::getenv("RUNAWAY_BOT_DEBUG") != nullptr;
@@ -155,9 +186,11 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
         known = nullptr;  // followed up: its states are needed
     }
     const int expandedBefore = expansions_;
-    std::vector<RunnerState>& states = states_[std::clamp(kBudget - budget, 0, kBudget)];
+    const int depth = std::clamp(kBudget - budget, 0, kBudget);
+    std::vector<RunnerState>& states = states_[depth];
     RunnerState t = s;
     int fault = -1, faultObstacle = -1;
+    int keyless = f;  // the first frame from which this run presses no key
     const size_t base = current.keys.size();
     // The earlier plan's keys this run pressed: a key tried in a frame keeps those before it.
     constexpr int kMaxApplied = 8;
@@ -166,21 +199,43 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     size_t next = 0;
     while (followPrevious && next < previous_.size() && previous_[next].first < f) ++next;
     RunForecast::Outcome outcome = RunForecast::Outcome::Fine;
-    for (int g = f; g < horizon_; ++g) {
+    std::vector<Passage>& passages = passages_[depth];
+    int g = f, last = horizon_ - 1;  // the last frame whose state this run left
+    for (; g < horizon_; ++g) {
+        const bool keysToCome = followPrevious && next < previous_.size();
+        if (!keysToCome) {
+            // Where an earlier run stood in this frame, this one goes on as that did: to a fault
+            // that ends it here, when the key before was meant to get past a later one.
+            const Passage* p = met(g, t);
+            if (p && p->fault <= mustPass) {
+                expansions_ += p->fault - g + 1;
+                fault = p->fault;
+                faultObstacle = p->obstacle;
+                outcome = static_cast<RunForecast::Outcome>(p->outcome);
+                last = g - 1;
+                break;
+            }
+        }
         states[g] = t;
+        passages[static_cast<size_t>(g)].epoch = 0;  // how it goes on is not known yet
         ++expansions_;
         BotKey key = BotKey::None;
-        if (followPrevious && next < previous_.size() && previous_[next].first == g) {
+        if (keysToCome && previous_[next].first == g) {
             key = previous_[next++].second;
             current.keys.emplace_back(g, key);
             if (applied < kMaxApplied) appliedKeys[applied++] = {g, key};
+            keyless = g + 1;
         }
         int hit = -1;
         outcome = forecast_.frame(t, key, margin, &hit);
-        if (outcome == RunForecast::Outcome::Beyond) break;
+        if (outcome == RunForecast::Outcome::Beyond) {
+            last = g;
+            break;
+        }
         if (outcome != RunForecast::Outcome::Fine) {
             fault = g;
             faultObstacle = hit;
+            last = g;
             break;
         }
     }
@@ -188,6 +243,12 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
         known->generation = generation_;
         known->fault = fault;
         known->frames = expansions_ - expandedBefore;
+    }
+    // The states this run left without keys to come, for later runs that come to one of them.
+    if (fault >= 0) {
+        const Passage p{passageEpoch_, static_cast<int16_t>(fault), static_cast<int16_t>(faultObstacle),
+                        static_cast<uint8_t>(outcome)};
+        for (int k = keyless; k <= last; ++k) passages[static_cast<size_t>(k)] = p;
     }
     if (debugging() && f == 0)
         std::fprintf(stderr, "  rollout from 0 (follow %d, margin %.1f, %zu old keys): fault %d on %d, outcome %d\n",
@@ -257,6 +318,22 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     return false;
 }
 
+void AutoPlayer::newPassages() {
+    if (++passageEpoch_ == 0) {
+        for (auto& buffer : passages_) std::fill(buffer.begin(), buffer.end(), Passage{});
+        passageEpoch_ = 1;
+    }
+}
+
+const AutoPlayer::Passage* AutoPlayer::met(int g, const RunnerState& t) const {
+    const size_t k = static_cast<size_t>(g);
+    for (int d = 0; d <= kBudget; ++d) {
+        const Passage& p = passages_[d][k];
+        if (p.epoch == passageEpoch_ && goOnAlike(t, states_[d][k])) return &p;
+    }
+    return nullptr;
+}
+
 AutoPlayer::Rollout* AutoPlayer::recall(int f, const RunnerState& s, float margin) {
     // A multiply-and-fold hash of the state's bytes, eight at a time, with the frame and margin.
     uint64_t h = static_cast<uint64_t>(f) * 0x9E3779B97F4A7C15ull;
@@ -306,6 +383,8 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     stride_ = std::max(1, static_cast<int>(std::lround((2.0f / 60) / dt)));
     for (auto& buffer : states_)
         if (buffer.size() < static_cast<size_t>(horizon_) + 1) buffer.resize(static_cast<size_t>(horizon_) + 1);
+    for (auto& buffer : passages_)
+        if (buffer.size() < static_cast<size_t>(horizon_) + 1) buffer.resize(static_cast<size_t>(horizon_) + 1);
     ++plans;
     planFrame_ = frame;
     // Runs recorded for an earlier plan do not hold: the forecast has captured the scene again.
@@ -323,6 +402,7 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     bool ok = false;
     // The plan being followed is tried first, then a fresh one.
     for (float margin : {kMargin, 0.0f}) {
+        newPassages();
         for (bool keep : {true, false}) {
             if (!keep && previous_.empty()) continue;
             expansions_ = 0;

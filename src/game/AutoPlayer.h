@@ -143,7 +143,23 @@ private:
     // are tried and how many frames apart; the forecast states of each search depth.
     int horizon_ = 100, window_ = 60, stride_ = 2;
     std::vector<RunnerState> states_[kBudget + 1];  // its keys still to come, from the new plan's start
-    std::vector<platform::Vector3> expected_;       // runner position at the start of each frame
+    // How the run that left each of those states went on (without keys) to its end: a run that
+    // comes to the same state in the same frame goes on alike, so it ends there too. Good for
+    // the searches of one plan with one margin (their `epoch`).
+    struct Passage {
+        uint32_t epoch = 0;
+        int16_t fault = -1;  // the frame of the fault
+        int16_t obstacle = -1;
+        uint8_t outcome = 0;
+    };
+    std::vector<Passage> passages_[kBudget + 1];
+    uint32_t passageEpoch_ = 0;
+    // A run of this search met in frame `g` a state left by an earlier one, which went on to a
+    // fault; null when none did.
+    const Passage* met(int g, const RunnerState& t) const;
+    // Passages of earlier searches go (a new plan, or another margin).
+    void newPassages();
+    std::vector<platform::Vector3> expected_;  // runner position at the start of each frame
     std::vector<int> expectedLane_;
     // Runs without keys made in this plan (the searches with and without the earlier plan's
     // keys, and the passes over the moves, meet many of the same), by their start.

@@ -43,6 +43,21 @@ void halfOf(const platform::BoxCollider* box, const Vector3& scale, float out[3]
     out[2] = std::fabs(box->size().z * scale.z) * 0.5f;
 }
 
+// Bounds of a box of these half sizes turned any way about y: its x and z axes stay on the
+// unit circle of the ground plane and its y axis upright, so the box reaches no farther than
+// the diagonal of its x-z half sizes across and its own half height up. The allowance (a
+// thousandth) is far beyond the rounding of the turn and of the bounds worked out from it.
+Vector3 reachAtAnyTurn(float hx, float hy, float hz) {
+    const float across = std::sqrt(hx * hx + hz * hz) * 1.001f + hy * 1e-3f + 1e-3f;
+    return {across, hy * 1.001f + (hx + hz) * 1e-3f + 1e-3f, across};
+}
+
+// floor() of a value that is no NaN, as an integer.
+int64_t floorOf(float x) {
+    const int64_t i = static_cast<int64_t>(x);
+    return static_cast<float>(i) > x ? i - 1 : i;
+}
+
 }  // namespace
 
 void RunForecast::lookUp(platform::Engine& engine) {
@@ -87,10 +102,21 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     if (!c || !path || path->CPPositions.size() < 4 || path->NextCPPositions.size() < 4) return false;
     auto* stream = player->getComponent<run::PatchesRandomizer>();
 
-    pts_[0].assign(path->CPPositions);
-    pts_[1].assign(path->NextCPPositions);
-    length_[0] = run::CheckPointsMain::fPathLength;
-    length_[1] = run::CheckPointsMain::fNextPathLength;
+    // The curves change at a piece switch only: between, the steps taken along them hold.
+    const float lengths[2] = {run::CheckPointsMain::fPathLength, run::CheckPointsMain::fNextPathLength};
+    const std::vector<Vector3>* points[2] = {&path->CPPositions, &path->NextCPPositions};
+    bool changed = false;
+    for (int i = 0; i < 2; ++i) {
+        if (points_[i] == *points[i] && std::memcmp(&length_[i], &lengths[i], sizeof lengths[i]) == 0) continue;
+        points_[i] = *points[i];
+        pts_[i].assign(points_[i]);
+        length_[i] = lengths[i];
+        changed = true;
+    }
+    if (changed && ++epoch_ == 0) {
+        std::fill(pathSteps_.begin(), pathSteps_.end(), PathStep{});
+        epoch_ = 1;
+    }
     covered_ = stream ? stream->getCoveredDistance() : 0.0f;
     step_ = engine.time().fixedDeltaTime;
     dt_ = engine.time().deltaTime > 0 ? engine.time().deltaTime : 1.0f / 60;
@@ -111,6 +137,9 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     if (front) halfOf(front->getComponent<platform::BoxCollider>(), c->v3BNCDefaultScale, frontHalf_);
     if (sides) halfOf(sides->getComponent<platform::BoxCollider>(), c->v3BFCDefaultScale, sidesHalf_);
     sensorsYaw_ = NAN;  // the sensors' sizes may have changed
+    reach_[0] = reachAtAnyTurn(frontHalf_[0], frontHalf_[1], frontHalf_[2]);
+    reach_[1] = reachAtAnyTurn(frontHalf_[0] * 0.5f, frontHalf_[1] * 0.5f, frontHalf_[2] * 0.5f);
+    reach_[2] = reachAtAnyTurn(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]);
 
     RunnerState& s = now_;
     static_cast<run::RunnerMotion&>(s) = *c;
@@ -127,7 +156,9 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     s.lastGroundY = c->fLastTrackGroundY;
     s.acc = static_cast<double>(engine.fixedStepFraction()) * step_;
     s.pos = player->position();
-    s.yaw = -c->tCurrentAngle;
+    // The turn is taken afresh in the first step, before the sensors look.
+    s.dirX = 1;
+    s.dirZ = 0;
     s.shield = 0;
     s.absorbed = -1;
     auto* powerups = player->getComponent<run::PowerupsMainController>();
@@ -163,13 +194,34 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     return true;
 }
 
-bool RunForecast::advance(RunnerState& s, Vector2& mid, Vector3& dir) const {
-    // As the checkpoint path does: the switch carries the overshoot, and the step counts again.
+bool RunForecast::advance(RunnerState& s, Vector2& mid, Vector3& dir) {
     const float v = s.fCurrentForwardSpeed;
+    uint32_t dBits, vBits;
+    std::memcpy(&dBits, &s.d, sizeof dBits);
+    std::memcpy(&vBits, &v, sizeof vBits);
+    uint64_t h = (static_cast<uint64_t>(dBits) << 32 | vBits) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(s.patch) * 0xC2B2AE3D27D4EB4Full;
+    PathStep& known = pathSteps_[(h >> 40) & (kPathSteps - 1)];
+    if (known.epoch == epoch_ && known.d == dBits && known.v == vBits && known.patch == s.patch) {
+        s.patch = known.patchOut;
+        if (s.patch >= 2) return false;
+        s.d = known.dOut;
+        mid = {known.midX, known.midZ};
+        dir = Vector3(known.dirX, 0, known.dirZ);
+        s.dirX = known.dirX;
+        s.dirZ = known.dirZ;
+        return true;
+    }
+    known.epoch = epoch_;
+    known.d = dBits;
+    known.v = vBits;
+    known.patch = s.patch;
+    // As the checkpoint path does: the switch carries the overshoot, and the step counts again.
     float percent = run::motion::pathPercent(s.d, v, length_[s.patch]);
     if (percent >= 1.0f) {
         if (s.patch >= 1) {
             s.patch = 2;
+            known.patchOut = 2;
             return false;
         }
         s.d = run::motion::carryOver(s.d, v, length_[s.patch]);
@@ -181,21 +233,15 @@ bool RunForecast::advance(RunnerState& s, Vector2& mid, Vector3& dir) const {
     mid = {at.x, at.z};
     dir = p.point(percent + 0.001f) - p.point(percent - 0.001f);
     s.d = s.d + v;
-    s.yaw = -run::motion::headingOf(dir);
+    s.dirX = dir.x;
+    s.dirZ = dir.z;
+    known.patchOut = s.patch;
+    known.dOut = s.d;
+    known.midX = mid.x;
+    known.midZ = mid.y;
+    known.dirX = dir.x;
+    known.dirZ = dir.z;
     return true;
-}
-
-bool RunForecast::cell(int strafeCell, int64_t unit, const Vector3& at, GroundCell*& out) {
-    const int64_t key = unit * kStrafeCells + strafeCell;
-    const size_t slot =
-        static_cast<size_t>(((unit % kGroundRing) + kGroundRing) % kGroundRing) * kStrafeCells + strafeCell;
-    GroundCell& c = groundCache_[slot];
-    if (c.key != key) {
-        c.key = key;
-        c.hit = castTop(at, c.y);
-    }
-    out = &c;
-    return c.hit;
 }
 
 bool RunForecast::castTop(const Vector3& at, float& y) {
@@ -208,11 +254,11 @@ bool RunForecast::castTop(const Vector3& at, float& y) {
     return any;
 }
 
-bool RunForecast::ground(const RunnerState& s, const Vector3& at, const Vector3& forward, float& y) {
+bool RunForecast::ground(const RunnerState& s, const Vector3& at, float& y) {
     // Cached by whole units along the track and eighths of a lane; where the ground changes
     // within a unit (the lip of a gap, a step), the spot itself is cast.
     const float along = (s.patch == 0 ? covered_ : covered_ + length_[0]) + s.d;
-    const int64_t unit = static_cast<int64_t>(std::floor(along));
+    const int64_t unit = floorOf(along);
     // Eighths of a lane, rounded half away from zero and held to the cells there are.
     const float eighths = (s.fCurrentStrafePosition + 1.0f) * 8.0f;
     int strafeCell = 0;
@@ -222,9 +268,18 @@ bool RunForecast::ground(const RunnerState& s, const Vector3& at, const Vector3&
         strafeCell = static_cast<int>(eighths);
         if (eighths - static_cast<float>(strafeCell) >= 0.5f) ++strafeCell;
     }
-    GroundCell *here = nullptr, *next = nullptr;
-    cell(strafeCell, unit, at, here);
-    cell(strafeCell, unit + 1, at + forward, next);
+    // A cell not yet known is cast at the spot (the next one a unit ahead along the path).
+    const int64_t key = unit * kStrafeCells + strafeCell;
+    GroundCell* here = &cell(strafeCell, unit);
+    if (here->key != key) {
+        here->key = key;
+        here->hit = castTop(at, here->y);
+    }
+    GroundCell* next = &cell(strafeCell, unit + 1);
+    if (next->key != key + kStrafeCells) {
+        next->key = key + kStrafeCells;
+        next->hit = castTop(at + Vector3(s.dirX, 0, s.dirZ).normalized(), next->y);
+    }
     float top = here->y;
     bool any = here->hit;
     if (here->hit != next->hit || (here->hit && std::fabs(here->y - next->y) > 0.25f)) any = castTop(at, top);
@@ -241,7 +296,6 @@ struct RunForecast::World {
     RunForecast& f;
     RunnerState& s;
     Outcome outcome = Outcome::Fine;
-    Vector3 dir;
 
     bool forwardSpeed(float&) const { return false; }
     bool advance(float, Vector2& mid, Vector3& d) {
@@ -249,7 +303,6 @@ struct RunForecast::World {
             outcome = Outcome::Beyond;
             return false;
         }
-        dir = d;
         return true;
     }
     // Arriving in the lane fades back to the run clip over 0.1 s, which ends a slide begun on
@@ -258,9 +311,7 @@ struct RunForecast::World {
         if (!s.bInAir && s.bInDuck)
             s.slideFrames = std::min(s.slideFrames, std::max(1, std::min(f.fadeFrames_, s.slideAge)));
     }
-    bool ground(Vector2 at, float& y) const {
-        return f.ground(s, Vector3(at.x, s.pos.y, at.y), Vector3(dir.x, 0, dir.z).normalized(), y);
-    }
+    bool ground(Vector2 at, float& y) const { return f.ground(s, Vector3(at.x, s.pos.y, at.y), y); }
     float standingY() const { return s.pos.y; }
     // A pit fall begins (the lane's edge with ground beside it is not told apart).
     bool fallsOff(Vector2, int) {
@@ -299,17 +350,17 @@ struct RunForecast::World {
 };
 
 RunForecast::Outcome RunForecast::fixedStep(RunnerState& s, float margin, int* hit) {
-    World world{*this, s, Outcome::Fine, {}};
+    World world{*this, s, Outcome::Fine};
     if (!run::motion::fixedStep(s, tuning_, step_, s.iLanePosition, world)) return world.outcome;
     return touches(s, margin, hit);
 }
 
-RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, int* hit) const {
+void RunForecast::turnSensors(const RunnerState& s, int frontKind) const {
     // The turn changes only on curves: the sensors' axes and extents at the last one are kept.
-    const int frontKind = s.frontHalved ? 1 : 0;
-    if (std::memcmp(&s.yaw, &sensorsYaw_, sizeof s.yaw) != 0) {
-        const platform::Quaternion turn = platform::Quaternion::euler(Vector3(0, s.yaw, 0));
-        sensorsYaw_ = s.yaw;
+    const float yaw = -run::motion::headingOf(Vector3(s.dirX, 0, s.dirZ));
+    if (std::memcmp(&yaw, &sensorsYaw_, sizeof yaw) != 0) {
+        const platform::Quaternion turn = platform::Quaternion::euler(Vector3(0, yaw, 0));
+        sensorsYaw_ = yaw;
         platform::OrientedBox& sides = sensors_[2];
         sides.axis[0] = turn * Vector3::right();
         sides.axis[1] = turn * Vector3::up();
@@ -326,20 +377,45 @@ RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, in
         extents_[frontKind] = front.bounds().max;
         sensorsKnown_[frontKind] = true;
     }
+}
+
+RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, int* hit) const {
+    const int frontKind = s.frontHalved ? 1 : 0;
     const Vector3 frontAt = s.pos + frontOffset_, sidesAt = s.pos + sidesOffset_;
-    const Vector3& fe = extents_[frontKind];
-    const Vector3& se = extents_[2];
-    const platform::Aabb fb{frontAt - fe, frontAt + fe}, sb{sidesAt - se, sidesAt + se};
-    const float lo = std::min(fb.min.x, sb.min.x) - margin, hi = std::max(fb.max.x, sb.max.x) + margin;
     const Vector3 grow(margin, margin * 0.5f, margin);
+    // A first look with bounds that hold the sensors at any turn: in most steps no obstacle is
+    // that near, and the sensors are turned only for one that is. The bounds of the turned
+    // sensors lie within these, so what they pass over is passed over here too.
+    const Vector3& fr = reach_[frontKind];
+    const Vector3& sr = reach_[2];
+    const platform::Aabb fw{frontAt - fr, frontAt + fr}, sw{sidesAt - sr, sidesAt + sr};
+    const float loAny = std::min(fw.min.x, sw.min.x) - margin, hiAny = std::max(fw.max.x, sw.max.x) + margin;
     // Those wholly behind both boxes are passed over at once.
     const size_t first = static_cast<size_t>(
-        std::partition_point(farthest_.begin(), farthest_.end(), [lo](float x) { return x < lo; }) - farthest_.begin());
+        std::partition_point(farthest_.begin(), farthest_.end(), [loAny](float x) { return x < loAny; }) -
+        farthest_.begin());
+    bool turned = false;
+    platform::Aabb fb, sb;
+    float lo = 0, hi = 0;
     for (size_t i = first; i < obstacles_.size(); ++i) {
         const ObstacleBox& o = obstacles_[i];
-        if (o.bounds.min.x > hi) break;
-        if (o.bounds.max.x < lo || static_cast<int>(i) == s.absorbed) continue;
+        if (o.bounds.min.x > hiAny) break;
+        if (o.bounds.max.x < loAny || static_cast<int>(i) == s.absorbed) continue;
         const platform::Aabb bb{o.bounds.min - grow, o.bounds.max + grow};
+        if (!bb.overlaps(fw) && !bb.overlaps(sw)) continue;
+        if (!turned) {
+            turnSensors(s, frontKind);
+            const Vector3& fe = extents_[frontKind];
+            const Vector3& se = extents_[2];
+            fb = {frontAt - fe, frontAt + fe};
+            sb = {sidesAt - se, sidesAt + se};
+            lo = std::min(fb.min.x, sb.min.x) - margin;
+            hi = std::max(fb.max.x, sb.max.x) + margin;
+            turned = true;
+        }
+        // Sorted by their near ends: none after this one reaches the sensors either.
+        if (o.bounds.min.x > hi) break;
+        if (o.bounds.max.x < lo) continue;
         const bool nearFront = bb.overlaps(fb), nearSides = bb.overlaps(sb);
         if (!nearFront && !nearSides) continue;
         platform::OrientedBox b = o.box;
@@ -365,7 +441,7 @@ RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, in
 
 void RunForecast::inputStep(RunnerState& s, BotKey key) {
     // As the controller's input step: the queue, the slide's end, then the key.
-    World world{*this, s, Outcome::Fine, {}};
+    World world{*this, s, Outcome::Fine};
     run::motion::takeQueued(s, world);
     if (run::motion::endSlide(s, world)) return;
     switch (key) {

@@ -49,7 +49,9 @@ struct RunnerState : run::RunnerMotion {
     float lastGroundY = 0;
     double acc = 0;  // the engine's fixed-step accumulator
     platform::Vector3 pos;
-    float yaw = 0;  // the runner's turn about y, degrees
+    // The path's direction in x and z at the last fixed step: the runner's turn, which the
+    // sensors take (worked out only where an obstacle is near).
+    float dirX = 1, dirZ = 0;
     // A shield that takes the next front hit or pit fall (1), and the obstacle it took (its
     // index, which the sensors then pass through; -1: none).
     int32_t shield = 0;
@@ -98,15 +100,18 @@ private:
     // as frame counts.
     struct World;
     // Moves along the path; sets the midpoint and direction there. False beyond the next piece.
-    bool advance(RunnerState& s, platform::Vector2& mid, platform::Vector3& dir) const;
-    bool ground(const RunnerState& s, const platform::Vector3& at, const platform::Vector3& forward, float& y);
+    bool advance(RunnerState& s, platform::Vector2& mid, platform::Vector3& dir);
+    bool ground(const RunnerState& s, const platform::Vector3& at, float& y);
     Outcome fixedStep(RunnerState& s, float margin, int* hit);
     Outcome touches(const RunnerState& s, float margin, int* hit) const;
+    // The sensors turned as the runner is (sensors_, extents_).
+    void turnSensors(const RunnerState& s, int frontKind) const;
     void inputStep(RunnerState& s, BotKey key);
 
     RunnerState now_;
     bool shielded_ = false;
     run::CatmullRomCurve pts_[2];
+    std::vector<platform::Vector3> points_[2];  // the curves' points, to see whether a capture changed them
     float length_[2] = {3000, 3000};
     float covered_ = 0;
     float step_ = 0.02f, dt_ = 1.0f / 60;
@@ -123,6 +128,23 @@ private:
     mutable bool sensorsKnown_[2] = {};
     mutable platform::OrientedBox sensors_[3];
     mutable platform::Vector3 extents_[3];
+    // Half sizes of bounds that hold each sensor at any turn about y (a little more, for
+    // rounding), for the first look at the obstacles near.
+    platform::Vector3 reach_[3];
+
+    // Steps along the path by where they start: runs of the search that press no jump move
+    // at the same speeds, so most steps of a plan were taken before (in it or an earlier one).
+    struct PathStep {
+        uint32_t d = 0, v = 0;  // the bits of the distance and speed at the start
+        int32_t patch = -1;     // and the piece; -1: empty
+        uint32_t epoch = 0;     // the curves it was taken on
+        float dOut = 0;
+        int32_t patchOut = 0;  // 2: beyond the next piece
+        float midX = 0, midZ = 0, dirX = 0, dirZ = 0;
+    };
+    static constexpr size_t kPathSteps = 8192;
+    std::vector<PathStep> pathSteps_ = std::vector<PathStep>(kPathSteps);
+    uint32_t epoch_ = 1;  // counts the changes of the curves
 
     // Ground under a spot, by whole units along the track and eighths of a lane.
     struct GroundCell {
@@ -131,7 +153,11 @@ private:
         bool hit = false;
     };
     static constexpr int kGroundRing = 2048, kStrafeCells = 17;
-    bool cell(int strafeCell, int64_t unit, const platform::Vector3& at, GroundCell*& out);
+    GroundCell& cell(int strafeCell, int64_t unit) {
+        const size_t slot =
+            static_cast<size_t>(unit & (kGroundRing - 1)) * kStrafeCells + static_cast<size_t>(strafeCell);
+        return groundCache_[slot];
+    }
     bool castTop(const platform::Vector3& at, float& y);
     std::vector<GroundCell> groundCache_ = std::vector<GroundCell>(kGroundRing * kStrafeCells);
     platform::Engine* engine_ = nullptr;

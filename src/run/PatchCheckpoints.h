@@ -40,7 +40,7 @@ public:
         if (count_ < 4) return {};
         t = platform::clamp(t, 0.0f, 2.0f);
         const float ts = t * static_cast<float>(count_ - 3);
-        int i = static_cast<int>(std::floor(ts));
+        int i = static_cast<int>(ts);  // ts >= 0: truncation is floor()
         if (i > count_ - 4) i = count_ - 4;
         const float u = ts - static_cast<float>(i);
         const Section& s = sections_[static_cast<size_t>(i)];
