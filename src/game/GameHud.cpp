@@ -97,19 +97,18 @@ void buildHud(platform::Engine& engine) {
     guide->keys[1] = caps[1];
     guide->hintLabel = guideText;
 
-    Node* magnet = uib::bar(root, "MagnetProgress", {0.5f, 1}, {520, 48}, {60, -300});
-    uib::sprite(magnet, "Icon", l::kMagnet, {0, 0.5f}, {90, 90}, {-70, 0});
+    // The timed power-ups: a column of icons with their time left, under the diamonds on the
+    // left, over the roadside rather than the road ahead; each kind keeps its own row.
+    Node* magnet = uib::bar(root, "MagnetProgress", {0, 1}, {180, 36}, {225, -320});
+    uib::sprite(magnet, "Icon", l::kMagnet, {0, 0.5f}, {80, 80}, {-50, 0});
     hud->magnetProgress = magnet;
-    // The later power-ups' timers under the magnet's, each in its own place.
-    Node* shield = uib::bar(root, "ShieldProgress", {0.5f, 1}, {520, 48}, {60, -380});
-    // Icons from the sprites at hand (the sheet is full): a blue bubble in its glow for the
-    // shield, and the diamond marked "x2" for double diamonds.
-    Node* glow = uib::sprite(shield, "Icon", l::kGlow, {0, 0.5f}, {120, 120}, {-80, 0}, false, {0.4f, 0.75f, 1, 1});
-    uib::sprite(glow, "Bubble", l::kButtonRound, {0.5f, 0.5f}, {70, 70}, {0, 0}, false, {0.45f, 0.75f, 1, 0.85f});
+    Node* shield = uib::bar(root, "ShieldProgress", {0, 1}, {180, 36}, {225, -405});
+    uib::sprite(shield, "Icon", l::kShield, {0, 0.5f}, {80, 80}, {-50, 0});
     hud->shieldProgress = shield;
-    Node* twice = uib::bar(root, "DoubleProgress", {0.5f, 1}, {520, 48}, {60, -460});
-    Node* gem = uib::sprite(twice, "Icon", l::kDiamond, {0, 0.5f}, {90, 90}, {-70, 0});
-    uib::label(gem, "Times", "", 40, c::kInk, {1, 0}, {70, 50}, {10, -10})
+    Node* twice = uib::bar(root, "DoubleProgress", {0, 1}, {180, 36}, {225, -490});
+    Node* pair = uib::sprite(twice, "Icon", l::kDouble, {0, 0.5f}, {80, 80}, {-50, 0});
+    // "x2" on the icon's badge, as text: the same in every language.
+    uib::label(pair, "Times", "", 26, c::kInk, {1, 0}, {36, 32}, {-18, 19})
         ->getComponent<platform::Label>()
         ->setText("x2");
     hud->doubleProgress = twice;

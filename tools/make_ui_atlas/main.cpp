@@ -5,6 +5,7 @@
 #include <stb/stb_rect_pack.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -207,6 +208,63 @@ bool runner(float x, float y, int phase) {
     return circle(x, y, 50, 16, 9) < 0 || segment(x, y, shoulderX, shoulderY, hipX, hipY, 6) < 0 ||
            limb(hipX, hipY, legA, 28, 5.5f) || limb(hipX, hipY, legB, 28, 5.5f) ||
            limb(shoulderX, shoulderY, armA + 0.4f, 20, 4.5f) || limb(shoulderX, shoulderY, -armA + 0.4f, 20, 4.5f);
+}
+
+// A cut gem's outline and its six facets (the diamond icon's), in a 96-pixel box.
+const std::vector<std::pair<float, float>> kGemOutline = {{24, 22}, {72, 22}, {88, 40}, {48, 86}, {8, 40}};
+using GemColours = std::array<unsigned, 7>;  // the body, then the facets left to right, top row first
+constexpr GemColours kBlueGem = {0x1E9FD8, 0xA8F0FF, 0x7DE3FF, 0x4CCBF2, 0x5AD4F5, 0x2DB6E8, 0x178BC4};
+constexpr GemColours kGoldGem = {0xE8A317, 0xFFF4B8, 0xFFE57A, 0xFFD23F, 0xFFDD66, 0xF5B921, 0xCC8A12};
+void gem(float x, float y, const GemColours& c, Px& p) {
+    if (!inPolygon(x, y, kGemOutline)) return;
+    p.over(hex(c[0]));
+    const std::vector<std::pair<float, float>> facets[6] = {
+        {{24, 22}, {48, 22}, {36, 40}, {8, 40}}, {{48, 22}, {72, 22}, {60, 40}, {36, 40}},
+        {{72, 22}, {88, 40}, {60, 40}},          {{8, 40}, {36, 40}, {48, 86}},
+        {{36, 40}, {60, 40}, {48, 86}},          {{60, 40}, {88, 40}, {48, 86}}};
+    for (int i = 0; i < 6; ++i)
+        if (inPolygon(x, y, facets[i])) p.over(hex(c[static_cast<size_t>(i) + 1]));
+}
+
+// The HUD's timers for the shield and double diamonds, beside the magnet's horseshoe.
+void addPowerUpIcons(std::vector<Sprite>& sprites) {
+    // The shield: a see-through blue bubble with a shine, a white-and-gold crest inside it.
+    sprites.push_back(render("icon_shield", 96, 96, [](float x, float y, Px& p) {
+        const float d = circle(x, y, 48, 46, 40);
+        if (circle(x, y, 48, 50, 40) < 0) p.over(hex(0x1B2340, 0.3f));
+        if (d >= 0) return;
+        p.over(hex(0x8ED8FF, 0.55f + 0.35f * std::clamp((d + 40) / 40, 0.0f, 1.0f)));
+        if (circle(x, y, 40, 38, 40) > 0) p.over(hex(0x2F86E0, 0.45f));  // the shaded side, lower right
+        if (d > -4) p.over(hex(0x2F9BFF));
+        const std::vector<std::pair<float, float>> crest = {{31, 30}, {65, 30}, {65, 50}, {57, 63},
+                                                            {48, 70}, {39, 63}, {31, 50}};
+        const std::vector<std::pair<float, float>> inner = {{37, 36}, {59, 36}, {59, 50}, {53, 59},
+                                                            {48, 63}, {43, 59}, {37, 50}};
+        if (inPolygon(x, y - 3, crest)) p.over(hex(0x1B2340, 0.35f));
+        if (inPolygon(x, y, crest)) p.over(hex(0xFFFFFF));
+        if (inPolygon(x, y, inner)) p.over(hex(0xFFC93C));
+        if (inPolygon(x, y, inner) && x < 48) p.over(hex(0xFFE57A));
+        // The shine: a curved streak high on the left.
+        const float arc = std::hypot(x - 48, y - 46);
+        if (arc > 29 && arc < 34 && x < 44 && y < 40 && y > 14) p.over(hex(0xFFFFFF, 0.9f));
+        if (circle(x, y, 62, 22, 3.5f) < 0) p.over(hex(0xFFFFFF, 0.9f));
+    }));
+    // Double diamonds: a gold gem behind a blue one, and a round white badge low on the right
+    // for the HUD's "x2" (drawn as text over it, the same in every language).
+    sprites.push_back(render("icon_double", 96, 96, [](float x, float y, Px& p) {
+        auto at = [](float v, float centre, float scale) { return (v - centre) / scale + 48; };
+        const float bx = at(x, 64, 0.66f), by = at(y, 28, 0.66f), fx = at(x, 38, 0.82f), fy = at(y, 54, 0.82f);
+        if (inPolygon(bx, at(y - 4, 28, 0.66f), kGemOutline) || inPolygon(fx, at(y - 4, 54, 0.82f), kGemOutline))
+            p.over(hex(0x1B2340, 0.3f));
+        gem(bx, by, kGoldGem, p);
+        // A dark edge where the front gem lies over the back one, so the two read apart.
+        if (inPolygon(bx, by, kGemOutline) && inPolygon(at(x, 38, 0.92f), at(y, 54, 0.92f), kGemOutline))
+            p.over(hex(0x1B2340, 0.8f));
+        gem(fx, fy, kBlueGem, p);
+        if (circle(x, y, 75, 76, 20) < 0) p.over(hex(0x1B2340, 0.35f));
+        if (circle(x, y, 75, 74, 20) < 0) p.over(hex(0x1B2340));
+        if (circle(x, y, 75, 74, 17.5f) < 0) p.over(hex(0xFFFFFF));
+    }));
 }
 
 void addGameSprites(std::vector<Sprite>& sprites) {
@@ -413,16 +471,8 @@ int main(int argc, char** argv) {
         })));
     // The gem: low-poly facets in the diamonds' cyan.
     sprites.push_back(render("icon_diamond", 96, 96, [](float x, float y, Px& p) {
-        const std::vector<std::pair<float, float>> outline = {{24, 22}, {72, 22}, {88, 40}, {48, 86}, {8, 40}};
-        if (inPolygon(x, y + 4, outline) || inPolygon(x, y - 4, outline)) p.over(hex(0x1B2340, 0.3f));
-        if (!inPolygon(x, y, outline)) return;
-        p.over(hex(0x1E9FD8));
-        if (inPolygon(x, y, {{24, 22}, {48, 22}, {36, 40}, {8, 40}})) p.over(hex(0xA8F0FF));
-        if (inPolygon(x, y, {{48, 22}, {72, 22}, {60, 40}, {36, 40}})) p.over(hex(0x7DE3FF));
-        if (inPolygon(x, y, {{72, 22}, {88, 40}, {60, 40}})) p.over(hex(0x4CCBF2));
-        if (inPolygon(x, y, {{8, 40}, {36, 40}, {48, 86}})) p.over(hex(0x5AD4F5));
-        if (inPolygon(x, y, {{36, 40}, {60, 40}, {48, 86}})) p.over(hex(0x2DB6E8));
-        if (inPolygon(x, y, {{60, 40}, {88, 40}, {48, 86}})) p.over(hex(0x178BC4));
+        if (inPolygon(x, y + 4, kGemOutline) || inPolygon(x, y - 4, kGemOutline)) p.over(hex(0x1B2340, 0.3f));
+        gem(x, y, kBlueGem, p);
     }));
     // The magnet: a red horseshoe with steel tips.
     sprites.push_back(render("icon_magnet", 96, 96, [](float x, float y, Px& p) {
@@ -441,6 +491,7 @@ int main(int argc, char** argv) {
     fonts.setFiles({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
     for (char c : {'1', '2', '3'}) sprites.push_back(digit(fonts, glyphAtlas, c));
     addGameSprites(sprites);
+    addPowerUpIcons(sprites);
 
     // Pack, tallest first, into a sheet narrower than a UI page, with two pixels between sprites.
     std::vector<stbrp_rect> rects(sprites.size());
@@ -449,7 +500,7 @@ int main(int argc, char** argv) {
         rects[i].w = sprites[i].w + 2;
         rects[i].h = sprites[i].h + 2;
     }
-    const int W = 1016, Hmax = 600;  // leaves room in a UI page for the white texel
+    const int W = 1016, Hmax = 720;  // leaves room in a UI page for the white texel
     std::vector<stbrp_node> nodes(W);
     stbrp_context ctx;
     stbrp_init_target(&ctx, W, Hmax, nodes.data(), static_cast<int>(nodes.size()));
