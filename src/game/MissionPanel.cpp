@@ -80,12 +80,13 @@ Node* buildDailyRewardDialog(Node* root) {
 }
 
 Node* buildMissionToast(Node* root) {
-    // In the top band beside the score and under the pause button, above the power-up bars:
-    // over the sky, never over the road ahead.
-    Node* t = uib::sprite(root, "MissionToast", l::kPanel, {0.5f, 1}, {460, 110}, {60, -215}, true, c::kGold);
-    uib::label(t, "Label", "mission_toast", 38, c::kInk, {0.5f, 0.5f}, {280, 100}, {-80, 3});
-    uib::sprite(t, "Icon", l::kDiamond, {1, 0.5f}, {50, 50}, {-128, 0});
-    Node* reward = uib::label(t, "Reward", "", 40, c::kInk, {1, 0.5f}, {90, 100}, {-30, 3});
+    // In the top band, between the score and the pause button: over the sky, never over the
+    // road ahead nor the power-ups' timers under the diamonds. The words on a line of their own:
+    // a short wide window draws them larger than the layout (at the labels' smallest size).
+    Node* t = uib::sprite(root, "MissionToast", l::kPanel, {1, 1}, {340, 150}, {-360, -105}, true, c::kGold);
+    uib::label(t, "Label", "mission_toast", 40, c::kInk, {0.5f, 1}, {320, 70}, {0, -45});
+    uib::sprite(t, "Icon", l::kDiamond, {0.5f, 0}, {50, 50}, {-32, 40});
+    Node* reward = uib::label(t, "Reward", "", 42, c::kInk, {0.5f, 0}, {100, 60}, {50, 42});
     reward->getComponent<platform::Label>()->setAlignment(platform::HorizontalAlign::Left,
                                                           platform::VerticalAlign::Middle);
     return t;
