@@ -38,7 +38,7 @@ void MissionTracker::showToast(bool on) {
     rect_ = nullptr;
 }
 
-void MissionTracker::update() {
+void MissionTracker::lateUpdate() {
     // A run started in classic mode counts for nothing, even if the mode goes off during it.
     const session::RunTally& tally = session::runTally();
     if (session::classicMode()) classicRun_ = tally.serial;

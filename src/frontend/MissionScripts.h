@@ -23,7 +23,8 @@ public:
     platform::Node* toast = nullptr;   // shown while a completion is fresh
     platform::Node* reward = nullptr;  // the diamonds it paid (a number label)
     void start() override;
-    void update() override;
+    // Late: the run's tally is counted after the frame's scripts (the score among them).
+    void lateUpdate() override;
     // What the run has counted is written and paid when it ends (the revive offer, leaving the
     // scene) or when the app goes to the background or quits.
     void onDestroy() override { missions_.flush(); }
@@ -41,9 +42,8 @@ private:
     int priming_ = 0;
     platform::UiRect* rect_ = nullptr;  // while the toast waits out of sight
     platform::Vector2 placed_[2];
-    bool offered_ = false;
-    unsigned classicRun_ =
-        ~0u;  // the tally serial of a run started in classic mode  // the revive offer was seen (the run's end)
+    bool offered_ = false;       // the revive offer was seen (the run's end)
+    unsigned classicRun_ = ~0u;  // the tally serial of a run started in classic mode
 };
 
 // One row of a mission list.

@@ -10,6 +10,7 @@
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
 #include "run/RunFeedback.h"
+#include "run/RunTallyKeeper.h"
 #include "run/SoundManager.h"
 #include "session/StatusKeys.h"
 
@@ -81,6 +82,7 @@ void PowerupsMainController::collectedPowerup(int index, const platform::Vector3
         return;
     }
     Store::setInt(kHudKeys[index].active, 1);
+    if (RunTallyKeeper* tally = RunTallyKeeper::of(node())) tally->caught(index);
     // Collecting a kind again restarts its time.
     fPowerupStartTime[static_cast<size_t>(index)] = now();
     activatePowerUp(index);

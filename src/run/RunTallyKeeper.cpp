@@ -33,14 +33,17 @@ void RunTallyKeeper::bind(platform::Node* player, bool daily) {
     powerups_ = player ? player->getComponent<PowerupsMainController>() : nullptr;
     watched_.clear();
     watching_ = false;
-    wasJumping_ = wasMagnet_ = wasRevived_ = false;
+    wasJumping_ = wasRevived_ = stumbled_ = false;
     session::startRunTally(daily);
 }
 
 void RunTallyKeeper::stumbled() {
-    session::RunTally& t = session::runTally();
-    ++t.stumbles;
-    t.cleanSince = t.metres;
+    ++session::runTally().stumbles;
+    stumbled_ = true;  // the new stretch starts from the score of this frame, once it is counted
+}
+
+void RunTallyKeeper::caught(int powerUp) {
+    if (powerUp == static_cast<int>(PowerUps::Magnetism)) ++session::runTally().magnets;
 }
 
 // The pooled bars and cars, once they exist (the generator makes its pools as the scene starts).
@@ -71,18 +74,17 @@ void RunTallyKeeper::frameUpdate(float) {
     const bool revived = session::reviveStatus() == session::ReviveStatus::Revived;
     if (revived && !wasRevived_) ++t.revives;
     wasRevived_ = revived;
+    // The distance the HUD shows the player (the score), not the controller's mileage, which runs
+    // ahead; also after a crash, which the score's last slice may still reach.
+    t.metres = std::max(t.metres, static_cast<float>(game->getLevelScore()));
+    t.longestClean = std::max(t.longestClean, t.metres - t.cleanSince);
+    if (stumbled_) t.cleanSince = t.metres, stumbled_ = false;
     if (game->isGamePaused() || game->isEnergyZero()) return;
 
     const bool jumping = c->bInJump, sliding = c->bInDuck;
     if (jumping && !wasJumping_) ++t.jumps;
     wasJumping_ = jumping;
-    const bool magnet = powerups && powerups->isPowerupActive(PowerUps::Magnetism);
-    if (magnet && !wasMagnet_) ++t.magnets;
-    wasMagnet_ = magnet;
     if (powerups) t.diamonds = powerups->getCurrencyUnits();
-    // The distance the HUD shows the player (the score), not the controller's mileage, which runs ahead.
-    t.metres = std::max(t.metres, static_cast<float>(game->getLevelScore()));
-    t.longestClean = std::max(t.longestClean, t.metres - t.cleanSince);
 
     // What passes the runner: ahead of it along its heading, then not.
     const Vector3 at = p->position();

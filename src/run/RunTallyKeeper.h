@@ -1,8 +1,9 @@
 #pragma once
 // Keeps the run's tally (session/RunTally.h) as the run goes: jumps and slides as they begin,
 // bars passed over a sliding runner, cars passed beside it that were in its lane on their way
-// in, magnets caught, the diamonds, the distance and the longest stretch without a stumble,
-// stumbles and revives. It only looks: nothing of the run reads what it counts.
+// in, magnets caught (told by the power-ups), the diamonds and the distance as the HUD shows
+// them, the longest stretch without a stumble, stumbles and revives. It only looks: nothing of
+// the run reads what it counts.
 //
 // One per engine (engine.system<RunTallyKeeper>(), found by scripts with RunTallyKeeper::of);
 // the game scene's builder binds it to the new runner, which starts a new tally.
@@ -30,6 +31,8 @@ public:
 
     void bind(platform::Node* player, bool daily = false);
     void stumbled();
+    // A timed power-up was caught (one caught again while on counts again).
+    void caught(int powerUp);
     void frameUpdate(float dt) override;
 
 private:
@@ -51,7 +54,7 @@ private:
     PowerupsMainController* powerups_ = nullptr;
     std::vector<Watched> watched_;
     bool watching_ = false;
-    bool wasJumping_ = false, wasMagnet_ = false, wasRevived_ = false;
+    bool wasJumping_ = false, wasRevived_ = false, stumbled_ = false;
 };
 
 }  // namespace run

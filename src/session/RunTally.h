@@ -13,7 +13,7 @@ struct RunTally {
     int diamonds = 0;         // the run's diamonds, as the HUD shows them
     int stumbles = 0;
     int revives = 0;
-    float metres = 0;        // run so far
+    float metres = 0;        // run so far, as the HUD shows it (the score)
     float longestClean = 0;  // the longest stretch without a stumble, in metres
     float cleanSince = 0;    // where the current stretch began
     bool daily = false;      // the run is a daily run

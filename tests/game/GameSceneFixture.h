@@ -61,8 +61,8 @@ protected:
     // Builds "GameScene" now and finds the scripts the tests use.
     void loadGameScene() {
         ASSERT_TRUE(engine.scenes().loadSceneNow("GameScene"));
-        // These tests play the HUD's side of the key protocol themselves.
-        if (platform::Node* hud = engine.find("HUD")) hud->setActive(false);
+        // These tests play the HUD's side of the key protocol themselves, unless they keep the HUD.
+        if (platform::Node* hud = engine.find("HUD")) hud->setActive(keepHud);
         playerNode = engine.find("Player");
         ASSERT_NE(playerNode, nullptr);
         session = playerNode->getComponent<run::InGameScript>();
@@ -195,6 +195,7 @@ protected:
 
     platform::Engine engine;
     KeyFeed keys;
+    bool keepHud = false;  // set in a test's constructor: the scene's own HUD runs
     platform::Node* playerNode = nullptr;
     run::InGameScript* session = nullptr;
     run::ControllerScript* runner = nullptr;
