@@ -39,7 +39,7 @@ struct Item {
 
 Label::Label(std::string text, int fontSize, Color color) : text_(std::move(text)) {
     setFontSize(fontSize);
-    color_ = color;
+    setColor(color);
 }
 
 void Label::setText(std::string text) {
@@ -47,6 +47,7 @@ void Label::setText(std::string text) {
     text_ = std::move(text);
     ++version_;
     dirty_ = true;
+    changed();
 }
 
 void Label::setFontSize(int size) {
@@ -54,6 +55,7 @@ void Label::setFontSize(int size) {
     if (size == fontSize_) return;
     fontSize_ = size;
     dirty_ = true;
+    changed();
 }
 
 void Label::setAlignment(HorizontalAlign h, VerticalAlign v) {
@@ -61,18 +63,21 @@ void Label::setAlignment(HorizontalAlign h, VerticalAlign v) {
     hAlign_ = h;
     vAlign_ = v;
     dirty_ = true;
+    changed();
 }
 
 void Label::setWrap(bool on) {
     if (on == wrap_) return;
     wrap_ = on;
     dirty_ = true;
+    changed();
 }
 
 void Label::setEffect(TextEffect effect, Color color, float distance) {
     effect_ = effect;
     effectColor_ = color;
     effectDistance_ = std::isfinite(distance) ? std::max(0.0f, distance) : 0.0f;
+    changed();
 }
 
 void Label::draw(UiDraw& d, float alpha) { d.label(*this, rect()->screenRect(), rect()->scale(), alpha); }
@@ -189,7 +194,7 @@ void UiDraw::label(Label& l, const ScreenRect& r, float scale, float alpha) {
         const float dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
         for (const auto& dd : dirs) emit(l.effectColor_, dd[0] * e, dd[1] * e);
     }
-    emit(l.color_, 0, 0);
+    emit(l.color(), 0, 0);
 }
 
 }  // namespace platform

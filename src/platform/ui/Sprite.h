@@ -16,15 +16,15 @@ public:
     explicit Sprite(std::string name = {}, Type type = Type::Simple) : name_(std::move(name)), type_(type) {}
 
     const std::string& spriteName() const { return name_; }
-    void setSpriteName(std::string name) { name_ = std::move(name); }
+    void setSpriteName(std::string name);
     Type type() const { return type_; }
-    void setType(Type type) { type_ = type; }
+    void setType(Type type);
     float fillAmount() const { return fill_; }
     // Clamped to [0, 1].
     void setFillAmount(float amount);
     // Keeps the image's proportions inside the rect (centred) instead of stretching it.
     bool preserveAspect() const { return preserveAspect_; }
-    void setPreserveAspect(bool on) { preserveAspect_ = on; }
+    void setPreserveAspect(bool on);
 
 protected:
     void draw(UiDraw& draw, float alpha) override;

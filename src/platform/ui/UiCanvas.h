@@ -24,9 +24,9 @@ public:
     // window a portrait layout scaled to fit the height would shrink its text past reading; with
     // a floor it stays readable and the layout, held by its anchors, gives way instead.
     float minimumScale() const { return minimumScale_; }
-    void setMinimumScale(float scale) { minimumScale_ = scale > 0 ? scale : 0; }
+    void setMinimumScale(float scale);
     int sortOrder() const { return sortOrder_; }
-    void setSortOrder(int order) { sortOrder_ = order; }
+    void setSortOrder(int order);
 
     // Pixels per reference unit for a screen of this size.
     float scaleFor(float screenWidth, float screenHeight) const;
@@ -34,8 +34,10 @@ public:
 protected:
     void onAttach() override;
     void onDetach() override;
+    void onEnabledChanged() override;
 
 private:
+    void changed();  // every setting changes the whole tree's layout
     Vector2 reference_{1080, 1920};
     float match_ = 0.5f;
     float minimumScale_ = 0;

@@ -5,7 +5,8 @@
 // world space is that screen space at z = 0, so world corners and pointer positions compare
 // directly (divide by the screen size for 0..1 viewport coordinates).
 //
-// Layout, done by the UI system at the end of every frame, top down from each canvas:
+// Layout, done by the UI system at the end of a frame in which something it shows changed, top
+// down from each canvas (only the rects that moved, when nothing came or went):
 //   anchors  anchorMin/anchorMax are fractions of the parent's rect (0,0 its bottom left, 1,1 its
 //            top right); equal anchors pin a point, different ones stretch with the parent.
 //   offsets  offsetMin/offsetMax are added to the anchored bottom-left and top-right corners,
@@ -76,10 +77,18 @@ public:
     // The canvas on this rect's node, when the node is the root of a UI tree.
     UiCanvas* ownCanvas() const { return rootOf_; }
 
+protected:
+    void onAttach() override;
+    void onDetach() override;
+    // The node moved, scaled, came or went, or changed parent: tells the UI system.
+    void onNodeChanged() override;
+
 private:
     friend class UiSystem;
     friend class Widget;
     friend class UiCanvas;
+    // The layout's inputs of this rect changed: it and its subtree are placed again.
+    void moved();
     Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f};
     Vector2 offsetMin_{-50, -50}, offsetMax_{50, 50};
     Vector2 pivot_{0.5f, 0.5f};
@@ -90,6 +99,14 @@ private:
     float scale_ = 1;
     bool visible_ = false;
     UiCanvas* canvas_ = nullptr;
+    // What the last layout placed this rect in, so that a moved rect is placed again from here.
+    ScreenRect parentRect_;
+    float parentAlpha_ = 1;
+    Vector2 placedAt_, placedScale_;  // the node's local x, y and scale it was placed with
+    bool queued_ = false;             // in the UI system's list of moved rects
+    // The node as the UI system last heard of it: a change of either is a change of what shows.
+    Node* lastParent_ = nullptr;
+    bool lastActive_ = false;
 
     // What the layout needs of this node every frame, kept here so that it does not search the
     // node's components: its widgets in the order they were added, and the canvas when the node

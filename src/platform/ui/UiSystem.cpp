@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 #include "platform/assets/Resources.h"
@@ -55,6 +56,8 @@ UiSystem::UiSystem(Engine& engine)
     // Room for a busy screen up front, so that a dialog or banner shown for the first time in a
     // session does not grow the lists in the middle of play.
     drawn_.reserve(kDrawRoom);
+    laidOut_.reserve(2 * kDrawRoom);
+    moved_.reserve(kDrawRoom);
     list_.reserve(4 * kDrawRoom, 64);
     sorted_.reserve(16);
     // The toolkit's own sprites and texts, ready before the first widget asks for them.
@@ -74,24 +77,61 @@ bool UiSystem::loadDefaultAtlas() {
     return atlas_->loadSpriteIndex(dir / "ui_atlas.png", dir / "ui_atlas.json");
 }
 
-void UiSystem::setFonts(const std::vector<std::filesystem::path>& files) { fonts_->setFiles(files); }
+void UiSystem::setFonts(const std::vector<std::filesystem::path>& files) {
+    fonts_->setFiles(files);
+    structureChanged_ = true;
+}
 
-void UiSystem::add(Widget* w) { widgets_.push_back(w); }
+void UiSystem::add(Widget* w) {
+    widgets_.push_back(w);
+    structureChanged_ = true;
+}
 void UiSystem::remove(Widget* w) {
     erase(widgets_, w);
     erase(drawn_, w);
     if (pressed_ == w) pressed_ = nullptr;
     if (focused_ == w) focused_ = nullptr;
+    structureChanged_ = true;
 }
-void UiSystem::add(UiCanvas* c) { canvases_.push_back(c); }
+void UiSystem::add(UiRect*) { structureChanged_ = true; }
+void UiSystem::remove(UiRect* r) {
+    // Only rects on show are listed, and only queued ones wait to be placed.
+    if (r->visible_) erase(laidOut_, r);
+    if (r->queued_) erase(moved_, r);
+    structureChanged_ = true;
+}
+void UiSystem::rectMoved(UiRect* r) {
+    if (r->queued_) return;
+    r->queued_ = true;
+    moved_.push_back(r);
+}
+void UiSystem::add(UiCanvas* c) {
+    canvases_.push_back(c);
+    structureChanged_ = true;
+}
 void UiSystem::remove(UiCanvas* c) {
     erase(canvases_, c);
     erase(sorted_, c);
+    structureChanged_ = true;
 }
 void UiSystem::add(UiCamera* c) { cameras_.push_back(c); }
 void UiSystem::remove(UiCamera* c) { erase(cameras_, c); }
 void UiSystem::add(Localize* l) { localizers_.push_back(l); }
 void UiSystem::remove(Localize* l) { erase(localizers_, l); }
+
+void UiSystem::setSafeArea(SafeArea insets) {
+    if (insets.left == safeArea_.left && insets.top == safeArea_.top && insets.right == safeArea_.right &&
+        insets.bottom == safeArea_.bottom)
+        return;
+    safeArea_ = insets;
+    structureChanged_ = true;
+}
+
+void UiSystem::setDrawing(bool on) {
+    if (on == drawing_) return;
+    drawing_ = on;
+    lookChanged_ = true;
+}
 
 uint32_t UiSystem::eventMask() const {
     uint32_t mask = 0;
@@ -118,12 +158,37 @@ void UiSystem::endOfFrame(float) {
 
 void UiSystem::layoutNow() {
     if (drawing_) atlas_->ensurePixels();
-    for (Widget* w : drawn_) w->rect()->visible_ = false;
+    const InputState& in = engine_.input();
+    if (in.screenWidth != screenWidth_ || in.screenHeight != screenHeight_ ||
+        atlas_->generation() != atlasGeneration_) {
+        screenWidth_ = in.screenWidth;
+        screenHeight_ = in.screenHeight;
+        atlasGeneration_ = atlas_->generation();
+        structureChanged_ = true;
+    }
+    if (in.touchOnly != touchOnly_) {
+        touchOnly_ = in.touchOnly;
+        lookChanged_ = true;  // the focus ring shows only with keys to move it
+    }
+    stats_.labelsShaped = stats_.rectsLaidOut = stats_.widgetsRedrawn = 0;
+    const bool all = structureChanged_ || !layoutMoved();
+    if (all)
+        layoutAll();
+    else if (lookChanged_)
+        drawAgain();
+    structureChanged_ = lookChanged_ = false;
+    for (UiRect* r : moved_) r->queued_ = false;
+    moved_.clear();
+    if (checking_) check();
+}
+
+void UiSystem::layoutAll() {
+    for (UiRect* r : laidOut_) r->visible_ = false;
+    laidOut_.clear();
     drawn_.clear();
     list_.clear();
-    stats_ = {};
-    const auto w = static_cast<float>(engine_.input().screenWidth),
-               h = static_cast<float>(engine_.input().screenHeight);
+    stats_.widgetsDrawn = 0;
+    const auto w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_);
     sorted_.clear();
     for (UiCanvas* c : canvases_)
         if (c->isActiveAndEnabled()) sorted_.push_back(c);
@@ -146,9 +211,41 @@ void UiSystem::layoutNow() {
     stats_.batches = static_cast<int>(list_.batches().size());
 }
 
-void UiSystem::layoutNode(Node* node, const ScreenRect& parent, float parentAlpha, float scale, UiCanvas* canvas,
-                          bool) {
-    if (!node->activeSelf()) return;
+bool UiSystem::layoutMoved() {
+    bool placed = false;
+    for (UiRect* r : moved_) {
+        // Placed already with a moved rect above it, or not on show (placed when it shows).
+        if (!r->queued_ || !r->visible_) continue;
+        if (!layoutNode(r->node(), r->parentRect_, r->parentAlpha_, r->scale_, r->canvas_, false)) return false;
+        placed = true;
+    }
+    if (placed) lookChanged_ = true;
+    return true;
+}
+
+void UiSystem::drawAgain() {
+    list_.clear();
+    UiDraw draw(list_, *atlas_, *fonts_, drawing_);
+    for (Widget* wd : drawn_) drawWidget(draw, wd, wd->rect()->alpha_);
+    stats_.quads = static_cast<int>(list_.quadCount());
+    stats_.batches = static_cast<int>(list_.batches().size());
+}
+
+void UiSystem::drawWidget(UiDraw& draw, Widget* wd, float alpha) {
+    if (Label* l = wd->asLabel()) {
+        const uint32_t before = l->shapeCount();
+        wd->draw(draw, alpha);
+        if (l->shapeCount() != before) ++stats_.labelsShaped;
+    } else {
+        wd->draw(draw, alpha);
+    }
+    ++stats_.widgetsRedrawn;
+}
+
+bool UiSystem::layoutNode(Node* node, const ScreenRect& parent, float parentAlpha, float scale, UiCanvas* canvas,
+                          bool all) {
+    // Inactive now and in the last layout: a node that came or went told the system.
+    if (!node->activeSelf()) return true;
     UiRect* r = rectOf(node);
     ScreenRect rect = parent;
     float alpha = parentAlpha;
@@ -177,31 +274,87 @@ void UiSystem::layoutNode(Node* node, const ScreenRect& parent, float parentAlph
     if (r) {
         for (Widget* wd : r->widgets_)
             if (Panel* p = wd->asPanel(); p && p->enabled()) alpha *= p->alpha();
-        if (alpha <= 0) return;  // a panel faded out hides its subtree from drawing and the pointer
+        // A panel faded out hides its subtree from drawing and the pointer.
+        if (alpha <= 0) return all || !r->visible_;
+        if (!all && !r->visible_) return false;
+        r->parentRect_ = parent;
+        r->parentAlpha_ = parentAlpha;
+        r->placedAt_ = {node->localPosition().x, node->localPosition().y};
+        r->placedScale_ = {node->localScale().x, node->localScale().y};
         r->rect_ = rect;
         r->alpha_ = alpha;
         r->scale_ = scale;
         r->canvas_ = canvas;
-        r->visible_ = true;
-        UiDraw draw(list_, *atlas_, *fonts_, drawing_);
-        for (Widget* wd : r->widgets_) {
-            if (!wd->enabled()) continue;
-            if (Label* l = wd->asLabel()) {
-                const uint32_t before = l->shapeCount();
-                wd->draw(draw, alpha);
-                if (l->shapeCount() != before) ++stats_.labelsShaped;
-            } else {
-                wd->draw(draw, alpha);
+        r->queued_ = false;
+        ++stats_.rectsLaidOut;
+        if (all) {
+            r->visible_ = true;
+            laidOut_.push_back(r);
+            UiDraw draw(list_, *atlas_, *fonts_, drawing_);
+            for (Widget* wd : r->widgets_) {
+                if (!wd->enabled()) continue;
+                drawWidget(draw, wd, alpha);
+                drawn_.push_back(wd);
+                ++stats_.widgetsDrawn;
             }
-            drawn_.push_back(wd);
-            ++stats_.widgetsDrawn;
         }
     }
     for (size_t i = 0, n = node->childCount(); i < n; ++i) {
         Node* child = node->child(i);
         if (isCanvasRoot(child)) continue;  // drawn as a canvas of its own
-        layoutNode(child, rect, alpha, childScale, canvas, true);
+        if (!layoutNode(child, rect, alpha, childScale, canvas, all)) return false;
     }
+    return true;
+}
+
+// --- the check ---
+
+namespace {
+
+bool same(const ScreenRect& a, const ScreenRect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+void UiSystem::check() {
+    checkRects_.clear();
+    for (UiRect* r : laidOut_)
+        checkRects_.push_back({r, r->rect_, r->parentRect_, r->alpha_, r->parentAlpha_, r->scale_, r->canvas_});
+    checkDrawn_.assign(drawn_.begin(), drawn_.end());
+    checkVertices_.assign(list_.vertices().begin(), list_.vertices().end());
+    checkBatches_.assign(list_.batches().begin(), list_.batches().end());
+    const UiStats stats = stats_;
+    layoutAll();
+    stats_ = stats;
+
+    const Node* stale = nullptr;
+    for (size_t i = 0; i < checkRects_.size() && i < laidOut_.size() && !stale; ++i) {
+        const Placed& p = checkRects_[i];
+        const UiRect* r = laidOut_[i];
+        if (p.rect != r || !same(p.screen, r->rect_) || !same(p.parent, r->parentRect_) || !same(p.alpha, r->alpha_) ||
+            !same(p.parentAlpha, r->parentAlpha_) || !same(p.scale, r->scale_) || p.canvas != r->canvas_)
+            stale = r->node();
+    }
+    if (!stale && checkRects_.size() != laidOut_.size()) {
+        const size_t i = std::min(checkRects_.size(), laidOut_.size());
+        stale = i < laidOut_.size() ? laidOut_[i]->node() : checkRects_[i].rect->node();
+    }
+    for (size_t i = 0; i < checkDrawn_.size() && i < drawn_.size() && !stale; ++i)
+        if (checkDrawn_[i] != drawn_[i]) stale = drawn_[i]->node();
+    static_assert(sizeof(OverlayVertex) == 4 * sizeof(float) + 4, "vertices compare as bytes");
+    const auto& vs = list_.vertices();
+    bool drawnAlike = checkDrawn_.size() == drawn_.size() && checkVertices_.size() == vs.size() &&
+                      checkBatches_.size() == list_.batches().size() &&
+                      (vs.empty() || std::memcmp(vs.data(), checkVertices_.data(), vs.size() * sizeof vs[0]) == 0);
+    for (size_t i = 0; drawnAlike && i < checkBatches_.size(); ++i) {
+        const OverlayBatch &a = checkBatches_[i], &b = list_.batches()[i];
+        drawnAlike = a.texture == b.texture && a.firstQuad == b.firstQuad && a.quadCount == b.quadCount;
+    }
+    if (!stale && drawnAlike) return;
+    ++mismatches_;
+    Log::error("UiSystem: the layout after a change differs from a whole one" +
+               (stale ? " at \"" + stale->path() + "\"" : std::string(" in the draw list")) +
+               ": something changed without telling the UI system");
 }
 
 // --- input ---
@@ -253,7 +406,9 @@ void UiSystem::handlePointer() {
 
 void UiSystem::setFocus(Widget* w) {
     if (w && !w->focusable()) return;
+    if (w == focused_) return;
     focused_ = w;
+    lookChanged_ = true;  // the ring moves
 }
 
 void UiSystem::handleKeys() {
@@ -299,7 +454,7 @@ void UiSystem::moveFocus(int dx, int dy) {
             bestScore = score;
         }
     }
-    if (best) focused_ = best;
+    if (best) setFocus(best);
 }
 
 // --- headless ---

@@ -12,7 +12,13 @@
 //                 B presses the topmost cancel button or else raises onBack. Keys reach only
 //                 widgets a finger could press: none behind a dialog's backdrop or an overlay.
 //                 Clicks and value changes run their handlers here.
-//   end of frame  layout, then the draw list is rebuilt in place (no allocation once warm).
+//   end of frame  layout, then the draw list is rebuilt in place (no allocation once warm), but
+//                 only as far as something changed since the last frame: every setter of a
+//                 widget, rect, panel or canvas, the nodes' transforms, activity and parents,
+//                 and the screen, safe area, atlas and fonts tell the system. A frame in which
+//                 nothing changed lays out and draws nothing; one in which rects moved places
+//                 only those and what is inside them, then draws the list again; one in which
+//                 something came, went, showed or hid lays out everything.
 // It knows nothing of any game: sprite names, language tables and the stored-settings key of
 // the language all come from the caller.
 #include <filesystem>
@@ -37,12 +43,16 @@ class UiCamera;
 class UiRect;
 class Localize;
 class UiFonts;
+class UiDraw;
 
 struct UiStats {
-    int widgetsDrawn = 0;
+    int widgetsDrawn = 0;  // widgets on show (in the draw list)
     int labelsShaped = 0;  // labels shaped again in the last frame
     int quads = 0;
     int batches = 0;  // the overlay's draw calls for the UI
+    // The work of the last frame: rects placed, and widgets drawn into the list again.
+    int rectsLaidOut = 0;
+    int widgetsRedrawn = 0;
 };
 
 class UiSystem : public EngineSystem {
@@ -65,19 +75,24 @@ public:
     void setFonts(const std::vector<std::filesystem::path>& files);
     UiFonts& fonts() { return *fonts_; }
 
-    // Lays out and draws now (the end of every frame does it too).
+    // Lays out and draws what changed, now (the end of every frame does it too).
     void layoutNow();
+    // After every layout, lays everything out again from scratch and compares the rects and
+    // the draw list: a change that reached no setter shows as a logged error and a count. On in
+    // debug builds; for tests.
+    void setCheckLayout(bool on) { checking_ = on; }
+    int layoutMismatches() const { return mismatches_; }
     // A display cutout: the pixels at each edge (from the left, top, right and bottom) that no
     // widget may use. Every canvas lays out inside what remains, scaled to fit it.
     struct SafeArea {
         float left = 0, top = 0, right = 0, bottom = 0;
     };
-    void setSafeArea(SafeArea insets) { safeArea_ = insets; }
+    void setSafeArea(SafeArea insets);
     const SafeArea& safeArea() const { return safeArea_; }
     const OverlayList& drawList() const { return list_; }
     // Off, the layout still places, shows, shapes and hit-tests every widget but adds nothing to
     // the draw list: for runs that nothing draws (headless).
-    void setDrawing(bool on) { drawing_ = on; }
+    void setDrawing(bool on);
     bool drawing() const { return drawing_; }
     const UiStats& stats() const { return stats_; }
 
@@ -102,6 +117,14 @@ public:
     void appendTrace(std::string& out) const;
 
     // --- used by the components ---
+    // The change signals: something came, went, showed or hid (everything is laid out again);
+    // a rect's layout inputs changed (it and its subtree are placed again); a widget looks
+    // different (the list is drawn again).
+    void structureChanged() { structureChanged_ = true; }
+    void rectMoved(UiRect* r);
+    void lookChanged() { lookChanged_ = true; }
+    void add(UiRect* r);
+    void remove(UiRect* r);
     void add(Widget* w);
     void remove(Widget* w);
     void add(UiCanvas* c);
@@ -115,8 +138,15 @@ public:
 
 private:
     SafeArea safeArea_;
-    void layoutNode(Node* node, const ScreenRect& parent, float parentAlpha, float scale, UiCanvas* canvas,
-                    bool parentVisible);
+    void layoutAll();
+    bool layoutMoved();
+    void drawAgain();
+    // Places the node's rect and its subtree. With `all`, also lists and draws what shows;
+    // without, only places rects that showed in the last layout, and gives false as soon as
+    // something would show or hide (the caller then lays out everything).
+    bool layoutNode(Node* node, const ScreenRect& parent, float parentAlpha, float scale, UiCanvas* canvas, bool all);
+    void drawWidget(UiDraw& draw, Widget* w, float alpha);
+    void check();
     bool takesEvents(const Widget* w) const;
     void handlePointer();
     void handleKeys();
@@ -132,12 +162,36 @@ private:
     std::vector<UiCanvas*> canvases_;
     std::vector<UiCamera*> cameras_;
     std::vector<Localize*> localizers_;
-    std::vector<Widget*> drawn_;  // last frame's visible widgets, in draw order
+    std::vector<Widget*> drawn_;    // last layout's visible widgets, in draw order
+    std::vector<UiRect*> laidOut_;  // last layout's visible rects (visible_ set), in tree order
+    std::vector<UiRect*> moved_;    // rects to place again (queued_ set)
     std::vector<UiCanvas*> sorted_;
     Widget* pressed_ = nullptr;
     Widget* focused_ = nullptr;
     bool atlasTried_ = false;
     bool drawing_ = true;
+    bool structureChanged_ = true;
+    bool lookChanged_ = true;
+    // What the last layout was made for.
+    int screenWidth_ = -1, screenHeight_ = -1;
+    uint32_t atlasGeneration_ = 0;
+    bool touchOnly_ = false;
+#ifdef NDEBUG
+    bool checking_ = false;
+#else
+    bool checking_ = true;
+#endif
+    int mismatches_ = 0;
+    struct Placed {
+        UiRect* rect;
+        ScreenRect screen, parent;
+        float alpha, parentAlpha, scale;
+        UiCanvas* canvas;
+    };
+    std::vector<Placed> checkRects_;
+    std::vector<Widget*> checkDrawn_;
+    std::vector<OverlayVertex> checkVertices_;
+    std::vector<OverlayBatch> checkBatches_;
 };
 
 }  // namespace platform

@@ -11,6 +11,9 @@
 // non-interactable target still swallows the press (a dialog's background), and does nothing.
 // Focus: interactable widgets that can take focus form the keyboard/gamepad navigation; the
 // focused one is drawn with a ring around its rect (drawFocus), the same on every kind.
+// Changes: the UI system draws again only in a frame after something it shows changed, so
+// whatever a draw() reads is set through a setter that calls changed() (the state here is
+// private for that reason); what moves a rect goes through UiRect and the node.
 #include <cstdint>
 
 #include "platform/core/Math.h"
@@ -31,14 +34,14 @@ public:
     UiRect* rect() const { return rect_; }
 
     const Color& color() const { return color_; }
-    void setColor(const Color& color) { color_ = color; }
+    void setColor(const Color& color);
     // Takes pointer presses (hit-tested). Buttons, sliders and toggles are; labels and sprites
     // are not unless set (a sprite that is a dialog's backdrop, to swallow taps behind it).
     bool raycastTarget() const { return raycastTarget_; }
     void setRaycastTarget(bool on) { raycastTarget_ = on; }
     // False: drawn with the disabled look, takes no clicks or focus.
     bool interactable() const { return interactable_; }
-    void setInteractable(bool on) { interactable_ = on; }
+    void setInteractable(bool on);
 
     // Pressed by the pointer and the pointer still on it, or held by the submit key.
     bool pressed() const { return pressed_; }
@@ -48,6 +51,13 @@ protected:
     Widget() = default;
     void onAttach() override;
     void onDetach() override;
+    void onEnabledChanged() override;
+    // What draw() shows changed: the UI system draws this frame again (when this widget shows).
+    void changed();
+    void setPressed(bool on);
+    // What the layout computes for this node and its subtree changed (a panel's alpha); with
+    // `shows`, what is drawn at all.
+    void layoutChanged(bool shows);
 
     // Adds this widget's quads; `alpha` is the product of the panels above.
     virtual void draw(UiDraw& /*draw*/, float /*alpha*/) {}
@@ -68,11 +78,6 @@ protected:
     // The engine this widget's node belongs to (for sounds and the UI system).
     UiSystem* system() const { return system_; }
 
-    Color color_ = Color::white();
-    bool raycastTarget_ = false;
-    bool interactable_ = true;
-    bool pressed_ = false;
-
 private:
     friend class UiSystem;
     // The layout asks these of every widget every frame; a virtual call is far cheaper than a
@@ -82,6 +87,10 @@ private:
 
     UiRect* rect_ = nullptr;
     UiSystem* system_ = nullptr;
+    Color color_ = Color::white();
+    bool raycastTarget_ = false;
+    bool interactable_ = true;
+    bool pressed_ = false;
 };
 
 }  // namespace platform

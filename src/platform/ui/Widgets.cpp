@@ -47,10 +47,44 @@ void Widget::onDetach() {
     system_ = nullptr;
 }
 
+void Widget::onEnabledChanged() {
+    if (system_) system_->structureChanged();  // drawn or not
+}
+
+void Widget::changed() {
+    if (system_ && rect_ && rect_->visible_) system_->lookChanged();
+}
+
+void Widget::layoutChanged(bool shows) {
+    if (!system_) return;
+    if (shows)
+        system_->structureChanged();
+    else if (rect_)
+        rect_->moved();
+}
+
+void Widget::setColor(const Color& color) {
+    if (color == color_) return;
+    color_ = color;
+    changed();
+}
+
+void Widget::setInteractable(bool on) {
+    if (on == interactable_) return;
+    interactable_ = on;
+    changed();
+}
+
+void Widget::setPressed(bool on) {
+    if (on == pressed_) return;
+    pressed_ = on;
+    changed();
+}
+
 bool Widget::focused() const { return system_ && system_->focused() == this; }
 
 void Widget::drawFocus(UiDraw& d, float alpha) const {
-    if (!focused() || !interactable_) return;
+    if (!focused() || !interactable()) return;
     if (system_->engine().input().touchOnly) return;  // fingers have no focus to follow
     // Reference units, so the ring keeps its weight at any window size; never under 2 px.
     const float s = rect()->scale();
@@ -70,20 +104,50 @@ void Widget::drawFocus(UiDraw& d, float alpha) const {
 
 // --- Sprite ---
 
-void Sprite::setFillAmount(float amount) { fill_ = unit(amount); }
+void Sprite::setSpriteName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    changed();
+}
+
+void Sprite::setType(Type type) {
+    if (type == type_) return;
+    type_ = type;
+    changed();
+}
+
+void Sprite::setFillAmount(float amount) {
+    amount = unit(amount);
+    if (amount == fill_) return;
+    fill_ = amount;
+    changed();
+}
+
+void Sprite::setPreserveAspect(bool on) {
+    if (on == preserveAspect_) return;
+    preserveAspect_ = on;
+    changed();
+}
 
 void Sprite::draw(UiDraw& d, float alpha) {
-    d.sprite(name_, rect()->screenRect(), tinted(color_, 1, alpha), rect()->scale(), type_, fill_, preserveAspect_);
+    d.sprite(name_, rect()->screenRect(), tinted(color(), 1, alpha), rect()->scale(), type_, fill_, preserveAspect_);
 }
 
 // --- Panel ---
 
-void Panel::setAlpha(float alpha) { alpha_ = unit(alpha); }
+void Panel::setAlpha(float alpha) {
+    alpha = unit(alpha);
+    if (alpha == alpha_) return;
+    // Down to 0 or up from it, the subtree hides or shows; between, it is drawn fainter.
+    const bool shows = (alpha > 0) != (alpha_ > 0);
+    alpha_ = alpha;
+    if (enabled()) layoutChanged(shows);
+}
 
 // --- Button ---
 
 Button::Button(std::string normal, std::string pressed, std::string disabled) {
-    raycastTarget_ = true;
+    setRaycastTarget(true);
     setLooks(std::move(normal), std::move(pressed), std::move(disabled));
 }
 
@@ -91,16 +155,17 @@ void Button::setLooks(std::string normal, std::string pressed, std::string disab
     normal_ = normal.empty() ? "button" : std::move(normal);
     pressedLook_ = std::move(pressed);
     disabled_ = std::move(disabled);
+    changed();
 }
 
 const std::string& Button::currentLook() const {
-    if (!interactable_ && !disabled_.empty()) return disabled_;
-    if (interactable_ && pressed_ && !pressedLook_.empty()) return pressedLook_;
+    if (!interactable() && !disabled_.empty()) return disabled_;
+    if (interactable() && pressed() && !pressedLook_.empty()) return pressedLook_;
     return normal_;
 }
 
 void Button::click() {
-    if (!interactable_) return;
+    if (!interactable()) return;
     onClick();
     playClick(node());
 }
@@ -108,26 +173,27 @@ void Button::click() {
 void Button::draw(UiDraw& d, float alpha) {
     // A state without a look of its own shows the normal one darker (pressed) or grey (disabled).
     float k = 1;
-    Color c = color_;
-    if (!interactable_ && disabled_.empty()) c = {0.6f, 0.6f, 0.6f, color_.a * 0.8f};
-    if (interactable_ && pressed_ && pressedLook_.empty()) k = 0.8f;
-    if (interactable_ && !pressed_ && focused()) k = 1.15f;  // the keyboard/gamepad focus shows as a glow
+    Color c = color();
+    const bool on = interactable();
+    if (!on && disabled_.empty()) c = {0.6f, 0.6f, 0.6f, color().a * 0.8f};
+    if (on && pressed() && pressedLook_.empty()) k = 0.8f;
+    if (on && !pressed() && focused()) k = 1.15f;  // the keyboard/gamepad focus shows as a glow
     d.sprite(currentLook(), rect()->screenRect(), tinted(c, k, alpha), rect()->scale(), Sprite::Type::Sliced);
     drawFocus(d, alpha);
 }
 
-void Button::pointerPressed(Vector2) { pressed_ = interactable_; }
-void Button::pointerDragged(Vector2 at) { pressed_ = interactable_ && rect()->screenRect().contains(at); }
+void Button::pointerPressed(Vector2) { setPressed(interactable()); }
+void Button::pointerDragged(Vector2 at) { setPressed(interactable() && rect()->screenRect().contains(at)); }
 void Button::pointerReleased(Vector2, bool inside) {
-    const bool was = pressed_;
-    pressed_ = false;
+    const bool was = pressed();
+    setPressed(false);
     if (inside && was) click();
 }
 
 // --- Slider ---
 
 Slider::Slider(std::string background, std::string fill, std::string handle) {
-    raycastTarget_ = true;
+    setRaycastTarget(true);
     setLooks(std::move(background), std::move(fill), std::move(handle));
 }
 
@@ -135,6 +201,7 @@ void Slider::setLooks(std::string background, std::string fill, std::string hand
     background_ = std::move(background);
     fill_ = std::move(fill);
     handle_ = std::move(handle);
+    changed();
 }
 
 void Slider::setValue(float value) {
@@ -142,13 +209,14 @@ void Slider::setValue(float value) {
     value = std::clamp(value, 0.0f, 1.0f);
     if (value == value_) return;
     value_ = value;
+    changed();
     onValueChanged(value_);
 }
 
 void Slider::draw(UiDraw& d, float alpha) {
     const ScreenRect& r = rect()->screenRect();
     const float s = rect()->scale();
-    const Color c = tinted(color_, interactable_ ? 1.0f : 0.85f, alpha);
+    const Color c = tinted(color(), interactable() ? 1.0f : 0.85f, alpha);
     d.sprite(background_, r, c, s, Sprite::Type::Sliced);
     if (value_ > 0) d.sprite(fill_, r, c, s, Sprite::Type::Filled, value_);
     if (!handle_.empty()) {
@@ -164,19 +232,19 @@ void Slider::setFromPointer(Vector2 at) {
     if (r.width > 0) setValue((at.x - r.x) / r.width);
 }
 void Slider::pointerPressed(Vector2 at) {
-    if (!interactable_) return;
-    pressed_ = true;
+    if (!interactable()) return;
+    setPressed(true);
     setFromPointer(at);
 }
 void Slider::pointerDragged(Vector2 at) {
-    if (pressed_) setFromPointer(at);
+    if (pressed()) setFromPointer(at);
 }
 void Slider::pointerReleased(Vector2 at, bool) {
-    if (pressed_) setFromPointer(at);
-    pressed_ = false;
+    if (pressed()) setFromPointer(at);
+    setPressed(false);
 }
 bool Slider::step(int direction) {
-    if (!interactable_ || direction == 0) return false;
+    if (!interactable() || direction == 0) return false;
     setValue(std::round((value_ + 0.1f * static_cast<float>(direction)) * 10.0f) / 10.0f);
     return true;
 }
@@ -184,36 +252,38 @@ bool Slider::step(int direction) {
 // --- Toggle ---
 
 Toggle::Toggle(bool isOn, std::string onLook, std::string offLook) : on_(isOn) {
-    raycastTarget_ = true;
+    setRaycastTarget(true);
     setLooks(std::move(onLook), std::move(offLook));
 }
 
 void Toggle::setLooks(std::string onLook, std::string offLook) {
     onLook_ = std::move(onLook);
     offLook_ = std::move(offLook);
+    changed();
 }
 
 void Toggle::setIsOn(bool on, bool notify) {
     if (on == on_) return;
     on_ = on;
+    changed();
     if (notify) onValueChanged(on_);
 }
 
 void Toggle::draw(UiDraw& d, float alpha) {
-    Color c = interactable_ ? color_ : Color{0.6f, 0.6f, 0.6f, color_.a * 0.8f};
-    d.sprite(on_ ? onLook_ : offLook_, rect()->screenRect(), tinted(c, pressed_ ? 0.85f : 1.0f, alpha), rect()->scale(),
-             Sprite::Type::Simple, 1, true);
+    Color c = interactable() ? color() : Color{0.6f, 0.6f, 0.6f, color().a * 0.8f};
+    d.sprite(on_ ? onLook_ : offLook_, rect()->screenRect(), tinted(c, pressed() ? 0.85f : 1.0f, alpha),
+             rect()->scale(), Sprite::Type::Simple, 1, true);
     drawFocus(d, alpha);
 }
 
-void Toggle::pointerPressed(Vector2) { pressed_ = interactable_; }
+void Toggle::pointerPressed(Vector2) { setPressed(interactable()); }
 void Toggle::pointerReleased(Vector2, bool inside) {
-    const bool was = pressed_;
-    pressed_ = false;
+    const bool was = pressed();
+    setPressed(false);
     if (inside && was) submit();
 }
 void Toggle::submit() {
-    if (!interactable_) return;
+    if (!interactable()) return;
     setIsOn(!on_);
     playClick(node());
 }
