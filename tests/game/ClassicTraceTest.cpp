@@ -43,6 +43,7 @@ std::vector<std::string> readGzipLines(const fs::path& file) {
         lines.push_back(std::move(line));
         line.clear();
     }
+    if (!line.empty()) lines.push_back(std::move(line));  // a last line without its newline
     gzclose(in);
     return lines;
 }
