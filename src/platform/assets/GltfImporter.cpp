@@ -1,6 +1,8 @@
 #include "platform/assets/GltfImporter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/assets/GltfDocument.h"
@@ -244,6 +246,7 @@ private:
             }
             auto mesh = std::make_shared<Mesh>();
             mesh->name = gm.name;
+            reserveFor(gm, *mesh);
             bool hasNormals = false, hasUvs = false, hasColors = false, hasSkin = false;
             std::map<std::vector<int>, uint32_t> baseOf;  // shared attribute sets are read once
             for (size_t pi = 0; pi < gm.primitives.size(); ++pi) {
@@ -352,6 +355,39 @@ private:
         return true;
     }
 
+    // Room for every vertex and index of the mesh at once, so its lists are not grown (and
+    // copied) primitive by primitive and hold no spare room at the end. Counts come from the
+    // accessors, not yet checked: only as many as the file's buffers could hold are believed.
+    void reserveFor(const tinygltf::Mesh& gm, Mesh& mesh) {
+        size_t bytes = 0;
+        for (const tinygltf::Buffer& b : g_.buffers) bytes += b.data.size();
+        auto count = [&](int accessor, size_t elementBytes) -> size_t {
+            if (accessor < 0 || static_cast<size_t>(accessor) >= g_.accessors.size()) return 0;
+            const size_t n = g_.accessors[static_cast<size_t>(accessor)].count;
+            return n <= bytes / elementBytes ? n : 0;
+        };
+        std::set<std::vector<int>> sets;
+        size_t vertices = 0, indices = 0;
+        for (const tinygltf::Primitive& p : gm.primitives) {
+            if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES) continue;
+            auto attr = [&](const char* name) {
+                auto it = p.attributes.find(name);
+                return it == p.attributes.end() ? -1 : it->second;
+            };
+            const int pos = attr("POSITION");
+            if (pos < 0) continue;
+            const size_t n = count(pos, sizeof(Vector3));
+            if (sets.insert(
+                        {pos, attr("NORMAL"), attr("TEXCOORD_0"), attr("COLOR_0"), attr("JOINTS_0"), attr("WEIGHTS_0")})
+                    .second)
+                vertices += n;
+            indices += p.indices >= 0 ? count(p.indices, 1) : n;
+        }
+        meshVertices_ = vertices;
+        mesh.positions.reserve(vertices);
+        mesh.indices.reserve(indices);
+    }
+
     template <class T, class Read>
     bool readAttribute(int accessor, const char* name, const std::string& where, size_t base, size_t vertexCount,
                        std::initializer_list<int> components, std::vector<T>& out, bool& present, Read read) {
@@ -371,8 +407,8 @@ private:
         if (!view(accessor, name, v) || !expect(v, (where + " " + name).c_str(), components, false)) return false;
         if (v.count != vertexCount) return fail(where + ": " + name + " count differs from the positions");
         present = true;
+        out.reserve(std::max(base + vertexCount, meshVertices_));
         neutralTo(base);
-        out.reserve(base + vertexCount);
         for (size_t i = 0; i < vertexCount; ++i) out.push_back(read(v, i));
         return true;
     }
@@ -394,8 +430,8 @@ private:
         if (vj.count != vertexCount || vw.count != vertexCount)
             return fail(where + ": joint or weight count differs from the positions");
         present = true;
+        out.reserve(std::max(base + vertexCount, meshVertices_));
         out.resize(base);
-        out.reserve(base + vertexCount);
         for (size_t i = 0; i < vertexCount; ++i) {
             VertexSkin v;
             float sum = 0;
@@ -715,6 +751,7 @@ private:
     Model* model_ = nullptr;
     std::string error_;
     std::vector<std::string> warnings_;
+    size_t meshVertices_ = 0;  // of the mesh being read
     std::vector<std::vector<int>> meshMaterials_;
     int defaultMaterial_ = -1;
 };
@@ -731,11 +768,10 @@ bool decodeEmbeddedImage(tinygltf::Image*, const int index, std::string*, std::s
     return true;
 }
 
-}  // namespace
-
-std::shared_ptr<const Model> GltfImporter::loadFromMemory(const std::vector<unsigned char>& bytes,
-                                                          const std::string& label,
-                                                          const std::filesystem::path& baseDir) {
+// `spent`, when given, holds `bytes` and is let go as soon as they are parsed: the parsed file
+// has its own copy of the buffers, and a piece of track is megabytes.
+std::shared_ptr<const Model> importGltf(const std::vector<unsigned char>& bytes, std::vector<unsigned char>* spent,
+                                        const std::string& label, const std::filesystem::path& baseDir) {
     auto failed = [&](const std::string& what) -> std::shared_ptr<const Model> {
         Log::error("GltfImporter: [" + label + "] " + what);
         return nullptr;
@@ -768,6 +804,7 @@ std::shared_ptr<const Model> GltfImporter::loadFromMemory(const std::vector<unsi
         ok = loader.LoadASCIIFromString(&g, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
                                         static_cast<unsigned int>(bytes.size()), base);
     }
+    if (spent) std::vector<unsigned char>().swap(*spent);
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
         for (char& c : err)
@@ -781,6 +818,14 @@ std::shared_ptr<const Model> GltfImporter::loadFromMemory(const std::vector<unsi
     model->name = std::filesystem::path(label).stem().string();
     model->directory = baseDir;
     return model;
+}
+
+}  // namespace
+
+std::shared_ptr<const Model> GltfImporter::loadFromMemory(const std::vector<unsigned char>& bytes,
+                                                          const std::string& label,
+                                                          const std::filesystem::path& baseDir) {
+    return importGltf(bytes, nullptr, label, baseDir);
 }
 
 std::shared_ptr<const Model> GltfImporter::load(const std::filesystem::path& file) {
@@ -803,7 +848,7 @@ std::shared_ptr<const Model> GltfImporter::load(const std::filesystem::path& fil
         Log::error("GltfImporter: [" + label + "] file too large");
         return nullptr;
     }
-    return loadFromMemory(bytes, label, file.parent_path());
+    return importGltf(bytes, &bytes, label, file.parent_path());
 }
 
 std::shared_ptr<const Model> Model::load(const std::filesystem::path& file) { return GltfImporter::load(file); }
