@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioTestUtil.h"
+#include "platform/audio/OggTestUtil.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -62,50 +65,59 @@ Gaps findGaps(const std::vector<float>& samples, int rate) {
 
 }  // namespace
 
+// A decoded clip, and one streamed from its encoded bytes (whose worker must keep up too).
 TEST(AudioStall, StalledMainLoopLeavesNoGapInTheDevicesOutput) {
-    const auto file = std::filesystem::temp_directory_path() / ("runaway_stall_" + std::to_string(::getpid()) + ".raw");
-    std::filesystem::remove(file);
-    Gaps gaps;
-    int rate = 0;
-    {
-        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-        ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
-        Engine engine;
-        auto device = std::make_unique<SdlAudioDevice>();
-        SdlAudioDevice* d = device.get();
-        engine.system<AudioMixer>().setDevice(std::move(device));
-        if (!d->playing()) GTEST_SKIP() << "this SDL has no disk audio driver";
-        rate = d->sampleRate();
+    const auto ogg = audiotest::writeFile("stall.ogg", audiotest::encodeOgg(2, 48000, 2.0f, 0.5f, 330));
+    for (bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "decoded");
+        std::shared_ptr<AudioClip> clip =
+            streamed ? AudioClip::loadOgg(ogg, AudioKeep::Encoded) : AudioClip::sine("tone", 220, 1.0f, 48000, 0.5f);
+        ASSERT_TRUE(clip);
+        ASSERT_EQ(clip->streamed(), streamed);
+        const auto file =
+            std::filesystem::temp_directory_path() / ("runaway_stall_" + std::to_string(::getpid()) + ".raw");
+        std::filesystem::remove(file);
+        Gaps gaps;
+        int rate = 0;
+        {
+            ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+            ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
+            Engine engine;
+            auto device = std::make_unique<SdlAudioDevice>();
+            SdlAudioDevice* d = device.get();
+            engine.system<AudioMixer>().setDevice(std::move(device));
+            if (!d->playing()) GTEST_SKIP() << "this SDL has no disk audio driver";
+            rate = d->sampleRate();
 
-        auto* tone =
-            engine.createNode("Tone")->addComponent<AudioSource>(AudioClip::sine("tone", 220, 1.0f, 48000, 0.5f));
-        tone->setLoop(true);
-        tone->play();
-        constexpr double kFrame = 1.0 / 60;
-        constexpr int kStallEvery = 120;  // 2 s of frames
-        constexpr double kStall = 0.150;
-        for (int frame = 1; frame <= 30 * 60; ++frame) {
-            double seconds = kFrame;
-            if (frame % kStallEvery == 0) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(kStall));
-                seconds += kStall;
+            auto* tone = engine.createNode("Tone")->addComponent<AudioSource>(clip);
+            tone->setLoop(true);
+            tone->play();
+            constexpr double kFrame = 1.0 / 60;
+            constexpr int kStallEvery = 120;  // 2 s of frames
+            constexpr double kStall = 0.150;
+            for (int frame = 1; frame <= 30 * 60; ++frame) {
+                double seconds = kFrame;
+                if (frame % kStallEvery == 0) {
+                    std::this_thread::sleep_for(std::chrono::duration<double>(kStall));
+                    seconds += kStall;
+                }
+                engine.runFrame(seconds);
             }
-            engine.runFrame(seconds);
+            engine.system<AudioMixer>().setDevice(nullptr);  // closes the file
         }
-        engine.system<AudioMixer>().setDevice(nullptr);  // closes the file
-    }
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    ASSERT_TRUE(in) << file;
-    std::vector<float> samples(static_cast<size_t>(in.tellg()) / sizeof(float));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
-    std::filesystem::remove(file);
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        ASSERT_TRUE(in) << file;
+        std::vector<float> samples(static_cast<size_t>(in.tellg()) / sizeof(float));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        std::filesystem::remove(file);
 
-    gaps = findGaps(samples, rate);
-    std::printf("[ stall ] %.0f ms heard, %d gaps, %.0f ms silent, longest %.0f ms\n", gaps.heardMs, gaps.count,
-                gaps.totalMs, gaps.longestMs);
-    // The device played on through every stall (15 × 150 ms) ...
-    EXPECT_GT(gaps.heardMs, 15 * 150 * 0.9);
-    // ... and never ran dry.
-    EXPECT_EQ(gaps.count, 0);
+        gaps = findGaps(samples, rate);
+        std::printf("[ stall ] %s: %.0f ms heard, %d gaps, %.0f ms silent, longest %.0f ms\n",
+                    streamed ? "streamed" : "decoded", gaps.heardMs, gaps.count, gaps.totalMs, gaps.longestMs);
+        // The device played on through every stall (15 × 150 ms) ...
+        EXPECT_GT(gaps.heardMs, 15 * 150 * 0.9);
+        // ... and never ran dry.
+        EXPECT_EQ(gaps.count, 0);
+    }
 }
