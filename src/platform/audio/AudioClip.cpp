@@ -34,6 +34,20 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
     samples_ = std::move(samples);
 }
 
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> pcm16)
+    : name_(std::move(name)) {
+    if ((channels != 1 && channels != 2) || sampleRate <= 0) {
+        Log::error("AudioClip: [" + name_ + "] unsupported format: " + std::to_string(channels) + " channels at " +
+                   std::to_string(sampleRate) + " Hz");
+        return;
+    }
+    sampleRate_ = sampleRate;
+    channels_ = channels;
+    frames_ = pcm16.size() / static_cast<size_t>(channels);
+    pcm16.resize(frames_ * static_cast<size_t>(channels));  // drops a partial last frame
+    pcm16_ = std::move(pcm16);
+}
+
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, size_t frames, std::vector<unsigned char> encoded)
     : name_(std::move(name)) {
     if ((channels != 1 && channels != 2) || sampleRate <= 0 || encoded.empty()) {
@@ -49,19 +63,19 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, size_t fram
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& file, AudioKeep keep) {
     std::string ext = lowerExtension(file);
-    if (ext == ".wav") return loadWav(file);
+    if (ext == ".wav") return loadWav(file, keep);
     if (ext == ".ogg") return loadOgg(file, keep);
     Log::error("AudioClip: [" + file.string() + "] unknown audio file type \"" + ext + "\"");
     return nullptr;
 }
 
-std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file) {
+std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file, AudioKeep keep) {
     std::vector<unsigned char> bytes;
     if (!readFileBytes(file, bytes)) {
         Log::error("AudioClip: [" + file.string() + "] " + (bytes.empty() ? "cannot open file" : "read failed"));
         return nullptr;
     }
-    return decodeWav(bytes, file.string(), file.stem().string());
+    return decodeWav(bytes, file.string(), file.stem().string(), keep);
 }
 
 std::shared_ptr<AudioClip> AudioClip::sine(std::string name, float frequency, float seconds, int sampleRate,

@@ -100,15 +100,41 @@ void AudioRenderer::apply(const AudioCommand& c) {
 
 namespace {
 
+// Where a voice's frames come from. get<Stereo>(i0, i1, a, b) reads frame i0 into `a` and i1
+// into `b` (one value per channel; b untouched past the end of a one-shot, i1 == n).
+
 // A decoded clip's frames.
 struct ClipFrames {
     const float* data;
     size_t n;
-    size_t channels;
-    // Frame i0, and i1 (null past the end of a one-shot, i1 == n). Always there.
-    bool get(size_t i0, size_t i1, const float*& a, const float*& b) const {
-        a = data + i0 * channels;
-        b = i1 < n ? data + i1 * channels : nullptr;
+    template <bool Stereo>
+    bool get(size_t i0, size_t i1, float* a, float* b) const {
+        constexpr size_t ch = Stereo ? 2 : 1;
+        a[0] = data[i0 * ch];
+        if constexpr (Stereo) a[1] = data[i0 * ch + 1];
+        if (i1 < n) {
+            b[0] = data[i1 * ch];
+            if constexpr (Stereo) b[1] = data[i1 * ch + 1];
+        }
+        return true;
+    }
+    void skipTo(size_t) {}
+    void done() {}
+};
+
+// A 16-bit clip's frames, each sample made a float as decoding it would have.
+struct Pcm16Frames {
+    const int16_t* data;
+    size_t n;
+    template <bool Stereo>
+    bool get(size_t i0, size_t i1, float* a, float* b) const {
+        constexpr size_t ch = Stereo ? 2 : 1;
+        a[0] = AudioClip::fromPcm16(data[i0 * ch]);
+        if constexpr (Stereo) a[1] = AudioClip::fromPcm16(data[i0 * ch + 1]);
+        if (i1 < n) {
+            b[0] = AudioClip::fromPcm16(data[i1 * ch]);
+            if constexpr (Stereo) b[1] = AudioClip::fromPcm16(data[i1 * ch + 1]);
+        }
         return true;
     }
     void skipTo(size_t) {}
@@ -130,15 +156,22 @@ struct StreamFrames {
         clipFrame = i0;
     }
     // False while the frames are not decoded yet.
-    bool get(size_t i0, size_t i1, const float*& a, const float*& b) {
+    template <bool Stereo>
+    bool get(size_t i0, size_t i1, float* a, float* b) {
         skipTo(i0);
         const uint64_t need = streamFrame + (i1 < n ? 1 : 0);
         if (need >= decoded) {
             decoded = stream.decoded();
             if (need >= decoded) return false;
         }
-        a = stream.frame(streamFrame);
-        b = i1 < n ? stream.frame(streamFrame + 1) : nullptr;
+        const float* f = stream.frame(streamFrame);
+        a[0] = f[0];
+        if constexpr (Stereo) a[1] = f[1];
+        if (i1 < n) {
+            f = stream.frame(streamFrame + 1);
+            b[0] = f[0];
+            if constexpr (Stereo) b[1] = f[1];
+        }
         return true;
     }
     void done() { stream.consumed(streamFrame); }
@@ -150,14 +183,13 @@ struct StreamFrames {
 // interpolation between neighbouring clip frames; past the end of a one-shot clip the next frame
 // counts as silence. A stream that has not decoded the frames yet holds the voice where it is
 // (silent for the rest of this call); one that cannot decode them any more ends it.
-template <class Frames>
+template <bool Stereo, class Frames>
 void AudioRenderer::mix(Voice& v, float* out, size_t frames, Frames& from) {
     const AudioClip& clip = *v.clip;
     const size_t n = clip.frames();
     // Positions are summed step by step; a clip that ends exactly on a frame boundary must not
     // linger one more frame for a rounding error.
     const double end = static_cast<double>(n) - 1e-6;
-    const bool stereo = clip.channels() == 2;
     auto finished = [&] {
         if (v.loop) {
             v.position = std::fmod(v.position, static_cast<double>(n));
@@ -204,8 +236,8 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames, Frames& from) {
         }
         const size_t i0 = static_cast<size_t>(position);
         const size_t i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : n);
-        const float *a, *b;
-        if (!from.get(i0, i1, a, b)) {
+        float a[2], b[2] = {0.0f, 0.0f};
+        if (!from.template get<Stereo>(i0, i1, a, b)) {
             keep();
             from.done();
             if (v.stream && v.stream->failed()) drop(v);
@@ -222,14 +254,11 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames, Frames& from) {
         }
         const float f = static_cast<float>(position - static_cast<double>(i0));
         float l, r;
-        if (stereo) {
-            const float l0 = a[0], r0 = a[1];
-            const float l1 = b ? b[0] : 0.0f, r1 = b ? b[1] : 0.0f;
-            l = l0 + (l1 - l0) * f;
-            r = r0 + (r1 - r0) * f;
+        if constexpr (Stereo) {
+            l = a[0] + (b[0] - a[0]) * f;
+            r = a[1] + (b[1] - a[1]) * f;
         } else {
-            const float x0 = a[0], x1 = b ? b[0] : 0.0f;
-            l = r = x0 + (x1 - x0) * f;
+            l = r = a[0] + (b[0] - a[0]) * f;
         }
         out[2 * i] += l * gain * left;
         out[2 * i + 1] += r * gain * right;
@@ -238,6 +267,14 @@ void AudioRenderer::mix(Voice& v, float* out, size_t frames, Frames& from) {
     keep();
     from.done();
     if (v.position >= end) finished();
+}
+
+template <class Frames>
+void AudioRenderer::mixAs(Voice& v, float* out, size_t frames, Frames& from) {
+    if (v.clip->channels() == 2)
+        mix<true>(v, out, frames, from);
+    else
+        mix<false>(v, out, frames, from);
 }
 
 void AudioRenderer::render(float* out, size_t frames) {
@@ -255,10 +292,13 @@ void AudioRenderer::render(float* out, size_t frames) {
                 v.started = true;
             }
             StreamFrames from{*v.stream, v.clip->frames(), v.streamFrame, v.clipFrame};
-            mix(v, out, frames, from);
+            mixAs(v, out, frames, from);
+        } else if (!v.clip->pcm16().empty()) {
+            Pcm16Frames from{v.clip->pcm16().data(), v.clip->frames()};
+            mixAs(v, out, frames, from);
         } else {
-            ClipFrames from{v.clip->samples().data(), v.clip->frames(), static_cast<size_t>(v.clip->channels())};
-            mix(v, out, frames, from);
+            ClipFrames from{v.clip->samples().data(), v.clip->frames()};
+            mixAs(v, out, frames, from);
         }
     }
     for (size_t i = 0; i < frames; ++i) {

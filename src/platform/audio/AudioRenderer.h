@@ -95,8 +95,10 @@ private:
         bool started = false;  // a stream's voice has had its first frames
     };
     void apply(const AudioCommand& c);
-    template <class Frames>
+    template <bool Stereo, class Frames>
     void mix(Voice& v, float* out, size_t frames, Frames& from);
+    template <class Frames>
+    void mixAs(Voice& v, float* out, size_t frames, Frames& from);
     static void drop(Voice& v);
 
     AudioQueue<AudioCommand> queue_;

@@ -29,7 +29,7 @@ std::shared_ptr<AudioClip> fail(const std::string& label, const std::string& wha
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::decodeWav(const std::vector<unsigned char>& bytes, const std::string& label,
-                                                const std::string& name) {
+                                                const std::string& name, AudioKeep keep) {
     const size_t size = bytes.size();
     const unsigned char* b = bytes.data();
     if (size < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
@@ -90,11 +90,16 @@ std::shared_ptr<AudioClip> AudioClip::decodeWav(const std::vector<unsigned char>
     if (blockAlign != channels * bytesPerSample) return fail(label, "inconsistent block alignment");
 
     const size_t count = dataSize / bytesPerSample;
-    std::vector<float> samples(count);
     const unsigned char* p = data;
+    if (pcm16 && keep != AudioKeep::Decoded) {
+        std::vector<int16_t> pcm(count);
+        for (size_t i = 0; i < count; ++i, p += 2) pcm[i] = static_cast<int16_t>(u16(p));
+        return std::make_shared<AudioClip>(name.empty() ? label : name, static_cast<int>(rate), channels,
+                                           std::move(pcm));
+    }
+    std::vector<float> samples(count);
     if (pcm16) {
-        for (size_t i = 0; i < count; ++i, p += 2)
-            samples[i] = static_cast<float>(static_cast<int16_t>(u16(p))) / 32768.0f;
+        for (size_t i = 0; i < count; ++i, p += 2) samples[i] = fromPcm16(static_cast<int16_t>(u16(p)));
     } else {
         for (size_t i = 0; i < count; ++i, p += 4) {
             uint32_t raw = u32(p);

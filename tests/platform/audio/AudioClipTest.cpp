@@ -34,7 +34,14 @@ TEST(AudioClip, ReadsWavSamplesInBothFormats) {
         EXPECT_EQ(clip->channels(), c.layout.channels);
         EXPECT_EQ(clip->frames(), samples.size() / c.layout.channels);
         EXPECT_EQ(clip->name(), std::string(c.file).substr(0, std::string(c.file).size() - 4));
-        for (size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(clip->samples()[i], samples[i], c.tolerance);
+        for (size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(clip->sample(i), samples[i], c.tolerance);
+        // 16-bit data stays 16-bit unless floats are asked for; both read the same.
+        const bool pcm16 = c.layout.bits == 16;
+        EXPECT_EQ(clip->bytes(), samples.size() * (pcm16 ? 2 : 4));
+        auto decoded = AudioClip::load(writeFile(c.file, makeWav(samples, c.layout)), AudioKeep::Decoded);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->samples().size(), samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(decoded->samples()[i], clip->sample(i));
     }
 }
 
@@ -87,7 +94,7 @@ TEST(AudioClip, FuzzedWavHeadersNeverCrash) {
         if (round % 3 == 0) bytes.resize(static_cast<size_t>(std::rand()) % bytes.size());
         auto clip = AudioClip::decodeWav(bytes, "fuzz");
         if (clip) {
-            EXPECT_LE(clip->samples().size(), bytes.size() / 2);
+            EXPECT_LE(clip->frames() * static_cast<size_t>(clip->channels()), bytes.size() / 2);
         }
     }
 }

@@ -1,5 +1,6 @@
-// Long Ogg clips played from their encoded bytes: what the device hears is what the whole
-// decoded clip gives, across the loop point, a pause, a seek and damaged data.
+// Clips kept as their files have them, long Ogg clips as their encoded bytes and 16-bit PCM as
+// 16-bit: what the device hears is what the clip decoded to floats gives, across the loop point,
+// a pause, a seek and damaged data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,6 +135,28 @@ TEST(AudioStream, StreamedClipSoundsAsTheDecodedOneAcrossLoopsPausesAndSeeks) {
         EXPECT_LE(d, 1e-6f);
         EXPECT_GT(*std::max_element(streamed.heard.begin(), streamed.heard.end()), 0.2f);
     }
+}
+
+TEST(AudioStream, SixteenBitClipSoundsAsItsFloatDecoding) {
+    std::vector<float> tone(2 * 30000);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.6f * std::sin(0.01f * static_cast<float>(i * (i % 2 + 2)));
+    const auto bytes = audiotest::makeWav(tone, {1, 2, 44100, 16});
+    const auto file = audiotest::writeFile("pcm16.wav", bytes);
+    Player pcm(AudioClip::load(file));
+    Player floats(AudioClip::load(file, AudioKeep::Decoded));
+    ASSERT_FALSE(pcm.source->clip()->pcm16().empty());
+    ASSERT_FALSE(floats.source->clip()->samples().empty());
+    for (Player* p : {&pcm, &floats}) {
+        p->source->setLoop(true);
+        p->source->setPitch(1.3f);
+        p->source->play();
+        p->frame(60);
+        p->source->setLoop(false);
+        p->frame(60);
+    }
+    ASSERT_EQ(pcm.heard.size(), floats.heard.size());
+    EXPECT_EQ(largestDifference(pcm.heard, floats.heard), 0.0f);
+    EXPECT_GT(*std::max_element(pcm.heard.begin(), pcm.heard.end()), 0.2f);
 }
 
 // Damage in the middle of the file: the stream says so and is silent from there to the clip's
