@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "plugin/Data/Json/JArena.h"
 #include "plugin/Data/Json/JArray.h"
 #include "plugin/Data/Json/JObject.h"
 #include "plugin/Data/Json/JValue.h"
@@ -37,7 +38,41 @@ JTokenPtr JToken::Self() const {
     return JTokenPtr(const_cast<JToken*>(this));
 }
 
-void JToken::Destroy(const JToken* token) noexcept { delete token; }
+namespace {
+
+// Tokens of one parsed document die together, so their arena is told once per release of a tree
+// instead of once per token.
+struct DropBatch {
+    detail::JArena* arena = nullptr;
+    std::size_t count = 0;
+    int depth = 0;
+
+    void Flush() noexcept {
+        if (arena) arena->Drop(count);
+        arena = nullptr;
+        count = 0;
+    }
+};
+thread_local DropBatch tDrops;
+
+}  // namespace
+
+void JToken::Destroy(const JToken* token) noexcept {
+    DropBatch& drops = tDrops;
+    ++drops.depth;
+    detail::JArena* arena = token->arena_;
+    if (arena) {
+        token->~JToken();
+        if (drops.arena != arena) {
+            drops.Flush();
+            drops.arena = arena;
+        }
+        ++drops.count;
+    } else {
+        delete token;
+    }
+    if (--drops.depth == 0) drops.Flush();
+}
 
 bool JToken::Equals(const JToken& other) const { return this == &other; }
 

@@ -36,7 +36,11 @@ class JCollection;
 class JObject;
 class JArray;
 class JsonWriter;
+class JsonReader;
 class JItemRef;
+namespace detail {
+class JArena;
+}
 
 using JTokenPtr = JPtr<JToken>;
 using JValuePtr = JPtr<JValue>;
@@ -171,11 +175,14 @@ private:
     friend void detail::Release(const JToken* token) noexcept;
     template <class T, class... Args>
     friend JPtr<T> MakeToken(Args&&... args);
+    friend class JsonReader;
 
     static void Destroy(const JToken* token) noexcept;
 
     mutable std::atomic<uint32_t> refs_{0};
     JType type_;
+    // The parsed document's memory that holds this token; null for a token on the heap.
+    detail::JArena* arena_ = nullptr;
     std::string name_;
 };
 
@@ -214,7 +221,7 @@ public:
 // The JSON null.
 class JNull final : public JToken {
 public:
-    JNull() : JToken(JType::Null) {}
+    JNull() noexcept : JToken(JType::Null) {}
     bool Equals(const JToken& other) const override;
     int32_t GetHashCode() const override;
     std::string ToString() const override;

@@ -29,7 +29,7 @@ protected:
 
 class JBool final : public JValue {
 public:
-    explicit JBool(bool value = false) : JValue(JType::Bool), value_(value) {}
+    explicit JBool(bool value = false) noexcept : JValue(JType::Bool), value_(value) {}
     bool Data() const noexcept { return value_; }
     void SetData(bool value) noexcept { value_ = value; }
 
@@ -167,8 +167,8 @@ private:
 
 class JString final : public JValue {
 public:
-    JString() : JValue(JType::String) {}
-    explicit JString(std::string value) : JValue(JType::String), value_(std::move(value)) {}
+    JString() noexcept : JValue(JType::String) {}
+    explicit JString(std::string value) noexcept : JValue(JType::String), value_(std::move(value)) {}
     const std::string& Data() const noexcept { return value_; }
     void SetData(std::string value) { value_ = std::move(value); }
 

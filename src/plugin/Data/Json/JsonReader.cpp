@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "plugin/Data/Json/JArena.h"
 #include "plugin/Data/Json/JArray.h"
 #include "plugin/Data/Json/JObject.h"
 #include "plugin/Data/Json/JValue.h"
@@ -55,12 +56,16 @@ int HexValue(char c) noexcept {
     return -1;
 }
 
-template <class T, class... Args>
-JTokenPtr Make(Args&&... args) {
-    return MakeToken<T>(std::forward<Args>(args)...);
-}
-
 }  // namespace
+
+template <class T, class... Args>
+JPtr<T> JsonReader::Make(Args&&... args) {
+    static_assert(std::is_nothrow_constructible_v<T, Args&&...>);  // the arena has counted it
+    T* token = new (arena_->Allocate(sizeof(T))) T(std::forward<Args>(args)...);
+    token->arena_ = arena_;
+    token->refs_.store(1, std::memory_order_relaxed);
+    return JPtr<T>(token, JAdopt{});
+}
 
 JTokenPtr JsonReader::Read(std::string_view text) {
     if (text.size() > JToken::MaxTextLength) FailText();
@@ -74,8 +79,13 @@ JTokenPtr JsonReader::Read(std::string_view text) {
             JsonReader::Items().resize(items);
         }
     } restore{Members().size(), Items().size()};
+    // The reader holds the arena until it is done; then the document's tokens alone hold it.
+    struct Hold {
+        detail::JArena* arena;
+        ~Hold() { arena->Drop(1); }
+    } hold{detail::JArena::Create(text.size() * 4)};
     try {
-        JsonReader reader(text.data(), text.data() + text.size());
+        JsonReader reader(text.data(), text.data() + text.size(), hold.arena);
         return reader.ReadDocument();
     } catch (const std::bad_alloc&) {
         FailText();
@@ -158,7 +168,7 @@ JTokenPtr JsonReader::ParseValue() {
 JTokenPtr JsonReader::ParseObject() {
     Enter();
     ++p_;
-    auto object = MakeToken<JObject>();
+    auto object = Make<JObject>();
     SkipBlanks();
     if (AtEnd()) FailText();
     if (*p_ == '}') {
@@ -202,7 +212,7 @@ JTokenPtr JsonReader::ParseObject() {
 JTokenPtr JsonReader::ParseArray() {
     Enter();
     ++p_;
-    auto array = MakeToken<JArray>();
+    auto array = Make<JArray>();
     SkipBlanks();
     if (AtEnd()) FailText();
     if (*p_ == ']') {

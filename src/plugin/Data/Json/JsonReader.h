@@ -18,7 +18,11 @@ public:
     static JTokenPtr Read(std::string_view text);
 
 private:
-    JsonReader(const char* begin, const char* end) : p_(begin), end_(end) {}
+    JsonReader(const char* begin, const char* end, detail::JArena* arena) : p_(begin), end_(end), arena_(arena) {}
+
+    // A token in the document's arena.
+    template <class T, class... Args>
+    JPtr<T> Make(Args&&... args);
 
     JTokenPtr ReadDocument();
     JTokenPtr ParseValue();
@@ -43,6 +47,7 @@ private:
 
     const char* p_;
     const char* end_;
+    detail::JArena* arena_;
     int depth_ = 0;
 };
 

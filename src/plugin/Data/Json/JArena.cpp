@@ -1,0 +1,41 @@
+#include "plugin/Data/Json/JArena.h"
+
+#include <algorithm>
+#include <new>
+
+namespace VelmoPlugin::inline Data::inline Json::detail {
+namespace {
+
+constexpr std::size_t kMinBlock = 4096;
+constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+JArena* JArena::Create(std::size_t firstBlock) {
+    auto* arena = new JArena();
+    arena->nextSize_ = std::clamp(firstBlock, kMinBlock, kMaxBlock);
+    return arena;
+}
+
+void JArena::Grow(std::size_t size) {
+    const std::size_t header = (sizeof(Block) + kAlign - 1) & ~(kAlign - 1);
+    const std::size_t room = std::max(nextSize_, size + header);
+    auto* block = static_cast<Block*>(::operator new(room));
+    block->next = blocks_;
+    block->size = room;
+    blocks_ = block;
+    cursor_ = reinterpret_cast<char*>(block) + header;
+    limit_ = reinterpret_cast<char*>(block) + room;
+    nextSize_ = std::min(nextSize_ * 2, kMaxBlock);
+}
+
+void JArena::Free() noexcept {
+    for (Block* block = blocks_; block;) {
+        Block* next = block->next;
+        ::operator delete(block, block->size);
+        block = next;
+    }
+    delete this;
+}
+
+}  // namespace VelmoPlugin::inline Data::inline Json::detail
