@@ -47,6 +47,15 @@ constexpr StopTable kStop;
 // 10^k for 0 <= k <= 22, each exact in a double.
 constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// 10^k for -30 <= k <= 30, correctly rounded (as detail::Pow10 gives them).
+constexpr double kPow10Near[] = {
+    1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
+    1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,
+    1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30};
+double Pow10Near(int exponent) noexcept {
+    return exponent >= -30 && exponent <= 30 ? kPow10Near[exponent + 30] : detail::Pow10(exponent);
+}
 constexpr float kExactPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 int HexValue(char c) noexcept {
@@ -259,56 +268,64 @@ JTokenPtr JsonReader::ParseWord() {
 // with a fraction or exponent becomes a JFloat when a 32-bit float holds it without losing any of
 // its written digits (12.5, 0.1, 3.25E+05: the float's 7-digit text is the same number), else a
 // JDouble, so that reading and writing text never drops digits the text had.
+//
+// A malformed number is reported whole: the run of number-like characters from its start.
 JTokenPtr JsonReader::ParseNumber() {
-    const char* begin = p_;
-    const char* end = p_;
-    while (end < end_ && IsTokenChar(*end)) ++end;
+    const char* const begin = p_;
     const char* q = begin;
     const bool negative = *q == '-';
     if (negative) ++q;
-    const char* intBegin = q;
-    if (q < end && *q == '0') {
+    auto fail = [&]() {
+        const char* stop = begin;
+        while (stop < end_ && IsTokenChar(*stop)) ++stop;
+        FailToken(begin, stop);
+    };
+    auto digitsFrom = [&](const char* at) {
+        while (at < end_ && IsDigit(*at)) ++at;
+        return at;
+    };
+    auto accumulate = [](uint64_t value, const char* from, const char* to) {
+        for (; from < to; ++from) value = value * 10 + static_cast<unsigned>(*from - '0');
+        return value;
+    };
+
+    const char* const intBegin = q;
+    if (q < end_ && *q == '0')
         ++q;
-    } else if (q < end && IsDigit(*q)) {
-        while (q < end && IsDigit(*q)) ++q;
-    } else {
-        FailToken(begin, end);
-    }
-    const char* intEnd = q;
+    else if (q < end_ && IsDigit(*q))
+        q = digitsFrom(q + 1);
+    else
+        fail();
+    const char* const intEnd = q;
     const char* fracBegin = q;
     const char* fracEnd = q;
     bool real = false;
     int exponent = 0;
-    if (q < end && *q == '.') {
+    if (q < end_ && *q == '.') {
         real = true;
         fracBegin = ++q;
-        while (q < end && IsDigit(*q)) ++q;
-        if (q == fracBegin) FailToken(begin, end);
-        fracEnd = q;
+        fracEnd = q = digitsFrom(q);
+        if (q == fracBegin) fail();
     }
-    if (q < end && (*q == 'e' || *q == 'E')) {
+    if (q < end_ && (*q == 'e' || *q == 'E')) {
         real = true;
         ++q;
         bool exponentNegative = false;
-        if (q < end && (*q == '+' || *q == '-')) exponentNegative = *q++ == '-';
-        const char* digits = q;
-        while (q < end && IsDigit(*q)) {
+        if (q < end_ && (*q == '+' || *q == '-')) exponentNegative = *q++ == '-';
+        const char* exponentDigits = q;
+        for (; q < end_ && IsDigit(*q); ++q)
             if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
-            ++q;
-        }
-        if (q == digits) FailToken(begin, end);
+        if (q == exponentDigits) fail();
         if (exponentNegative) exponent = -exponent;
     }
-    if (q != end) FailToken(begin, end);
+    if (q < end_ && IsTokenChar(*q)) fail();
+    const char* const end = q;
     p_ = end;
 
     if (!real) {
-        const auto count = intEnd - intBegin;
-        if (count <= 18) {
-            uint64_t magnitude = 0;
-            for (const char* d = intBegin; d < intEnd; ++d)
-                magnitude = magnitude * 10 + static_cast<unsigned>(*d - '0');
-            const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+        if (intEnd - intBegin <= 18) {
+            const auto magnitude = static_cast<int64_t>(accumulate(0, intBegin, intEnd));
+            const int64_t value = negative ? -magnitude : magnitude;
             if (value >= INT32_MIN && value <= INT32_MAX) return Make<JInt>(static_cast<int32_t>(value));
             return Make<JLong>(value);
         }
@@ -317,26 +334,31 @@ JTokenPtr JsonReader::ParseNumber() {
         // Beyond 64 bits: keep the magnitude as a double.
     }
 
-    // Position of the first and last significant digit across integer and fraction digits.
-    const auto intCount = static_cast<int>(intEnd - intBegin);
-    const auto fracCount = static_cast<int>(fracEnd - fracBegin);
-    auto digitAt = [&](int i) { return i < intCount ? intBegin[i] : fracBegin[i - intCount]; };
-    int first = 0;
-    while (first < intCount + fracCount && digitAt(first) == '0') ++first;
-    const bool zero = first == intCount + fracCount;
-    int last = intCount + fracCount - 1;
-    while (last > first && digitAt(last) == '0') --last;
-    const int exponent10 = intCount - 1 - first + exponent;  // of the first significant digit
+    // The significant digits: from the first non-zero one to the last, across both parts.
+    const char* intDigits = *intBegin == '0' ? intEnd : intBegin;
+    const char* fracDigits = fracBegin;
+    if (intDigits == intEnd)
+        while (fracDigits < fracEnd && *fracDigits == '0') ++fracDigits;
+    const char* fracStop = fracEnd;
+    while (fracStop > fracDigits && fracStop[-1] == '0') --fracStop;
+    const char* intStop = intEnd;
+    if (fracStop == fracDigits)
+        while (intStop > intDigits && intStop[-1] == '0') --intStop;
+    const auto count = static_cast<int>((intStop - intDigits) + (fracStop - fracDigits));
+    const bool zero = count == 0;
+    // Of the first significant digit.
+    const int exponent10 =
+        static_cast<int>(intEnd - intDigits) - 1 - static_cast<int>(fracDigits - fracBegin) + exponent;
 
     // The digits as one integer and a power of ten: where both are exact in a double, one
     // multiplication or division rounds once, as from_chars does (the same bits), for a fraction
     // of its cost. Likewise for a float of up to 7 digits.
     uint64_t mantissa = 0;
     int scale = 0;  // value = mantissa * 10^scale
-    bool exact = !zero && last - first < 19;
+    bool exact = !zero && count <= 19;
     if (exact) {
-        for (int i = first; i <= last; ++i) mantissa = mantissa * 10 + static_cast<unsigned>(digitAt(i) - '0');
-        scale = exponent10 - (last - first);
+        mantissa = accumulate(accumulate(0, intDigits, intStop), fracDigits, fracStop);
+        scale = exponent10 - (count - 1);
         exact = mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22;
     }
     double value = 0;
@@ -354,7 +376,7 @@ JTokenPtr JsonReader::ParseNumber() {
     if (!real) return Make<JDouble>(value);
     if (zero) return Make<JFloat>(negative ? -0.0f : 0.0f);
     const double magnitude = std::fabs(value);
-    if (last - first + 1 <= 7 && magnitude >= FLT_MIN && magnitude <= FLT_MAX) {
+    if (count <= 7 && magnitude >= FLT_MIN && magnitude <= FLT_MAX) {
         float single = 0;
         bool singleRead = false;
         if (exact && mantissa <= (uint64_t{1} << 24) && scale >= -10 && scale <= 10) {
@@ -369,9 +391,9 @@ JTokenPtr JsonReader::ParseNumber() {
             // The float's 7-digit text is the written number when the float lies within half a
             // 7-digit step of it; near the boundary, and for powers of ten (whose float may sit in
             // the decade below), compare the texts themselves.
-            const double half = 0.5 * detail::Pow10(exponent10 - 6);
+            const double half = 0.5 * Pow10Near(exponent10 - 6);
             const double error = std::fabs(static_cast<double>(single) - value);
-            const bool powerOfTen = first == last && digitAt(first) == '1';
+            const bool powerOfTen = count == 1 && mantissa == 1;
             if (!powerOfTen && error < half * (1 - 1e-9)) return Make<JFloat>(single);
             if (powerOfTen || error <= half * (1 + 1e-9)) {
                 char text[detail::kNumberBufferSize];
