@@ -29,6 +29,15 @@ void JArena::Grow(std::size_t size) {
     nextSize_ = std::min(nextSize_ * 2, kMaxBlock);
 }
 
+bool JArena::Holds(const void* p) const noexcept {
+    const auto* at = static_cast<const char*>(p);
+    for (const Block* block = blocks_; block; block = block->next) {
+        const auto* start = reinterpret_cast<const char*>(block);
+        if (at >= start && at < start + block->size) return true;
+    }
+    return false;
+}
+
 void JArena::Free() noexcept {
     for (Block* block = blocks_; block;) {
         Block* next = block->next;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace VelmoPlugin::inline Data::inline Json::detail {
 
@@ -18,15 +19,24 @@ public:
     JArena(const JArena&) = delete;
     JArena& operator=(const JArena&) = delete;
 
-    // Room for one token; only its maker allocates, and only while it is reading.
-    void* Allocate(std::size_t size) {
+    // Room for one token, counted until the token is dropped. Only its maker allocates, and only
+    // while it is reading (Open).
+    void* AllocateToken(std::size_t size) {
+        live_.store(live_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return AllocateBytes(size);
+    }
+    // Room for a container's storage, which goes with the arena.
+    void* AllocateBytes(std::size_t size) {
         size = (size + kAlign - 1) & ~(kAlign - 1);
         if (static_cast<std::size_t>(limit_ - cursor_) < size) Grow(size);
         void* at = cursor_;
         cursor_ += size;
-        live_.store(live_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return at;
     }
+    bool Open() const noexcept { return open_; }
+    // Reading is done: what containers need from now on comes from the heap.
+    void Close() noexcept { open_ = false; }
+    bool Holds(const void* p) const noexcept;
 
     // `count` of its tokens are gone; the last one frees the arena.
     void Drop(std::size_t count) noexcept {
@@ -50,7 +60,34 @@ private:
     char* cursor_ = nullptr;
     char* limit_ = nullptr;
     std::size_t nextSize_ = 0;
+    bool open_ = true;
     std::atomic<std::size_t> live_{1};
+};
+
+// Container storage: from the arena while its document is read, else from the heap.
+template <class T>
+class JAllocator {
+public:
+    using value_type = T;
+
+    JAllocator() noexcept = default;
+    explicit JAllocator(JArena* arena) noexcept : arena_(arena) {}
+    template <class U>
+    JAllocator(const JAllocator<U>& other) noexcept : arena_(other.arena_) {}
+
+    T* allocate(std::size_t count) {
+        if (arena_ && arena_->Open()) return static_cast<T*>(arena_->AllocateBytes(count * sizeof(T)));
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* p, std::size_t count) noexcept {
+        if (!arena_ || !arena_->Holds(p)) std::allocator<T>().deallocate(p, count);
+    }
+    friend bool operator==(const JAllocator& a, const JAllocator& b) noexcept { return a.arena_ == b.arena_; }
+
+private:
+    template <class U>
+    friend class JAllocator;
+    JArena* arena_ = nullptr;
 };
 
 }  // namespace VelmoPlugin::inline Data::inline Json::detail

@@ -14,7 +14,8 @@ JTokenPtr OrNull(JTokenPtr item) { return item ? std::move(item) : MakeToken<JNu
 
 }  // namespace
 
-JArray::JArray(std::vector<JTokenPtr> items) : JCollection(JType::Array), items_(std::move(items)) {
+JArray::JArray(std::vector<JTokenPtr> items)
+    : JCollection(JType::Array), items_(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())) {
     for (JTokenPtr& item : items_)
         if (!item) item = MakeToken<JNull>();
 }

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/Data/Json/JArena.h"
 #include "plugin/Data/Json/JCollection.h"
 
 namespace VelmoPlugin::inline Data::inline Json {
 
 class JArray final : public JCollection {
+    using Items = std::vector<JTokenPtr, detail::JAllocator<JTokenPtr>>;
+
 public:
     JArray() noexcept : JCollection(JType::Array) {}
     explicit JArray(std::vector<JTokenPtr> items);
@@ -59,8 +62,8 @@ public:
     JTokenPtr First() const { return items_.empty() ? nullptr : items_.front(); }
     JTokenPtr Last() const { return items_.empty() ? nullptr : items_.back(); }
 
-    std::vector<JTokenPtr>::const_iterator begin() const { return items_.begin(); }
-    std::vector<JTokenPtr>::const_iterator end() const { return items_.end(); }
+    Items::const_iterator begin() const { return items_.begin(); }
+    Items::const_iterator end() const { return items_.end(); }
     const JTokenPtr& TokenAt(int index) const override { return items_[static_cast<std::size_t>(index)]; }
 
     JArrayPtr AsArray() const override { return static_pointer_cast<JArray>(Self()); }
@@ -73,10 +76,13 @@ public:
 private:
     friend class JsonReader;
 
+    // An array of a document being read, its items in the document's arena.
+    explicit JArray(detail::JAllocator<char> storage) noexcept : JCollection(JType::Array), items_(storage) {}
+
     [[noreturn]] void ThrowIndex(int index) const;
     int IndexFromName(std::string_view name, const char* operation) const;
 
-    std::vector<JTokenPtr> items_;
+    Items items_;
 };
 
 }  // namespace VelmoPlugin::inline Data::inline Json

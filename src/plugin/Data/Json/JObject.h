@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/Data/Json/JArena.h"
 #include "plugin/Data/Json/JCollection.h"
 
 namespace VelmoPlugin::inline Data::inline Json {
@@ -19,6 +20,7 @@ class JObject final : public JCollection {
         JTokenPtr value;
         std::size_t hash;
     };
+    using Members = std::vector<Member, detail::JAllocator<Member>>;
 
 public:
     // Iterates the member tokens in order.
@@ -31,7 +33,7 @@ public:
         using reference = const JTokenPtr&;
 
         MemberIterator() = default;
-        explicit MemberIterator(std::vector<Member>::const_iterator it) : it_(it) {}
+        explicit MemberIterator(Members::const_iterator it) : it_(it) {}
         reference operator*() const { return it_->value; }
         pointer operator->() const { return &it_->value; }
         MemberIterator& operator++() {
@@ -46,7 +48,7 @@ public:
         bool operator==(const MemberIterator& other) const { return it_ == other.it_; }
 
     private:
-        std::vector<Member>::const_iterator it_;
+        Members::const_iterator it_;
     };
 
     JObject() noexcept : JCollection(JType::Object) {}
@@ -92,6 +94,9 @@ public:
 private:
     friend class JsonReader;
 
+    // An object of a document being read, its members in the document's arena.
+    explicit JObject(detail::JAllocator<char> storage) noexcept : JCollection(JType::Object), members_(storage) {}
+
     int Find(std::string_view name, std::size_t hash) const;
     // Stores under key, which the reader hands over without another copy.
     void Put(std::string&& key, JTokenPtr value);
@@ -99,7 +104,7 @@ private:
     void Reserve(std::size_t count);
     void Reindex(std::size_t size = 32);
 
-    std::vector<Member> members_;
+    Members members_;
     // Open-addressing table of member positions + 1, built once the object is large enough that a
     // linear search costs more than hashing.
     std::vector<int32_t> index_;

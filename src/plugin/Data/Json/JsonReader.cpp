@@ -69,8 +69,8 @@ int HexValue(char c) noexcept {
 
 template <class T, class... Args>
 JPtr<T> JsonReader::Make(Args&&... args) {
-    static_assert(std::is_nothrow_constructible_v<T, Args&&...>);  // the arena has counted it
-    T* token = new (arena_->Allocate(sizeof(T))) T(std::forward<Args>(args)...);
+    static_assert(noexcept(T(std::declval<Args>()...)));  // the arena has counted it
+    T* token = new (arena_->AllocateToken(sizeof(T))) T(std::forward<Args>(args)...);
     token->arena_ = arena_;
     token->refs_.store(1, std::memory_order_relaxed);
     return JPtr<T>(token, JAdopt{});
@@ -95,7 +95,9 @@ JTokenPtr JsonReader::Read(std::string_view text) {
     } hold{detail::JArena::Create(text.size() * 4)};
     try {
         JsonReader reader(text.data(), text.data() + text.size(), hold.arena);
-        return reader.ReadDocument();
+        JTokenPtr document = reader.ReadDocument();
+        hold.arena->Close();
+        return document;
     } catch (const std::bad_alloc&) {
         FailText();
     } catch (const std::length_error&) {
@@ -177,7 +179,7 @@ JTokenPtr JsonReader::ParseValue() {
 JTokenPtr JsonReader::ParseObject() {
     Enter();
     ++p_;
-    auto object = Make<JObject>();
+    auto object = Make<JObject>(detail::JAllocator<char>(arena_));
     SkipBlanks();
     if (AtEnd()) FailText();
     if (*p_ == '}') {
@@ -221,7 +223,7 @@ JTokenPtr JsonReader::ParseObject() {
 JTokenPtr JsonReader::ParseArray() {
     Enter();
     ++p_;
-    auto array = Make<JArray>();
+    auto array = Make<JArray>(detail::JAllocator<char>(arena_));
     SkipBlanks();
     if (AtEnd()) FailText();
     if (*p_ == ']') {
