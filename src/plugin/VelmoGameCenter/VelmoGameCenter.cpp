@@ -363,7 +363,7 @@ void handleApiAnswer(platform::WebRequest& request, const VelmoGameCenter::ApiCa
         }
         const JTokenPtr e = body->GetItem("E");
         if (e && e->IsString()) {
-            const std::string text = e->AsString();
+            const std::string text(e->AsString());
             callGuarded(cb, nullptr, &text, nullptr);
             return;
         }

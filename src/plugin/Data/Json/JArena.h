@@ -21,17 +21,20 @@ public:
 
     // Room for one token, counted until the token is dropped. Only its maker allocates, and only
     // while it is reading (Open).
-    void* AllocateToken(std::size_t size) {
+    void* AllocateToken(std::size_t size, std::size_t align) {
         live_.store(live_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        return AllocateBytes(size);
+        return AllocateBytes(size, align);
     }
-    // Room for a container's storage, which goes with the arena.
-    void* AllocateBytes(std::size_t size) {
-        size = (size + kAlign - 1) & ~(kAlign - 1);
-        if (static_cast<std::size_t>(limit_ - cursor_) < size) Grow(size);
-        void* at = cursor_;
-        cursor_ += size;
-        return at;
+    // Room for a container's storage or a text, which go with the arena (align: a power of two up
+    // to alignof(std::max_align_t)).
+    void* AllocateBytes(std::size_t size, std::size_t align) {
+        auto at = (reinterpret_cast<std::uintptr_t>(cursor_) + align - 1) & ~(align - 1);
+        if (at + size > reinterpret_cast<std::uintptr_t>(limit_)) {
+            Grow(size);
+            at = reinterpret_cast<std::uintptr_t>(cursor_);
+        }
+        cursor_ = reinterpret_cast<char*>(at + size);
+        return reinterpret_cast<void*>(at);
     }
     bool Open() const noexcept { return open_; }
     // Reading is done: what containers need from now on comes from the heap.
@@ -76,7 +79,7 @@ public:
     JAllocator(const JAllocator<U>& other) noexcept : arena_(other.arena_) {}
 
     T* allocate(std::size_t count) {
-        if (arena_ && arena_->Open()) return static_cast<T*>(arena_->AllocateBytes(count * sizeof(T)));
+        if (arena_ && arena_->Open()) return static_cast<T*>(arena_->AllocateBytes(count * sizeof(T), alignof(T)));
         return std::allocator<T>().allocate(count);
     }
     void deallocate(T* p, std::size_t count) noexcept {

@@ -47,7 +47,7 @@ JArrayPtr JArray::OptParse(std::string_view json, JArrayPtr def) {
 
 void JArray::ThrowIndex(int index) const {
     throw JIndexOutOfRangeException("Index " + std::to_string(index) + " out of array range! (count=" +
-                                    std::to_string(items_.size()) + ",name=\"" + Name() + "\")");
+                                    std::to_string(items_.size()) + ",name=\"" + std::string(Name()) + "\")");
 }
 
 int JArray::IndexFromName(std::string_view name, const char* operation) const {

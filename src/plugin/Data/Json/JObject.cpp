@@ -44,7 +44,7 @@ JObjectPtr JObject::OptParse(std::string_view json, JObjectPtr def) {
 int JObject::Find(std::string_view name, std::size_t hash) const {
     if (index_.empty()) {
         for (std::size_t i = 0; i < members_.size(); ++i)
-            if (members_[i].key == name) return static_cast<int>(i);
+            if (members_[i].key.View() == name) return static_cast<int>(i);
         return -1;
     }
     const std::size_t mask = index_.size() - 1;
@@ -52,7 +52,7 @@ int JObject::Find(std::string_view name, std::size_t hash) const {
         const int32_t entry = index_[slot];
         if (entry == 0) return -1;
         const Member& member = members_[static_cast<std::size_t>(entry - 1)];
-        if (member.hash == hash && member.key == name) return entry - 1;
+        if (member.hash == hash && member.key.View() == name) return entry - 1;
     }
 }
 
@@ -62,7 +62,7 @@ void JObject::Reindex(std::size_t size) {
     const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < members_.size(); ++i) {
         Member& member = members_[i];
-        member.hash = HashName(member.key);
+        member.hash = HashName(member.key.View());
         std::size_t slot = member.hash & mask;
         while (index_[slot] != 0) slot = (slot + 1) & mask;
         index_[slot] = static_cast<int32_t>(i + 1);
@@ -77,16 +77,19 @@ void JObject::Reserve(std::size_t count) {
     if (size > index_.size()) Reindex(size);
 }
 
-void JObject::Put(std::string&& key, JTokenPtr value) {
+void JObject::Put(std::string_view key, JTokenPtr value, bool borrowed) {
     if (!value) value = MakeToken<JNull>();
     const std::size_t hash = index_.empty() ? 0 : HashName(key);
     const int at = Find(key, hash);
-    value->SetName(key);
+    if (borrowed)
+        value->name_ = detail::JText::Borrow(key);
+    else
+        value->name_.Assign(key);
     if (at >= 0) {
         members_[static_cast<std::size_t>(at)].value = std::move(value);
         return;
     }
-    members_.push_back(Member{std::move(key), std::move(value), hash});
+    members_.push_back(Member{borrowed ? detail::JText::Borrow(key) : detail::JText(key), std::move(value), hash});
     if (index_.empty() ? members_.size() >= kIndexFrom : members_.size() * 2 > index_.size()) {
         Reindex();
         return;
@@ -105,7 +108,7 @@ JTokenPtr JObject::GetItem(std::string_view name) const {
     return MakeToken<JNone>(std::string(name));
 }
 
-void JObject::SetItem(std::string_view name, JTokenPtr value) { Put(std::string(name), std::move(value)); }
+void JObject::SetItem(std::string_view name, JTokenPtr value) { Put(name, std::move(value)); }
 
 JTokenPtr JObject::GetItem(int index) const { return GetItem(std::string_view(std::to_string(index))); }
 
@@ -125,7 +128,7 @@ bool JObject::Remove(std::string_view name) {
 std::vector<std::string> JObject::Keys() const {
     std::vector<std::string> keys;
     keys.reserve(members_.size());
-    for (const Member& member : members_) keys.push_back(member.key);
+    for (const Member& member : members_) keys.emplace_back(member.key.View());
     return keys;
 }
 

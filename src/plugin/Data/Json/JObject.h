@@ -16,7 +16,7 @@ namespace VelmoPlugin::inline Data::inline Json {
 
 class JObject final : public JCollection {
     struct Member {
-        std::string key;
+        detail::JText key;
         JTokenPtr value;
         std::size_t hash;
     };
@@ -98,8 +98,9 @@ private:
     explicit JObject(detail::JAllocator<char> storage) noexcept : JCollection(JType::Object), members_(storage) {}
 
     int Find(std::string_view name, std::size_t hash) const;
-    // Stores under key, which the reader hands over without another copy.
-    void Put(std::string&& key, JTokenPtr value);
+    // Stores under key: a copy of it, or (borrowed, for the reader) the bytes themselves, which lie
+    // in the arena that holds this object and the value.
+    void Put(std::string_view key, JTokenPtr value, bool borrowed = false);
     // Room for `count` members, their index sized for them up front when they will need one.
     void Reserve(std::size_t count);
     void Reindex(std::size_t size = 32);

@@ -30,7 +30,7 @@ const char* JTypeName(JType type) noexcept {
 
 void JToken::ThrowInvalidType(const char* operation) const {
     throw JInvalidTypeException(std::string("Try to do ") + operation + "() on " + JTypeName(type_) +
-                                " token! (name=\"" + name_ + "\")");
+                                " token! (name=\"" + std::string(name_.View()) + "\")");
 }
 
 JTokenPtr JToken::Self() const {
@@ -123,7 +123,7 @@ int32_t JToken::AsInt() const { ThrowInvalidType("AsInt"); }
 int64_t JToken::AsLong() const { ThrowInvalidType("AsLong"); }
 float JToken::AsFloat() const { ThrowInvalidType("AsFloat"); }
 double JToken::AsDouble() const { ThrowInvalidType("AsDouble"); }
-const std::string& JToken::AsString() const { ThrowInvalidType("AsString"); }
+std::string_view JToken::AsString() const { ThrowInvalidType("AsString"); }
 JCollectionPtr JToken::AsCollection() const { ThrowInvalidType("AsCollection"); }
 JArrayPtr JToken::AsArray() const { ThrowInvalidType("AsArray"); }
 JObjectPtr JToken::AsObject() const { ThrowInvalidType("AsObject"); }
@@ -216,7 +216,7 @@ JTokenPtr CreateInt(int32_t value) { return MakeToken<JInt>(value); }
 JTokenPtr CreateLong(int64_t value) { return MakeToken<JLong>(value); }
 JTokenPtr CreateFloat(float value) { return MakeToken<JFloat>(value); }
 JTokenPtr CreateDouble(double value) { return MakeToken<JDouble>(value); }
-JTokenPtr CreateString(std::string_view value) { return MakeToken<JString>(std::string(value)); }
+JTokenPtr CreateString(std::string_view value) { return MakeToken<JString>(value); }
 JTokenPtr CreateArray(std::vector<JTokenPtr> items) { return MakeToken<JArray>(std::move(items)); }
 
 void ThrowCannotCast(const std::type_info& type) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "plugin/Data/Json/JPtr.h"
+#include "plugin/Data/Json/JText.h"
 #include "plugin/Data/Json/JType.h"
 
 namespace VelmoPlugin::inline Data::inline Json {
@@ -66,8 +67,8 @@ public:
 
     JType Type() const noexcept { return type_; }
     // The member name under which the token was last stored into an object; empty otherwise.
-    const std::string& Name() const noexcept { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    std::string_view Name() const noexcept { return name_.View(); }
+    void SetName(std::string_view name) { name_.Assign(name); }
 
     virtual bool Equals(const JToken& other) const;
     virtual int32_t GetHashCode() const;
@@ -90,7 +91,8 @@ public:
     virtual int64_t AsLong() const;
     virtual float AsFloat() const;
     virtual double AsDouble() const;
-    virtual const std::string& AsString() const;
+    // A view of the string's own text, valid while the token lives and keeps that text.
+    virtual std::string_view AsString() const;
     virtual JCollectionPtr AsCollection() const;
     virtual JArrayPtr AsArray() const;
     virtual JObjectPtr AsObject() const;
@@ -176,6 +178,7 @@ private:
     template <class T, class... Args>
     friend JPtr<T> MakeToken(Args&&... args);
     friend class JsonReader;
+    friend class JObject;
 
     static void Destroy(const JToken* token) noexcept;
 
@@ -183,7 +186,7 @@ private:
     JType type_;
     // The parsed document's memory that holds this token; null for a token on the heap.
     detail::JArena* arena_ = nullptr;
-    std::string name_;
+    detail::JText name_;
 };
 
 // A new token on the heap, shared by the returned reference.
@@ -211,7 +214,7 @@ inline bool operator==(const JToken& a, const JToken& b) { return &a == &b || a.
 // Stands for an absent member or path; carries the asked-for name.
 class JNone final : public JToken {
 public:
-    explicit JNone(std::string name = {}) : JToken(JType::None) { SetName(std::move(name)); }
+    explicit JNone(std::string_view name = {}) : JToken(JType::None) { SetName(name); }
     bool Equals(const JToken& other) const override;
     int32_t GetHashCode() const override;
     std::string ToString() const override;
@@ -355,7 +358,7 @@ T JToken::To() const {
         else if constexpr (std::is_same_v<T, double>)
             return AsDouble();
         else if constexpr (std::is_same_v<T, std::string>)
-            return AsString();
+            return std::string(AsString());
         else
             static_assert(sizeof(T) == 0, "no JSON read for this type");
     }

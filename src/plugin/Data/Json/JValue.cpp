@@ -108,13 +108,13 @@ int64_t JDouble::ToLong() const noexcept { return Truncate<int64_t>(value_); }
 
 bool JString::Equals(const JToken& other) const {
     const auto* same = dynamic_cast<const JString*>(&other);
-    return same && same->value_ == value_;
+    return same && same->Data() == Data();
 }
-int32_t JString::GetHashCode() const { return HashBits(std::hash<std::string>{}(value_)); }
-void JString::Write(JsonWriter& writer) const { writer.WriteString(value_); }
+int32_t JString::GetHashCode() const { return HashBits(std::hash<std::string_view>{}(Data())); }
+void JString::Write(JsonWriter& writer) const { writer.WriteString(Data()); }
 
 bool JString::OptBool(bool def) const {
-    std::string_view text = value_;
+    std::string_view text = Data();
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     if (EqualsIgnoreCase(text, "true")) return true;
@@ -124,22 +124,22 @@ bool JString::OptBool(bool def) const {
 
 int32_t JString::OptInt(int32_t def) const {
     int64_t value;
-    return detail::ParseIntegerText(value_, INT32_MIN, INT32_MAX, value) ? static_cast<int32_t>(value) : def;
+    return detail::ParseIntegerText(Data(), INT32_MIN, INT32_MAX, value) ? static_cast<int32_t>(value) : def;
 }
 
 int64_t JString::OptLong(int64_t def) const {
     int64_t value;
-    return detail::ParseIntegerText(value_, INT64_MIN, INT64_MAX, value) ? value : def;
+    return detail::ParseIntegerText(Data(), INT64_MIN, INT64_MAX, value) ? value : def;
 }
 
 float JString::OptFloat(float def) const {
     float value;
-    return detail::ParseFloatText(value_, value) ? value : def;
+    return detail::ParseFloatText(Data(), value) ? value : def;
 }
 
 double JString::OptDouble(double def) const {
     double value;
-    return detail::ParseDoubleText(value_, value) ? value : def;
+    return detail::ParseDoubleText(Data(), value) ? value : def;
 }
 
 }  // namespace VelmoPlugin::inline Data::inline Json

@@ -168,18 +168,18 @@ private:
 class JString final : public JValue {
 public:
     JString() noexcept : JValue(JType::String) {}
-    explicit JString(std::string value) noexcept : JValue(JType::String), value_(std::move(value)) {}
-    const std::string& Data() const noexcept { return value_; }
-    void SetData(std::string value) { value_ = std::move(value); }
+    explicit JString(std::string_view value) : JValue(JType::String), value_(value) {}
+    std::string_view Data() const noexcept { return value_.View(); }
+    void SetData(std::string_view value) { value_.Assign(value); }
 
-    JVariant Value() const override { return value_; }
+    JVariant Value() const override { return std::string(Data()); }
     bool Equals(const JToken& other) const override;
     int32_t GetHashCode() const override;
-    std::string ToString() const override { return value_; }
+    std::string ToString() const override { return std::string(Data()); }
 
-    const std::string& AsString() const override { return value_; }
-    std::optional<std::string> GetString() const override { return value_; }
-    std::string OptString(const std::string&) const override { return value_; }
+    std::string_view AsString() const override { return Data(); }
+    std::optional<std::string> GetString() const override { return std::string(Data()); }
+    std::string OptString(const std::string&) const override { return std::string(Data()); }
     using JToken::OptString;
     // "true"/"false" in any letter case, blanks around allowed.
     bool OptBool(bool def) const override;
@@ -191,7 +191,11 @@ public:
     void Write(JsonWriter& writer) const override;
 
 private:
-    std::string value_;
+    friend class JsonReader;
+    // A string read from text, its characters in the document's arena.
+    explicit JString(detail::JText&& value) noexcept : JValue(JType::String), value_(std::move(value)) {}
+
+    detail::JText value_;
 };
 
 }  // namespace VelmoPlugin::inline Data::inline Json

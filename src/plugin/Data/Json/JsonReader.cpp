@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -70,7 +71,7 @@ int HexValue(char c) noexcept {
 template <class T, class... Args>
 JPtr<T> JsonReader::Make(Args&&... args) {
     static_assert(noexcept(T(std::declval<Args>()...)));  // the arena has counted it
-    T* token = new (arena_->AllocateToken(sizeof(T))) T(std::forward<Args>(args)...);
+    T* token = new (arena_->AllocateToken(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
     token->arena_ = arena_;
     token->refs_.store(1, std::memory_order_relaxed);
     return JPtr<T>(token, JAdopt{});
@@ -105,8 +106,8 @@ JTokenPtr JsonReader::Read(std::string_view text) {
     }
 }
 
-std::vector<std::pair<std::string, JTokenPtr>>& JsonReader::Members() {
-    thread_local std::vector<std::pair<std::string, JTokenPtr>> members;
+std::vector<std::pair<std::string_view, JTokenPtr>>& JsonReader::Members() {
+    thread_local std::vector<std::pair<std::string_view, JTokenPtr>> members;
     return members;
 }
 
@@ -163,11 +164,7 @@ JTokenPtr JsonReader::ParseValue() {
         case '{': return ParseObject();
         case '[': return ParseArray();
         case '"':
-        case '\'': {
-            std::string text;
-            ParseString(text);
-            return Make<JString>(std::move(text));
-        }
+        case '\'': return Make<JString>(detail::JText::Borrow(ParseString()));
         case '-': return ParseNumber();
         default:
             if (IsDigit(*p_)) return ParseNumber();
@@ -191,8 +188,7 @@ JTokenPtr JsonReader::ParseObject() {
     const std::size_t base = members.size();
     for (;;) {
         if (*p_ != '"' && *p_ != '\'') FailCharacter(p_);
-        std::string key;
-        ParseString(key);
+        const std::string_view key = ParseString();
         SkipBlanks();
         if (AtEnd()) FailText();
         if (*p_ != ':') FailCharacter(p_);
@@ -200,7 +196,7 @@ JTokenPtr JsonReader::ParseObject() {
         SkipBlanks();
         if (AtEnd()) FailText();
         JTokenPtr value = ParseValue();
-        members.emplace_back(std::move(key), std::move(value));
+        members.emplace_back(key, std::move(value));
         SkipBlanks();
         if (AtEnd()) FailText();
         if (*p_ == ',') {
@@ -214,7 +210,7 @@ JTokenPtr JsonReader::ParseObject() {
         --depth_;
         object->Reserve(members.size() - base);
         for (std::size_t i = base; i < members.size(); ++i)
-            object->Put(std::move(members[i].first), std::move(members[i].second));
+            object->Put(members[i].first, std::move(members[i].second), true);
         members.resize(base);
         return object;
     }
@@ -409,8 +405,48 @@ JTokenPtr JsonReader::ParseNumber() {
     return Make<JDouble>(value);
 }
 
-void JsonReader::ParseString(std::string& out) {
-    const char quote = *p_++;
+// Most strings are plain text (no escapes, well-formed UTF-8), copied into the arena as they
+// stand; the others are rebuilt character by character.
+std::string_view JsonReader::ParseString() {
+    const char quote = *p_;
+    const char other = quote == '"' ? '\'' : '"';
+    const char* const start = ++p_;
+    while (p_ < end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (!kStop.stop[c]) {
+            ++p_;
+            continue;
+        }
+        if (c == static_cast<unsigned char>(quote)) {
+            const std::string_view text = Keep(start, static_cast<std::size_t>(p_ - start));
+            ++p_;
+            return text;
+        }
+        if (c == static_cast<unsigned char>(other)) {
+            ++p_;
+            continue;
+        }
+        if (c < 0x80) break;
+        char32_t cp;
+        bool valid;
+        const int length = detail::DecodeUtf8(reinterpret_cast<const unsigned char*>(p_),
+                                              reinterpret_cast<const unsigned char*>(end_), cp, valid);
+        if (!valid) break;
+        p_ += length;
+    }
+    scratch_.assign(start, static_cast<std::size_t>(p_ - start));
+    ParseStringRest(scratch_, quote);
+    return Keep(scratch_.data(), scratch_.size());
+}
+
+std::string_view JsonReader::Keep(const char* text, std::size_t size) {
+    if (size == 0) return {};
+    auto* copy = static_cast<char*>(arena_->AllocateBytes(size, 1));
+    std::memcpy(copy, text, size);
+    return {copy, size};
+}
+
+void JsonReader::ParseStringRest(std::string& out, char quote) {
     const char other = quote == '"' ? '\'' : '"';
     for (;;) {
         const char* run = p_;

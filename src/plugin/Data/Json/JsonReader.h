@@ -30,7 +30,10 @@ private:
     JTokenPtr ParseArray();
     JTokenPtr ParseNumber();
     JTokenPtr ParseWord();
-    void ParseString(std::string& out);
+    // The string's text, in the arena.
+    std::string_view ParseString();
+    void ParseStringRest(std::string& out, char quote);
+    std::string_view Keep(const char* text, std::size_t size);
     void ParseEscape(std::string& out, char quote);
     void SkipBlanks();
     void SkipComment();
@@ -42,13 +45,14 @@ private:
     [[noreturn]] static void FailText();
 
     // The containers' members and items while they are read (one list per thread).
-    static std::vector<std::pair<std::string, JTokenPtr>>& Members();
+    static std::vector<std::pair<std::string_view, JTokenPtr>>& Members();
     static std::vector<JTokenPtr>& Items();
 
     const char* p_;
     const char* end_;
     detail::JArena* arena_;
     int depth_ = 0;
+    std::string scratch_;  // a string with escapes while it is rebuilt
 };
 
 }  // namespace VelmoPlugin::inline Data::inline Json

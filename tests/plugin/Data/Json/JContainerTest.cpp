@@ -32,7 +32,7 @@ TEST(JObject, MembersKeepInsertionOrderAndReplacingKeepsThePlace) {
     EXPECT_EQ(object->ToString(), R"({"a":1,"c":3,"b":4})");
 
     std::vector<std::string> names;
-    for (const JTokenPtr& member : *object) names.push_back(member->Name());
+    for (const JTokenPtr& member : *object) names.emplace_back(member->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "b"}));
 }
 

@@ -38,7 +38,7 @@ TEST(JTokenReads, UnsupportedReadsRaiseAreEmptyOrGiveTheDefault) {
     for (const JTokenPtr& token : tokens) {
         SCOPED_TRACE(JTypeName(token->Type()));
         const std::string suffix =
-            std::string("() on ") + JTypeName(token->Type()) + " token! (name=\"" + token->Name() + "\")";
+            std::string("() on ") + JTypeName(token->Type()) + " token! (name=\"" + std::string(token->Name()) + "\")";
         EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsInt(); }), "Try to do AsInt" + suffix);
         EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsLong(); }), "Try to do AsLong" + suffix);
         EXPECT_EQ(ErrorOf<JInvalidTypeException>([&] { token->AsFloat(); }), "Try to do AsFloat" + suffix);
