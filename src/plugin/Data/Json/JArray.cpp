@@ -24,6 +24,8 @@ JArray::~JArray() {
     ReleaseGuard guard;
     if (guard.Deep())
         for (JTokenPtr& item : items_) Defer(std::move(item));
+    else
+        ReleaseChildren(items_.begin(), items_.end(), [](JTokenPtr& item) -> JTokenPtr& { return item; });
     items_.clear();
 }
 

@@ -20,6 +20,8 @@ JObject::~JObject() {
     ReleaseGuard guard;
     if (guard.Deep())
         for (Member& member : members_) Defer(std::move(member.value));
+    else
+        ReleaseChildren(members_.begin(), members_.end(), [](Member& member) -> JTokenPtr& { return member.value; });
     members_.clear();
 }
 

@@ -56,6 +56,7 @@ public:
     }
 
     std::string_view View() const noexcept { return {data_, size_}; }
+    bool OnHeap() const noexcept { return kind_ == Kind::Heap; }
 
 private:
     static constexpr std::size_t kInside = 11;

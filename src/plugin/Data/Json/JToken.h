@@ -172,6 +172,23 @@ protected:
     // Another reference to this token; raises std::bad_weak_ptr for a token that is not shared.
     JTokenPtr Self() const;
 
+    // Releases a container's children. A plain value of the container's own document that nobody
+    // else holds has nothing to free: it is only counted off the arena, without a destructor call.
+    template <class It, class Child>
+    void ReleaseChildren(It first, It last, Child child) const noexcept {
+        std::size_t quiet = 0;
+        for (; first != last; ++first) {
+            JTokenPtr& token = child(*first);
+            if (token && arena_ && FreesNothing(*token, arena_)) {
+                token.Detach();
+                ++quiet;
+            } else {
+                token.reset();
+            }
+        }
+        if (quiet) DropQuietly(arena_, quiet);
+    }
+
 private:
     friend void detail::Retain(const JToken* token) noexcept;
     friend void detail::Release(const JToken* token) noexcept;
@@ -181,6 +198,8 @@ private:
     friend class JObject;
 
     static void Destroy(const JToken* token) noexcept;
+    static bool FreesNothing(const JToken& token, const detail::JArena* arena) noexcept;
+    static void DropQuietly(detail::JArena* arena, std::size_t count) noexcept;
 
     mutable std::atomic<uint32_t> refs_{0};
     JType type_;

@@ -192,6 +192,7 @@ public:
 
 private:
     friend class JsonReader;
+    friend class JToken;
     // A string read from text, its characters in the document's arena.
     explicit JString(detail::JText&& value) noexcept : JValue(JType::String), value_(std::move(value)) {}
 

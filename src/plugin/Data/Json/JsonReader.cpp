@@ -278,8 +278,9 @@ JTokenPtr JsonReader::ParseNumber() {
         while (stop < end_ && IsTokenChar(*stop)) ++stop;
         FailToken(begin, stop);
     };
+    uint64_t all = 0;  // the digits of both parts as one integer (wrapping past 19 of them)
     auto digitsFrom = [&](const char* at) {
-        while (at < end_ && IsDigit(*at)) ++at;
+        for (unsigned d; at < end_ && (d = static_cast<unsigned>(*at - '0')) <= 9; ++at) all = all * 10 + d;
         return at;
     };
     auto accumulate = [](uint64_t value, const char* from, const char* to) {
@@ -291,7 +292,7 @@ JTokenPtr JsonReader::ParseNumber() {
     if (q < end_ && *q == '0')
         ++q;
     else if (q < end_ && IsDigit(*q))
-        q = digitsFrom(q + 1);
+        q = digitsFrom(q);
     else
         fail();
     const char* const intEnd = q;
@@ -322,7 +323,7 @@ JTokenPtr JsonReader::ParseNumber() {
 
     if (!real) {
         if (intEnd - intBegin <= 18) {
-            const auto magnitude = static_cast<int64_t>(accumulate(0, intBegin, intEnd));
+            const auto magnitude = static_cast<int64_t>(all);
             const int64_t value = negative ? -magnitude : magnitude;
             if (value >= INT32_MIN && value <= INT32_MAX) return Make<JInt>(static_cast<int32_t>(value));
             return Make<JLong>(value);
@@ -355,9 +356,34 @@ JTokenPtr JsonReader::ParseNumber() {
     int scale = 0;  // value = mantissa * 10^scale
     bool exact = !zero && count <= 19;
     if (exact) {
-        mantissa = accumulate(accumulate(0, intDigits, intStop), fracDigits, fracStop);
+        const auto written = static_cast<int>((intEnd - intDigits) + (fracEnd - fracDigits));
+        if (written <= 19) {
+            mantissa = all;
+            for (int zeros = written - count; zeros > 0; --zeros) mantissa /= 10;
+        } else {
+            mantissa = accumulate(accumulate(0, intDigits, intStop), fracDigits, fracStop);
+        }
         scale = exponent10 - (count - 1);
         exact = mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22;
+    }
+    // Most short decimals: the float lies so close to the written number (within half its own
+    // spacing) that it is plainly within half a 7-digit step, which the full test below would
+    // find too; the double is not needed then.
+    const bool floatExact = exact && mantissa <= (uint64_t{1} << 24) && scale >= -10 && scale <= 10;
+    if (real && floatExact && count <= 7 && !(count == 1 && mantissa == 1)) {
+        const float m = static_cast<float>(mantissa);
+        const float single = scale >= 0 ? m * kExactPow10f[scale] : m / kExactPow10f[-scale];
+        uint32_t bits;
+        std::memcpy(&bits, &single, sizeof(bits));
+        const auto exponentBits = static_cast<int>((bits >> 23) & 0xFF);
+        if (exponentBits > 0) {
+            // 2^(e - 24) for a float of 2^e times 1.f: half its spacing.
+            const uint64_t halfBits = static_cast<uint64_t>(exponentBits - 127 - 24 + 1023) << 52;
+            double halfSpacing;
+            std::memcpy(&halfSpacing, &halfBits, sizeof(halfSpacing));
+            const double bound = halfSpacing + static_cast<double>(single) * 0x1p-50;
+            if (bound < 0.5 * Pow10Near(exponent10 - 6) * (1 - 1e-9)) return Make<JFloat>(negative ? -single : single);
+        }
     }
     double value = 0;
     if (exact) {
@@ -377,7 +403,7 @@ JTokenPtr JsonReader::ParseNumber() {
     if (count <= 7 && magnitude >= FLT_MIN && magnitude <= FLT_MAX) {
         float single = 0;
         bool singleRead = false;
-        if (exact && mantissa <= (uint64_t{1} << 24) && scale >= -10 && scale <= 10) {
+        if (floatExact) {
             const float m = static_cast<float>(mantissa);
             single = scale >= 0 ? m * kExactPow10f[scale] : m / kExactPow10f[-scale];
             if (negative) single = -single;
