@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <random>
 #include <string>
 
 #include "plugin/Data/Json/Json.h"
+#include "plugin/Data/Json/JsonNumber.h"
 #include "plugin/Data/Json/JsonTestUtil.h"
 
 namespace VelmoPlugin {
@@ -145,6 +148,43 @@ TEST(JsonReader, NumbersReadToTheSameBitsAsACorrectlyRoundedConversion) {
                       std::bit_cast<uint64_t>(asDouble));
         else
             ADD_FAILURE() << ClassOf(item);
+    }
+}
+
+TEST(JsonReader, ADecimalIsAFloatExactlyWhenTheFloatKeepsItsDigits) {
+    // The rule, checked the slow way: at most 7 significant digits, and the float's 7-digit text
+    // reads back as the same number. Mantissas lean on 9s, where a float's spacing comes closest to
+    // half a 7-digit step, and a written 0 ends each fraction.
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 30000; ++i) {
+        const int count = 1 + static_cast<int>(random() % 8);
+        std::string digits;
+        for (int k = 0; k < count; ++k) {
+            const auto nine = random() % (k == 0 ? 3 : 4) == 0;
+            digits += static_cast<char>('0' + (nine ? 9 : (k == 0 ? 1 + random() % 9 : random() % 10)));
+        }
+        const auto point = static_cast<std::size_t>(1 + random() % count);
+        std::string text = digits.substr(0, point) + "." + digits.substr(point) + "0e" +
+                           std::to_string(static_cast<int>(random() % 90) - 45);
+        if (random() % 2) text.insert(0, "-");
+        SCOPED_TRACE(text);
+
+        double value = 0;
+        float single = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        const bool inRange = std::from_chars(text.data(), text.data() + text.size(), single).ec == std::errc() &&
+                             std::fabs(value) >= FLT_MIN && std::fabs(value) <= FLT_MAX;
+        bool keeps = false;
+        if (inRange && digits.find_last_not_of('0') + 1 <= 7) {
+            char back[detail::kNumberBufferSize];
+            const int length = detail::FormatGeneralExact(single, 7, back);
+            double backValue = 0;
+            std::from_chars(back, back + length, backValue);
+            keeps = backValue == value;
+        }
+        const JArrayPtr array = JArray::Parse("[" + text + "]");
+        ASSERT_TRUE(array);
+        EXPECT_EQ(ClassOf(array->GetItem(0)), keeps ? "JFloat" : "JDouble");
     }
 }
 
