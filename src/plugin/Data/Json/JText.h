@@ -40,9 +40,9 @@ public:
         if (text.size() > UINT32_MAX) throw std::length_error("JSON text longer than 4 GiB");
         if (text.size() <= kInside) {
             char inside[kInside];
-            std::memcpy(inside, text.data(), text.size());
+            if (!text.empty()) std::memcpy(inside, text.data(), text.size());
             Release();
-            std::memcpy(inside_, inside, text.size());
+            if (!text.empty()) std::memcpy(inside_, inside, text.size());
             data_ = inside_;
             kind_ = Kind::Inside;
         } else {

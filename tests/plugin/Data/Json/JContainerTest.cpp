@@ -305,6 +305,33 @@ TEST(JCollection, EnumeratesMembersAndItemsThroughTheBase) {
     EXPECT_EQ(sum(*root->GetItem("l")->AsCollection()), 7);
 }
 
+TEST(JCollection, TokensOfAParsedDocumentOutliveItsRootAndItsChanges) {
+    // A parsed document's tokens share its memory; whatever a caller keeps must stay whole after
+    // the rest is gone, and changes made after reading (growth, replacement, removal, renaming)
+    // must not reach into that memory wrongly. Run under the address sanitizer to see it.
+    JTokenPtr root = JToken::Parse(
+        R"({"entry":{"name":"a name longer than any inline text","n":7},"list":[1,"two",{"x":[]}],"s":"str"})");
+    ASSERT_TRUE(root);
+    const JObjectPtr entry = root->GetItem("entry")->AsObject();
+    const JArrayPtr list = root->GetItem("list")->AsArray();
+    const JTokenPtr text = root->GetItem("s");
+    for (int i = 0; i < 40; ++i) list->Add(std::string(30, static_cast<char>('a' + i % 26)));
+    entry->SetItem("n", JToken::Create("replaced"));
+    entry->Add("added", 2.5f);
+    list->RemoveAt(0);
+    auto other = MakeToken<JObject>();
+    other->Add("moved", list->GetItem(1));  // renames a parsed token
+    root.reset();
+
+    EXPECT_EQ(entry->ToString(), R"({"name":"a name longer than any inline text","n":"replaced","added":2.5})");
+    EXPECT_EQ(entry->Name(), "entry");
+    EXPECT_EQ(list->Count(), 42);
+    EXPECT_EQ(list->GetItem(0)->AsString(), "two");
+    EXPECT_EQ(other->ToString(), R"({"moved":{"x":[]}})");
+    EXPECT_EQ(text->AsString(), "str");
+    EXPECT_EQ(text->Name(), "s");
+}
+
 TEST(JCollection, VeryDeepTreeBuiltInCodeIsReleasedWithoutRecursing) {
     auto root = MakeToken<JArray>();
     JArrayPtr inner = root;
