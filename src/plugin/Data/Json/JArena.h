@@ -43,7 +43,8 @@ public:
 
     // `count` of its tokens are gone; the last one frees the arena.
     void Drop(std::size_t count) noexcept {
-        if (live_.load(std::memory_order_acquire) == count || live_.fetch_sub(count, std::memory_order_acq_rel) == count)
+        if (live_.load(std::memory_order_acquire) == count ||
+            live_.fetch_sub(count, std::memory_order_acq_rel) == count)
             Free();
     }
 
