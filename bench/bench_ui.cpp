@@ -1,5 +1,6 @@
 // The widget toolkit's CPU cost per frame: layout, shaping and the draw list for a screen of 40
-// widgets and 20 labels, with the labels' texts changing every frame or all steady. The GPU's
+// widgets and 20 labels, with the labels' texts changing every frame, one widget moving (a
+// bobbing button: one rect placed, the list drawn again) or all steady (nothing to do). The GPU's
 // work and the overlay's upload are not in these figures (see bench_render for the renderer).
 #define RUNAWAY_COUNT_ALLOCATIONS
 #include "AllocCounter.h"
@@ -115,6 +116,22 @@ void BM_UiFrameSteady(benchmark::State& state) {
     state.counters["shaped"] = s.ui().stats().labelsShaped;
 }
 BENCHMARK(BM_UiFrameSteady);
+
+void BM_UiFrameOneWidgetMoving(benchmark::State& state) {
+    Screen s;
+    Node* moving = s.engine.find("Canvas/Panel/W0");
+    for (int i = 0; i < 3; ++i) s.ui().layoutNow();
+    long long before = bench::allocations.load();
+    int frame = 0;
+    for (auto _ : state) {
+        moving->setLocalPosition({0, static_cast<float>(frame++ % 20), 0});
+        s.ui().inputUpdate();
+        s.ui().layoutNow();
+    }
+    report(state, s, bench::allocations.load() - before);
+    state.counters["placed"] = s.ui().stats().rectsLaidOut;
+}
+BENCHMARK(BM_UiFrameOneWidgetMoving);
 
 }  // namespace
 
