@@ -92,12 +92,14 @@ void BestMarker::start() {
 }
 
 void BestMarker::lateUpdate() {
+    if (distance_ <= 0 || !arch) return;
     platform::Engine& engine = *node()->engine();
-    Node* player = engine.find("Player");
+    if (!player_) player_ = platform::NodeHandle(engine.find("Player"));
+    Node* player = player_.get();
     auto* path = player ? player->getComponent<run::CheckPointsMain>() : nullptr;
     auto* stream = player ? player->getComponent<run::PatchesRandomizer>() : nullptr;
     auto* runner = player ? player->getComponent<run::ControllerScript>() : nullptr;
-    if (distance_ <= 0 || !path || !stream || !runner || !arch) return;
+    if (!path || !stream || !runner) return;
     if (!passed_ && runner->fCurrentDistance >= distance_) {
         passed_ = true;
         if (sound && platform::Store::getInt(session::key::isSoundPause, 0) != 1) sound->play();
@@ -137,7 +139,8 @@ void BestMarker::lateUpdate() {
     arch->setPosition({at.x, groundY_, at.z});
     arch->setLocalEulerAngles({0, -std::atan2(ahead.z, ahead.x) * 57.3f, 0});
     if (!label) return;
-    Node* cameraNode = engine.find("Main Camera");
+    if (!camera_) camera_ = platform::NodeHandle(engine.find("Main Camera"));
+    Node* cameraNode = camera_.get();
     auto* camera = cameraNode ? cameraNode->getComponent<platform::Camera>() : nullptr;
     platform::Vector2 screen;
     const bool visible = camera && onScreen(cameraNode, *camera, arch->position() + Vector3{0, kHeight + 4, 0}, screen);

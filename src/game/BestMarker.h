@@ -3,6 +3,7 @@
 // "Best" over it, standing where the track is while that distance lies on the two pieces that
 // are placed; passing it plays the record sound, once a run. A run without a best has none.
 #include "platform/core/Math.h"
+#include "platform/scene/NodeHandle.h"
 #include "platform/scene/Script.h"
 
 namespace platform {
@@ -30,6 +31,9 @@ private:
     bool passed_ = false;
     platform::Vector3 placedAt_{1e30f, 0, 1e30f};
     float groundY_ = 0;
+    // Found once: a search of the scene by name walks every pooled node.
+    platform::NodeHandle player_;
+    platform::NodeHandle camera_;
 };
 
 // The marker's nodes in the game scene, under "BestMarker", and its label on `hud`.
