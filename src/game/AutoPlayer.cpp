@@ -199,7 +199,6 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     size_t next = 0;
     while (followPrevious && next < previous_.size() && previous_[next].first < f) ++next;
     RunForecast::Outcome outcome = RunForecast::Outcome::Fine;
-    std::vector<Passage>& passages = passages_[depth];
     int g = f, last = horizon_ - 1;  // the last frame whose state this run left
     for (; g < horizon_; ++g) {
         const bool keysToCome = followPrevious && next < previous_.size();
@@ -217,7 +216,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             }
         }
         states[g] = t;
-        passages[static_cast<size_t>(g)].epoch = 0;  // how it goes on is not known yet
+        passage(g, depth).epoch = 0;  // how it goes on is not known yet
         ++expansions_;
         BotKey key = BotKey::None;
         if (keysToCome && previous_[next].first == g) {
@@ -246,9 +245,17 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     }
     // The states this run left without keys to come, for later runs that come to one of them.
     if (fault >= 0) {
-        const Passage p{passageEpoch_, static_cast<int16_t>(fault), static_cast<int16_t>(faultObstacle),
-                        static_cast<uint8_t>(outcome)};
-        for (int k = keyless; k <= last; ++k) passages[static_cast<size_t>(k)] = p;
+        Passage p{passageEpoch_,
+                  0,
+                  0,
+                  static_cast<int16_t>(fault),
+                  static_cast<int16_t>(faultObstacle),
+                  static_cast<uint8_t>(outcome)};
+        for (int k = keyless; k <= last; ++k) {
+            std::memcpy(&p.d, &states[static_cast<size_t>(k)].d, sizeof p.d);
+            std::memcpy(&p.x, &states[static_cast<size_t>(k)].pos.x, sizeof p.x);
+            passage(k, depth) = p;
+        }
     }
     if (debugging() && f == 0)
         std::fprintf(stderr, "  rollout from 0 (follow %d, margin %.1f, %zu old keys): fault %d on %d, outcome %d\n",
@@ -320,16 +327,20 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
 
 void AutoPlayer::newPassages() {
     if (++passageEpoch_ == 0) {
-        for (auto& buffer : passages_) std::fill(buffer.begin(), buffer.end(), Passage{});
+        std::fill(passages_.begin(), passages_.end(), Passage{});
         passageEpoch_ = 1;
     }
 }
 
 const AutoPlayer::Passage* AutoPlayer::met(int g, const RunnerState& t) const {
     const size_t k = static_cast<size_t>(g);
-    for (int d = 0; d <= kBudget; ++d) {
-        const Passage& p = passages_[d][k];
-        if (p.epoch == passageEpoch_ && goOnAlike(t, states_[d][k])) return &p;
+    uint32_t d, x;
+    std::memcpy(&d, &t.d, sizeof d);
+    std::memcpy(&x, &t.pos.x, sizeof x);
+    const Passage* at = &passages_[k * (kBudget + 1)];
+    for (int depth = 0; depth <= kBudget; ++depth) {
+        const Passage& p = at[depth];
+        if (p.epoch == passageEpoch_ && p.d == d && p.x == x && goOnAlike(t, states_[depth][k])) return &p;
     }
     return nullptr;
 }
@@ -383,8 +394,8 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     stride_ = std::max(1, static_cast<int>(std::lround((2.0f / 60) / dt)));
     for (auto& buffer : states_)
         if (buffer.size() < static_cast<size_t>(horizon_) + 1) buffer.resize(static_cast<size_t>(horizon_) + 1);
-    for (auto& buffer : passages_)
-        if (buffer.size() < static_cast<size_t>(horizon_) + 1) buffer.resize(static_cast<size_t>(horizon_) + 1);
+    if (passages_.size() < (static_cast<size_t>(horizon_) + 1) * (kBudget + 1))
+        passages_.resize((static_cast<size_t>(horizon_) + 1) * (kBudget + 1));
     ++plans;
     planFrame_ = frame;
     // Runs recorded for an earlier plan do not hold: the forecast has captured the scene again.

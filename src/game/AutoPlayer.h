@@ -148,11 +148,15 @@ private:
     // the searches of one plan with one margin (their `epoch`).
     struct Passage {
         uint32_t epoch = 0;
-        int16_t fault = -1;  // the frame of the fault
+        uint32_t d = 0, x = 0;  // the bits of the state's distance and x, for a first look
+        int16_t fault = -1;     // the frame of the fault
         int16_t obstacle = -1;
         uint8_t outcome = 0;
     };
-    std::vector<Passage> passages_[kBudget + 1];
+    std::vector<Passage> passages_;  // by frame, then depth
+    Passage& passage(int frame, int depth) {
+        return passages_[static_cast<size_t>(frame) * (kBudget + 1) + static_cast<size_t>(depth)];
+    }
     uint32_t passageEpoch_ = 0;
     // A run of this search met in frame `g` a state left by an earlier one, which went on to a
     // fault; null when none did.

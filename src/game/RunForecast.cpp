@@ -140,6 +140,9 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     reach_[0] = reachAtAnyTurn(frontHalf_[0], frontHalf_[1], frontHalf_[2]);
     reach_[1] = reachAtAnyTurn(frontHalf_[0] * 0.5f, frontHalf_[1] * 0.5f, frontHalf_[2] * 0.5f);
     reach_[2] = reachAtAnyTurn(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]);
+    const float frontReach = std::max(reach_[0].x, reach_[1].x);
+    sensorsBehind_ = std::min(frontOffset_.x - frontReach, sidesOffset_.x - reach_[2].x);
+    sensorsAhead_ = std::max(frontOffset_.x + frontReach, sidesOffset_.x + reach_[2].x);
 
     RunnerState& s = now_;
     static_cast<run::RunnerMotion&>(s) = *c;
@@ -167,6 +170,9 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     // The obstacles within reach, nearest first.
     obstacles_.clear();
     const float fromX = s.pos.x - 30, toX = s.pos.x + reach;
+    mapped_ = false;
+    mapFrom_ = fromX;
+    mapTo_ = toX;
     if (platform::Node* pool = pool_.get()) {
         if (!listed_ || pool->childCount() != poolCount_) listObstacles(pool);
         for (const PoolObstacle& o : poolObstacles_) {
@@ -191,6 +197,15 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     farthest_.clear();
     float far = -INFINITY;
     for (const ObstacleBox& o : obstacles_) farthest_.push_back(far = std::max(far, o.bounds.max.x));
+    band0_ = fromX;
+    bands_.assign(static_cast<size_t>(std::max(0.0f, (toX - fromX) / kBand)) + 2, 0);
+    const int lastBand = static_cast<int>(bands_.size()) - 1;
+    for (const ObstacleBox& o : obstacles_) {
+        // A unit more each way: far beyond the rounding of where the box falls.
+        const int from = std::clamp(static_cast<int>(std::floor((o.bounds.min.x - 1 - band0_) / kBand)), 0, lastBand);
+        const int to = std::clamp(static_cast<int>(std::floor((o.bounds.max.x + 1 - band0_) / kBand)), 0, lastBand);
+        std::fill(bands_.begin() + from, bands_.begin() + to + 1, uint8_t{1});
+    }
     return true;
 }
 
@@ -248,8 +263,13 @@ bool RunForecast::castTop(const Vector3& at, float& y) {
     // The highest walkable surface at that spot (the runner's own cast starts 20 above it).
     platform::RaycastHit hit;
     ++casts_;
-    const bool any = engine_->system<platform::PhysicsWorld>().lineCast(
-        Vector3(at.x, at.y + 150, at.z), Vector3(at.x, at.y - 300, at.z), hit, run::RunLayers::kGroundMask);
+    // Through a copy of the ground boxes ahead, made at the plan's first cast (when the world's
+    // own cast would bring its boxes up to date): it answers as the world does.
+    if (!mapped_) {
+        groundMap_.build(engine_->system<platform::PhysicsWorld>(), run::RunLayers::kGroundMask, mapFrom_, mapTo_);
+        mapped_ = true;
+    }
+    const bool any = groundMap_.lineCast(Vector3(at.x, at.y + 150, at.z), Vector3(at.x, at.y - 300, at.z), hit);
     y = hit.point.y;
     return any;
 }
@@ -380,6 +400,16 @@ void RunForecast::turnSensors(const RunnerState& s, int frontKind) const {
 }
 
 RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, int* hit) const {
+    // No obstacle in the stretches the sensors can reach in x: nothing to look at. The slack
+    // is far beyond the rounding of the sums below.
+    const float slack = 1.0f + std::fabs(s.pos.x) * 1e-6f;
+    const float nearFrom = (s.pos.x + sensorsBehind_ - margin - slack - band0_) / kBand;
+    const float nearTo = (s.pos.x + sensorsAhead_ + margin + slack - band0_) / kBand;
+    if (nearFrom >= 0 && nearTo < static_cast<float>(bands_.size())) {
+        bool any = false;
+        for (int b = static_cast<int>(nearFrom); b <= static_cast<int>(nearTo); ++b) any = any || bands_[b];
+        if (!any) return Outcome::Fine;
+    }
     const int frontKind = s.frontHalved ? 1 : 0;
     const Vector3 frontAt = s.pos + frontOffset_, sidesAt = s.pos + sidesOffset_;
     const Vector3 grow(margin, margin * 0.5f, margin);

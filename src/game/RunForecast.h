@@ -16,6 +16,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/OrientedBox.h"
+#include "platform/physics/VerticalCastMap.h"
 #include "platform/scene/NodeHandle.h"
 #include "run/PatchCheckpoints.h"
 #include "run/RunnerMotion.h"
@@ -122,6 +123,13 @@ private:
     run::RunnerTuning tuning_;
     std::vector<ObstacleBox> obstacles_;  // sorted by the near end of their bounds in x
     std::vector<float> farthest_;         // the far end in x of the farthest of each one and those before it
+    // Stretches of x, kBand long from band0_, that some obstacle reaches into, so that a step
+    // far from all of them looks no further.
+    static constexpr float kBand = 16;
+    float band0_ = 0;
+    std::vector<uint8_t> bands_;
+    // How far before and beyond the runner in x the sensors can reach, at any turn.
+    float sensorsBehind_ = 0, sensorsAhead_ = 0;
     // The sensors (front, front halved, sides) at the turn last worked out, centred on the
     // origin, and the half size of their bounds (the fronts once asked for at that turn).
     mutable float sensorsYaw_ = NAN;
@@ -159,6 +167,9 @@ private:
         return groundCache_[slot];
     }
     bool castTop(const platform::Vector3& at, float& y);
+    platform::VerticalCastMap groundMap_;
+    bool mapped_ = false;
+    float mapFrom_ = 0, mapTo_ = 0;  // the stretch of x it covers
     std::vector<GroundCell> groundCache_ = std::vector<GroundCell>(kGroundRing * kStrafeCells);
     platform::Engine* engine_ = nullptr;
     uint64_t casts_ = 0;
