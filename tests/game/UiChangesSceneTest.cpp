@@ -50,7 +50,7 @@ TEST_F(UiChangesSceneTest, MenusARunItsDialogsAndTheResultsAreLaidOutAsAWholeLay
     runFor(2.0);
     press(platform::Key::Escape);
     ASSERT_TRUE(shown("HUD/PauseMenu"));
-    EXPECT_GT(idleFrames(1.0), 0) << "a paused run";
+    EXPECT_EQ(idleFrames(1.0), 60) << "a paused run under a still menu: nothing to place or draw again";
     ASSERT_TRUE(click("HUD/PauseMenu/Board/ResumeButton"));
     launch();
 
