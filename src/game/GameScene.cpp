@@ -218,7 +218,7 @@ void buildGameScene(platform::Engine& engine) {
     cam->setFieldOfView(60);
     cam->setClipPlanes(1, 2500);
     cam->setBackgroundColor({0.55f, 0.75f, 0.95f});
-    cameraNode->addComponent<run::CameraController>();
+    cameraNode->addComponent<run::CameraController>()->bShakeFromRunGenerator = session::classicMode();
 
     // The pool of track pieces, every one inactive until the patch stream borrows it.
     Node* patches = engine.createNode("Patches");

@@ -122,14 +122,14 @@ void CameraController::spreadRunnerJump(const Vector3& offset, int fixedSteps) {
 void CameraController::shakeCamera() {
     if (!tCamera) return;
     const float i = fCamShakeImpulse;
-    if (!shakeSeeded_) {
+    if (!shakeSeeded_ && !bShakeFromRunGenerator) {
         // Its own sequence, from where the run's draws stand but without drawing from them.
         platform::Random::State state = platform::Random::global().state();
         state[0] ^= 0x5348414Bu;
         shake_.setState(state);
         shakeSeeded_ = true;
     }
-    platform::Random& random = shake_;
+    platform::Random& random = bShakeFromRunGenerator ? platform::Random::global() : shake_;
     Vector3 p = tCamera->position();
     p.y += random.range(-i, i);
     p.z += random.range(-i, i);

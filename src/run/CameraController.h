@@ -35,6 +35,9 @@ public:
     // 0 before the first launch, 1 following the runner, 2 runner dead.
     int iCameraState = 0;
     float fCamShakeImpulse = 0;
+    // Classic mode: the shake draws from the run's generator, as the game first shipped, so a
+    // seeded run with a hit in it lays the same track as it did then.
+    bool bShakeFromRunGenerator = false;
 
     void start() override;
     void update() override;

@@ -64,7 +64,7 @@ long firstDifference(const std::vector<std::string>& a, const std::vector<std::s
 
 TEST(ClassicTrace, ASeededGameTracesAsTheFirstReleaseDid) {
     const std::vector<std::string> golden = readGzipLines(kData / "trace.jsonl.gz");
-    ASSERT_EQ(golden.size(), 4440u) << "the golden trace: 74 s at 60 frames a second";
+    ASSERT_EQ(golden.size(), 8400u) << "the golden trace: 140 s at 60 frames a second";
     platform::Log::setConsoleEnabled(false);
     const struct {
         const char* how;
@@ -87,7 +87,7 @@ TEST(ClassicTrace, ASeededGameTracesAsTheFirstReleaseDid) {
         const std::string input = (kData / "run.input").string();
         std::vector<std::string> args = {
             "--headless",          "--scene", "GameScene",  "--seed",     "7",          "--autoplay",
-            "--autoplay-gives-up", "50",      "--input",    input,        "--duration", "74",
+            "--autoplay-gives-up", "50",      "--input",    input,        "--duration", "140",
             "--trace-nodes",       "Player",  "--data-dir", dir.string(), "--trace",    trace.string()};
         if (c.option) args.push_back("--classic");
         std::string error, summary;
