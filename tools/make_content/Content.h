@@ -26,5 +26,7 @@ int writeTrackPieces(const std::filesystem::path& dir);
 int writeItems(const std::filesystem::path& dir);
 // The runner and the chasing enemy with their clips.
 int writeCharacters(const std::filesystem::path& dir);
+// The outfits' hats, rigid, for the runner's head joint.
+int writeHats(const std::filesystem::path& dir);
 
 }  // namespace content

@@ -1,5 +1,5 @@
 // Generates the game's content deterministically: track pieces, obstacle templates, the diamond
-// and the magnet, the runner and the enemy, as glTF under the given folder (default: assets).
+// and the power-ups, the runner, its hats and the enemy, as glTF under the given folder (default: assets).
 //
 //   make_content [OUTPUT_DIR]
 #include <cstdio>
@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     int n = content::writeTrackPieces(out / "models" / "track");
     n += content::writeItems(out / "models" / "items");
     n += content::writeCharacters(out / "models" / "characters");
+    n += content::writeHats(out / "models" / "characters");
     size_t errors = log.count(platform::LogLevel::Error);
     std::printf("make_content: %d files under %s, %zu errors\n", n, out.string().c_str(), errors);
     return errors ? 1 : 0;

@@ -1,11 +1,14 @@
 // Pictures of the characters' clips at their key poses, offscreen: one PNG per clip, its key
-// times side by side, for people who make or replace the characters.
+// times side by side, for people who make or replace the characters; and the runner in each
+// outfit's hat through the clips that move the head most.
 //
 //   pose_sheet [ASSETS_DIR] [OUTPUT_DIR]      (defaults: assets, docs/characters)
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/anim/ClipPlayer.h"
@@ -131,6 +134,44 @@ int main(int argc, char** argv) {
             if (!Screenshot::writePng(file.string(), sheet)) return 1;
             ++written;
         }
+        Node::destroy(root);
+        engine.runFrame(0);
+    }
+    // The outfits' hats on the runner's head joint, through the clips that move the head most.
+    const std::pair<const char*, float> hatPoses[] = {{"idle", 0},         {"run", 0.125f},    {"jump", 0.3f},
+                                                      {"slide", 0.5f},     {"stumble", 0.25f}, {"death", 0.6f},
+                                                      {"deathFall", 0.6f}, {"revive", 0.4f}};
+    const struct {
+        const char* file;
+        const char* picture;
+    } hats[] = {{"models/characters/Cap.glb", "runner-hat-cap.png"},
+                {"models/characters/Crown.glb", "runner-hat-crown.png"}};
+    for (const auto& h : hats) {
+        auto runner = Model::load(assets / kCharacters.front().file);
+        auto hat = Model::load(assets / h.file);
+        if (!runner || !hat) return 1;
+        Node* root = runner->instantiate(engine);
+        Node* head = root->findDescendant("Head");
+        auto* clips = root->getComponent<ClipPlayer>();
+        if (!head || !clips || !hat->instantiate(engine, head)) return 1;
+        camNode->setPosition(kCharacters.front().from);
+        camNode->setRotation(Quaternion::lookRotation(kCharacters.front().lookAt - kCharacters.front().from));
+        Image sheet;
+        sheet.width = kSize * static_cast<int>(std::size(hatPoses));
+        sheet.height = kSize;
+        sheet.rgba.resize(static_cast<size_t>(sheet.width) * kSize * 4);
+        for (size_t i = 0; i < std::size(hatPoses); ++i) {
+            clips->play(hatPoses[i].first);
+            clips->state(hatPoses[i].first)->setTime(hatPoses[i].second);
+            clips->sample();
+            app->renderer().render(engine.system<RenderWorld>(), kSize, kSize);
+            const Image frame = app->renderer().readPixels(kSize, kSize);
+            for (int y = 0; y < kSize; ++y)
+                std::memcpy(&sheet.rgba[(static_cast<size_t>(y) * sheet.width + i * kSize) * 4], frame.pixel(0, y),
+                            static_cast<size_t>(kSize) * 4);
+        }
+        if (!Screenshot::writePng((out / h.picture).string(), sheet)) return 1;
+        ++written;
         Node::destroy(root);
         engine.runFrame(0);
     }
