@@ -2,6 +2,8 @@
 
 #include "frontend/FrontUi.h"
 #include "frontend/UiSounds.h"
+#include "platform/assets/Model.h"
+#include "platform/core/Log.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
@@ -34,13 +36,40 @@ std::shared_ptr<const platform::Mesh> dressed(const platform::Mesh& own, const p
 
 }  // namespace
 
-void OutfitWearer::update() {
+void OutfitWearer::follow() {
     const int now = Outfits::chosen();
-    if (now == worn_) return;
-    if (worn_ < 0) collect(node(), own_);
-    worn_ = now;
-    for (auto& [renderer, mesh] : own_)
-        renderer->setMesh(now == 0 ? mesh : dressed(*mesh, Outfits::all()[static_cast<size_t>(now)].suit));
+    if (now != worn_) {
+        if (worn_ < 0) {
+            collect(node(), own_);
+            for (auto& [renderer, mesh] : own_)
+                if (!body_ || (renderer->skin() && !body_->skin())) body_ = renderer;
+        }
+        worn_ = now;
+        const Outfit& outfit = Outfits::all()[static_cast<size_t>(now)];
+        for (auto& [renderer, mesh] : own_) renderer->setMesh(now == 0 ? mesh : dressed(*mesh, outfit.suit));
+        wearHat(outfit.hat);
+    }
+    if (!hat_.get()) hatRenderer_ = nullptr;
+    if (hatRenderer_ && body_ && hatRenderer_->sharedMaterial() != body_->sharedMaterial())
+        hatRenderer_->setSharedMaterial(body_->sharedMaterial());
+}
+
+void OutfitWearer::wearHat(const char* file) {
+    if (platform::Node* old = hat_.get()) platform::Node::destroy(old);
+    hat_ = {};
+    hatRenderer_ = nullptr;
+    if (!file || !models) return;
+    platform::Node* head = node()->findDescendant("Head");
+    if (!head) {
+        platform::Log::warning("OutfitWearer: \"" + node()->name() + "\" has no \"Head\" joint to wear a hat on");
+        return;
+    }
+    auto model = models(file);  // a missing or broken file is logged by the loader
+    if (!model) return;
+    if (platform::Node* hat = model->instantiate(*node()->engine(), head)) {
+        hat_ = hat->handle();
+        hatRenderer_ = hat->getComponentInChildren<platform::MeshRenderer>(true);
+    }
 }
 
 void OutfitsPage::update() {

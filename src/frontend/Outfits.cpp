@@ -13,13 +13,13 @@ constinit platform::StoreKey kOwned{"OutfitsOwned"};  // a bit per outfit
 constinit platform::StoreKey kChosen{"OutfitChosen"};
 
 constexpr std::array<Outfit, Outfits::kCount> kOutfits = {{
-    {"outfit_classic", 0, {1.0f, 0.5f, 0.08f, 1}},
-    {"outfit_sky", 500, {0.25f, 0.55f, 1.0f, 1}},
-    {"outfit_mint", 1500, {0.2f, 0.85f, 0.55f, 1}},
-    {"outfit_rose", 3000, {1.0f, 0.45f, 0.65f, 1}},
-    {"outfit_night", 6000, {0.24f, 0.26f, 0.36f, 1}},
-    {"outfit_violet", 12000, {0.6f, 0.35f, 0.95f, 1}},
-    {"outfit_gold", 25000, {1.0f, 0.82f, 0.2f, 1}},
+    {"outfit_classic", 0, {1.0f, 0.5f, 0.08f, 1}, nullptr, nullptr},
+    {"outfit_sky", 500, {0.25f, 0.55f, 1.0f, 1}, "characters/Cap.glb", "icon_cap"},
+    {"outfit_mint", 1500, {0.2f, 0.85f, 0.55f, 1}, nullptr, nullptr},
+    {"outfit_rose", 3000, {1.0f, 0.45f, 0.65f, 1}, nullptr, nullptr},
+    {"outfit_night", 6000, {0.24f, 0.26f, 0.36f, 1}, nullptr, nullptr},
+    {"outfit_violet", 12000, {0.6f, 0.35f, 0.95f, 1}, "characters/Crown.glb", "icon_crown"},
+    {"outfit_gold", 25000, {1.0f, 0.82f, 0.2f, 1}, nullptr, nullptr},
 }};
 }  // namespace
 

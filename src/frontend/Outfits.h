@@ -1,7 +1,7 @@
 #pragma once
-// Outfits: looks for the runner (the colour of its jumpsuit), bought once with diamonds and chosen from the store's
-// outfits page. The first is the runner's own look and costs nothing. A purchase charges the balance and grants the
-// outfit in one save (one transaction of the settings file): both or neither.
+// Outfits: looks for the runner (the colour of its jumpsuit, and for some a hat), bought once with diamonds and
+// chosen from the store's outfits page. The first is the runner's own look and costs nothing. A purchase charges the
+// balance and grants the outfit in one save (one transaction of the settings file): both or neither.
 #include <array>
 #include <cstddef>
 
@@ -13,6 +13,8 @@ struct Outfit {
     const char* name;      // string table key
     int price;             // diamonds
     platform::Color suit;  // the jumpsuit's colour at its brightest
+    const char* hat;       // the hat's model under the models folder, or null
+    const char* hatIcon;   // its picture on the outfits page (a UI sprite), or null
 };
 
 class Outfits {

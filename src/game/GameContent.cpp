@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "frontend/Outfits.h"
 #include "platform/assets/Model.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
@@ -115,6 +116,9 @@ std::vector<std::string> GameContent::allFiles() {
         all.push_back(f);
     if (!session::classicMode())
         for (const char* f : {"items/Shield.glb", "items/DoubleDiamonds.glb"}) all.push_back(f);
+    // The worn outfit's hat; another is read when the menu's outfits page asks for it.
+    if (const char* hat = frontend::Outfits::all()[static_cast<size_t>(frontend::Outfits::chosen())].hat)
+        all.push_back(hat);
     return all;
 }
 

@@ -267,7 +267,9 @@ void buildGameScene(platform::Engine& engine) {
     Node* rotation = player->createChild("PlayerRotation");
     Node* mesh = rotation->createChild("PlayerMesh");
     if (Node* prisoner = instantiate(engine, "characters/Prisoner.glb", mesh)) {
-        prisoner->addComponent<frontend::OutfitWearer>();
+        auto* outfit = prisoner->addComponent<frontend::OutfitWearer>();
+        outfit->models = &GameContent::model;
+        outfit->follow();
         if (auto* clips = prisoner->getComponent<platform::ClipPlayer>()) {
             for (const char* loop : {"run", "glide"})
                 if (auto* st = clips->state(loop)) st->wrapMode = platform::WrapMode::Loop;

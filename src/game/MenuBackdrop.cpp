@@ -66,7 +66,9 @@ void buildMenuBackdrop(platform::Engine& engine, Node* cameraNode) {
     const Vector3 stand{kRunnerX, kGround, 0};
     if (auto runner = GameContent::model("characters/Prisoner.glb")) {
         if (Node* prisoner = runner->instantiate(engine, backdrop)) {
-            prisoner->addComponent<frontend::OutfitWearer>();
+            auto* outfit = prisoner->addComponent<frontend::OutfitWearer>();
+            outfit->models = &GameContent::model;
+            outfit->follow();
             prisoner->setLocalPosition(stand);
             if (auto* clips = prisoner->getComponent<platform::ClipPlayer>()) clips->play("idle");
         }

@@ -24,7 +24,9 @@ Node* buildOutfitsPanel(Node* root, Node* openButton) {
         Node* b = uib::button(board, ("Outfit" + std::to_string(i)).c_str(), l::kButtonBlue, "", {0.5f, 1}, {800, 140},
                               {0, -250.0f - 152.0f * static_cast<float>(i)});
         // A swatch of the look's colour, its name, and its price or state.
-        uib::sprite(b, "Swatch", l::kWhite, {0, 0.5f}, {80, 80}, {75, 0}, false, o.suit);
+        Node* swatch = uib::sprite(b, "Swatch", l::kWhite, {0, 0.5f}, {80, 80}, {75, 0}, false, o.suit);
+        // An outfit with a hat: the swatch wears it.
+        if (o.hatIcon) uib::sprite(swatch, "Hat", o.hatIcon, {0.5f, 1}, {76, 76}, {4, 2});
         uib::label(b, "Name", o.name, 52, c::kWhite, {0, 0.5f}, {360, 120}, {315, 4})
             ->getComponent<platform::Label>()
             ->setAlignment(platform::HorizontalAlign::Left, platform::VerticalAlign::Middle);

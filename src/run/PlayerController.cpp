@@ -1,5 +1,7 @@
 #include "run/PlayerController.h"
 
+#include <vector>
+
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/Material.h"
@@ -20,7 +22,13 @@ float now() { return static_cast<float>(platform::Time::time()); }
 
 void PlayerController::start() {
     renderer_ = node()->getComponent<platform::MeshRenderer>();
-    if (!renderer_) renderer_ = node()->getComponentInChildren<platform::MeshRenderer>(true);
+    if (!renderer_) {
+        // The body: the skinned mesh where there is one (a hat on a joint comes first in the tree).
+        std::vector<platform::MeshRenderer*> all;
+        node()->getComponentsInChildren(all, true);
+        for (platform::MeshRenderer* r : all)
+            if (!renderer_ || (r->skin() && !renderer_->skin())) renderer_ = r;
+    }
     if (!renderer_) platform::Log::error("PlayerController: no mesh renderer to blink on \"" + node()->name() + "\"");
     setMaterial(normalMater);
     isPlayerFadeInOut = false;

@@ -2,6 +2,10 @@
 // from the front), so the renderer can cull back faces without losing a front one.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "frontend/Outfits.h"
 #include "game/GameContent.h"
 #include "platform/assets/Model.h"
 #include "platform/render/Mesh.h"
@@ -11,7 +15,10 @@ namespace {
 
 TEST(ContentWindingTest, EveryTriangleWindsTowardsItsNormal) {
     int triangles = 0;
-    for (const auto& file : game::GameContent::allFiles()) {
+    std::vector<std::string> files = game::GameContent::allFiles();
+    for (const frontend::Outfit& o : frontend::Outfits::all())  // every hat, worn or not
+        if (o.hat) files.push_back(o.hat);
+    for (const auto& file : files) {
         auto model = game::GameContent::model(file);
         ASSERT_TRUE(model) << file;
         int wrong = 0;

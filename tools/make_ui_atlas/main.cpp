@@ -267,6 +267,35 @@ void addPowerUpIcons(std::vector<Sprite>& sprites) {
     }));
 }
 
+// The outfits' hats, for their rows on the outfits page: a red cap with its visor out to the
+// right, and a gold crown with three gems.
+void addHatIcons(std::vector<Sprite>& sprites) {
+    sprites.push_back(render("icon_cap", 64, 64, [](float x, float y, Px& p) {
+        auto cap = [](float x, float y) {
+            return (y <= 42 && circle(x, y, 28, 42, 22) < 0) || roundRect(x, y, 6, 38, 60, 46, 3) < 0;
+        };
+        if (cap(x, y - 3)) p.over(hex(0x1B2340, 0.35f));
+        if (!cap(x, y)) return;
+        p.over(hex(0xE53935));
+        if (y > 38 && x > 40) p.over(hex(0xB71C1C));  // the visor, in shade
+        if (x < 22 && y < 38 && circle(x, y, 28, 42, 22) > -6) p.over(hex(0xFF6F60));
+        if (circle(x, y, 28, 19, 3) < 0) p.over(hex(0xFFFFFF));
+        if (roundRect(x, y, 32, 26, 40, 34, 1.5f) < 0) p.over(hex(0xFFFFFF));
+    }));
+    sprites.push_back(render("icon_crown", 64, 64, [](float x, float y, Px& p) {
+        const std::vector<std::pair<float, float>> outline = {{8, 52},  {6, 20},  {20, 34}, {32, 10},
+                                                              {44, 34}, {58, 20}, {56, 52}};
+        if (inPolygon(x, y - 3, outline)) p.over(hex(0x1B2340, 0.35f));
+        if (!inPolygon(x, y, outline)) return;
+        p.over(hex(0xFFC93C));
+        if (x < 32 && y < 44) p.over(hex(0xFFE57A));
+        if (y > 44) p.over(hex(0xE8A317));
+        if (circle(x, y, 32, 40, 5) < 0) p.over(hex(0xE53935));
+        for (float cx : {16.0f, 48.0f})
+            if (circle(x, y, cx, 42, 3.5f) < 0) p.over(hex(0x2F9BFF));
+    }));
+}
+
 void addGameSprites(std::vector<Sprite>& sprites) {
     sprites.push_back(render("icon_settings", 96, 96, icon(gear)));
     sprites.push_back(render("icon_home", 96, 96, icon(house)));
@@ -492,6 +521,7 @@ int main(int argc, char** argv) {
     for (char c : {'1', '2', '3'}) sprites.push_back(digit(fonts, glyphAtlas, c));
     addGameSprites(sprites);
     addPowerUpIcons(sprites);
+    addHatIcons(sprites);
 
     // Pack, tallest first, into a sheet narrower than a UI page, with two pixels between sprites.
     std::vector<stbrp_rect> rects(sprites.size());

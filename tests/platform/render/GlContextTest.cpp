@@ -26,7 +26,7 @@ using namespace platform;
 
 namespace {
 
-// Everything the renderer uploads: shared and single meshes, a skinned character, a mipmapped
+// Everything the renderer uploads: shared and single meshes, a skinned character in a hat, a mipmapped
 // texture, a see-through material, the UI atlas's sprites and glyphs, and the renderer's own
 // overlay rectangles.
 void buildEverything(Engine& engine) {
@@ -35,6 +35,10 @@ void buildEverything(Engine& engine) {
         Node* n = runner->instantiate(engine);
         n->setLocalPosition({-0.5f, 0, -6});
         n->setLocalEulerAngles({0, 200, 0});
+        // An outfit's hat, rigid on the head joint of the skinned body.
+        Node* head = n->findDescendant("Head");
+        if (auto cap = Model::load(Resources::assetsRoot() / "models/characters/Cap.glb"); cap && head)
+            cap->instantiate(engine, head);
     }
     auto checker = std::make_shared<Texture>();
     checker->width = checker->height = 32;
