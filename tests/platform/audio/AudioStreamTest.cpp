@@ -65,15 +65,14 @@ float largestDifference(const std::vector<float>& a, const std::vector<float>& b
 }  // namespace
 
 TEST(AudioStream, LongOggClipsStayEncodedAndTheNullDeviceDecodesNothing) {
-    auto clip =
-        loadAs(audiotest::encodeOgg(2, 22050, AudioClip::kStreamSeconds + 1, 0.5f, 660), "long.ogg", AudioKeep::Auto);
+    const auto longOgg = audiotest::encodeOgg(2, 22050, AudioClip::kStreamSeconds + 1, 0.5f, 660);
+    auto clip = loadAs(longOgg, "long.ogg", AudioKeep::Auto);
     ASSERT_TRUE(clip);
     EXPECT_TRUE(clip->streamed());
     EXPECT_TRUE(clip->samples().empty());
     EXPECT_NEAR(clip->length(), AudioClip::kStreamSeconds + 1, 0.01f);
     EXPECT_LT(clip->bytes(), clip->frames() * 2 * sizeof(float) / 10);
-    auto whole = loadAs(audiotest::encodeOgg(2, 22050, AudioClip::kStreamSeconds + 1, 0.5f, 660), "long.ogg",
-                        AudioKeep::Decoded);
+    auto whole = loadAs(longOgg, "long.ogg", AudioKeep::Decoded);
     ASSERT_TRUE(whole);
     EXPECT_FALSE(whole->streamed());
     EXPECT_EQ(whole->frames(), clip->frames());
