@@ -93,6 +93,24 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->Arg(1)->Arg(8)->Arg(32);
 
+// Loading the game's music as the game does (kept encoded, streamed when played) and decoded
+// whole, with what each keeps in memory.
+void BM_LoadMusic(benchmark::State& state) {
+    const AudioKeep keep = state.range(0) ? AudioKeep::Decoded : AudioKeep::Auto;
+    size_t kept = 0;
+    for (auto _ : state) {
+        auto clip = AudioClip::load(Resources::assetsRoot() / "sounds" / "music_game.ogg", keep);
+        if (!clip) {
+            state.SkipWithError("no music");
+            return;
+        }
+        kept = clip->bytes();
+        benchmark::DoNotOptimize(clip);
+    }
+    state.counters["MB kept"] = static_cast<double>(kept) / 1e6;
+}
+BENCHMARK(BM_LoadMusic)->ArgName("decoded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The game's music streamed: the device thread's mix of one frame's worth and the worker's
 // decoding of it (waited for, so the time is both), with the device thread's own allocations.
 void BM_RenderStreamedMusic(benchmark::State& state) {
