@@ -93,7 +93,8 @@ TEST(AudioStream, LongOggClipsStayEncodedAndTheNullDeviceDecodesNothing) {
 
 // The same playing, heard from the whole decoded clip and from its stream: round the loop
 // point several times (the ring is shorter than the clip), through a pause and its resume, a
-// jump with setTime and a restart, at the device's rate and resampled.
+// jump with setTime, the music bus ducking, a restart and a mute, at the device's rate and
+// resampled.
 TEST(AudioStream, StreamedClipSoundsAsTheDecodedOneAcrossLoopsPausesAndSeeks) {
     struct Case {
         int channels;
@@ -112,6 +113,7 @@ TEST(AudioStream, StreamedClipSoundsAsTheDecodedOneAcrossLoopsPausesAndSeeks) {
         const int lap = static_cast<int>(1.5 / c.pitch / kFrame) + 1;
         for (Player* p : {&whole, &streamed}) {
             p->source->setLoop(true);
+            p->source->setBus(AudioBus::Music);
             p->source->setPitch(c.pitch);
             p->source->play();
             p->frame(3 * lap);
@@ -120,7 +122,10 @@ TEST(AudioStream, StreamedClipSoundsAsTheDecodedOneAcrossLoopsPausesAndSeeks) {
             p->mixer().setPaused(false);
             p->frame(lap / 2);
             p->source->setTime(0.9f);
-            p->frame(lap);
+            p->frame(lap / 2);
+            p->mixer().setDucked(DuckReason::Menu, true);
+            p->frame(lap / 2);
+            p->mixer().setDucked(DuckReason::Menu, false);
             p->source->play();
             p->frame(lap / 2);
             p->source->setMute(true);
