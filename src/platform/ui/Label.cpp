@@ -74,9 +74,11 @@ void Label::setWrap(bool on) {
 }
 
 void Label::setEffect(TextEffect effect, Color color, float distance) {
+    distance = std::isfinite(distance) ? std::max(0.0f, distance) : 0.0f;
+    if (effect == effect_ && color == effectColor_ && distance == effectDistance_) return;
     effect_ = effect;
     effectColor_ = color;
-    effectDistance_ = std::isfinite(distance) ? std::max(0.0f, distance) : 0.0f;
+    effectDistance_ = distance;
     changed();
 }
 

@@ -152,7 +152,9 @@ Button::Button(std::string normal, std::string pressed, std::string disabled) {
 }
 
 void Button::setLooks(std::string normal, std::string pressed, std::string disabled) {
-    normal_ = normal.empty() ? "button" : std::move(normal);
+    if (normal.empty()) normal = "button";
+    if (normal == normal_ && pressed == pressedLook_ && disabled == disabled_) return;
+    normal_ = std::move(normal);
     pressedLook_ = std::move(pressed);
     disabled_ = std::move(disabled);
     changed();
@@ -198,6 +200,7 @@ Slider::Slider(std::string background, std::string fill, std::string handle) {
 }
 
 void Slider::setLooks(std::string background, std::string fill, std::string handle) {
+    if (background == background_ && fill == fill_ && handle == handle_) return;
     background_ = std::move(background);
     fill_ = std::move(fill);
     handle_ = std::move(handle);
@@ -257,6 +260,7 @@ Toggle::Toggle(bool isOn, std::string onLook, std::string offLook) : on_(isOn) {
 }
 
 void Toggle::setLooks(std::string onLook, std::string offLook) {
+    if (onLook == onLook_ && offLook == offLook_) return;
     onLook_ = std::move(onLook);
     offLook_ = std::move(offLook);
     changed();
