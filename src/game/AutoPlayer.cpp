@@ -188,6 +188,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     const int expandedBefore = expansions_;
     const int depth = std::clamp(kBudget - budget, 0, kBudget);
     std::vector<RunnerState>& states = states_[depth];
+    std::vector<RunnerState>& stepped = stepped_[depth];
     RunnerState t = s;
     int fault = -1, faultObstacle = -1;
     int keyless = f;  // the first frame from which this run presses no key
@@ -226,7 +227,11 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             keyless = g + 1;
         }
         int hit = -1;
-        outcome = forecast_.frame(t, key, margin, &hit);
+        outcome = forecast_.steps(t, margin, &hit);
+        if (outcome == RunForecast::Outcome::Fine) {
+            stepped[g] = t;
+            forecast_.input(t, key);
+        }
         if (outcome == RunForecast::Outcome::Beyond) {
             last = g;
             break;
@@ -300,13 +305,17 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             current.keys.resize(base);
             for (int i = 0; i < applied && appliedKeys[i].first < g; ++i) current.keys.push_back(appliedKeys[i]);
             const size_t keep = current.keys.size();
-            RunnerState u = at;
-            int h = g;
-            RunForecast::Outcome o = RunForecast::Outcome::Fine;
-            for (int times = move.twice ? 2 : 1; times > 0 && o == RunForecast::Outcome::Fine; --times, ++h) {
+            // The key's frame has the fixed steps this run took in it (or met its fault in).
+            RunnerState u = stepped[g];
+            RunForecast::Outcome o = g < fault ? RunForecast::Outcome::Fine : outcome;
+            ++expansions_;
+            if (o == RunForecast::Outcome::Fine) forecast_.input(u, move.key);
+            current.keys.emplace_back(g, move.key);
+            int h = g + 1;
+            if (move.twice && o == RunForecast::Outcome::Fine) {
                 ++expansions_;
                 o = forecast_.frame(u, move.key, margin);
-                current.keys.emplace_back(h, move.key);
+                current.keys.emplace_back(h++, move.key);
             }
             if (o == RunForecast::Outcome::Beyond) {
                 current.survives = horizon_;
@@ -393,6 +402,8 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     window_ = std::max(1, static_cast<int>(std::lround(1.0f / dt)));
     stride_ = std::max(1, static_cast<int>(std::lround((2.0f / 60) / dt)));
     for (auto& buffer : states_)
+        if (buffer.size() < static_cast<size_t>(horizon_) + 1) buffer.resize(static_cast<size_t>(horizon_) + 1);
+    for (auto& buffer : stepped_)
         if (buffer.size() < static_cast<size_t>(horizon_) + 1) buffer.resize(static_cast<size_t>(horizon_) + 1);
     if (passages_.size() < (static_cast<size_t>(horizon_) + 1) * (kBudget + 1))
         passages_.resize((static_cast<size_t>(horizon_) + 1) * (kBudget + 1));

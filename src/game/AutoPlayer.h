@@ -142,7 +142,8 @@ private:
     // The search in frames at the present frame rate: the horizon, how far before a fault keys
     // are tried and how many frames apart; the forecast states of each search depth.
     int horizon_ = 100, window_ = 60, stride_ = 2;
-    std::vector<RunnerState> states_[kBudget + 1];  // its keys still to come, from the new plan's start
+    std::vector<RunnerState> states_[kBudget + 1];   // its keys still to come, from the new plan's start
+    std::vector<RunnerState> stepped_[kBudget + 1];  // the same after each frame's fixed steps
     // How the run that left each of those states went on (without keys) to its end: a run that
     // comes to the same state in the same frame goes on alike, so it ends there too. Good for
     // the searches of one plan with one margin (their `epoch`).

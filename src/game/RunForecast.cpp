@@ -484,6 +484,12 @@ void RunForecast::inputStep(RunnerState& s, BotKey key) {
 }
 
 RunForecast::Outcome RunForecast::frame(RunnerState& s, BotKey key, float margin, int* hit) {
+    const Outcome o = steps(s, margin, hit);
+    if (o == Outcome::Fine) input(s, key);
+    return o;
+}
+
+RunForecast::Outcome RunForecast::steps(RunnerState& s, float margin, int* hit) {
     if (hit) *hit = -1;
     s.acc += dt_;
     while (step_ > 0 && s.acc + 1e-7 >= step_) {
@@ -502,13 +508,16 @@ RunForecast::Outcome RunForecast::frame(RunnerState& s, BotKey key, float margin
         if (o != Outcome::Fine) return o;
     }
     if (s.acc < 0) s.acc = 0;
+    return Outcome::Fine;
+}
+
+void RunForecast::input(RunnerState& s, BotKey key) {
     inputStep(s, key);
     // The slide clip moves on after the input step.
     if (s.bInDuck && s.slideFrames > 0) {
         s.slideFrames -= 1;
         s.slideAge += 1;
     }
-    return Outcome::Fine;
 }
 
 }  // namespace game

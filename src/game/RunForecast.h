@@ -88,6 +88,11 @@ public:
     // obstacle's box by that much in x and z (and half of it in y), for room to spare. Gives the
     // first bad outcome, and in `hit` the obstacle met (or -1).
     Outcome frame(RunnerState& s, BotKey key, float margin, int* hit = nullptr);
+    // The same in two parts: the frame's fixed steps, then (when they went well) its input
+    // step. What the steps leave does not depend on the key, so keys tried in one frame can
+    // share them.
+    Outcome steps(RunnerState& s, float margin, int* hit = nullptr);
+    void input(RunnerState& s, BotKey key);
 
     // Frame time the forecast assumes for every frame ahead (the present frame's).
     float frameSeconds() const { return dt_; }
