@@ -29,9 +29,8 @@ void JArena::Grow(std::size_t size) {
     nextSize_ = std::min(nextSize_ * 2, kMaxBlock);
 }
 
-bool JArena::Holds(const void* p) const noexcept {
-    const auto* at = static_cast<const char*>(p);
-    for (const Block* block = blocks_; block; block = block->next) {
+bool JArena::HoldsInOlderBlock(const char* at) const noexcept {
+    for (const Block* block = blocks_ ? blocks_->next : nullptr; block; block = block->next) {
         const auto* start = reinterpret_cast<const char*>(block);
         if (at >= start && at < start + block->size) return true;
     }

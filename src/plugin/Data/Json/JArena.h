@@ -39,7 +39,10 @@ public:
     bool Open() const noexcept { return open_; }
     // Reading is done: what containers need from now on comes from the heap.
     void Close() noexcept { open_ = false; }
-    bool Holds(const void* p) const noexcept;
+    bool Holds(const void* p) const noexcept {
+        const auto* at = static_cast<const char*>(p);
+        return (at >= reinterpret_cast<const char*>(blocks_) && at < limit_) || HoldsInOlderBlock(at);
+    }
 
     // `count` of its tokens are gone; the last one frees the arena.
     void Drop(std::size_t count) noexcept {
@@ -58,6 +61,7 @@ private:
     JArena() = default;
     ~JArena() = default;
     void Grow(std::size_t size);
+    bool HoldsInOlderBlock(const char* at) const noexcept;
     void Free() noexcept;
 
     Block* blocks_ = nullptr;

@@ -57,17 +57,6 @@ thread_local DropBatch tDrops;
 
 }  // namespace
 
-bool JToken::FreesNothing(const JToken& token, const detail::JArena* arena) noexcept {
-    if (token.arena_ != arena || token.refs_.load(std::memory_order_acquire) != 1 || token.name_.OnHeap()) return false;
-    switch (token.type_) {
-        case JType::Null:
-        case JType::Bool:
-        case JType::Number: return true;
-        case JType::String: return !static_cast<const JString&>(token).value_.OnHeap();
-        default: return false;
-    }
-}
-
 void JToken::DropQuietly(detail::JArena* arena, std::size_t count) noexcept {
     DropBatch& drops = tDrops;
     if (drops.arena != arena) {

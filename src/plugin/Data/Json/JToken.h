@@ -167,6 +167,7 @@ public:
 
 protected:
     explicit JToken(JType type) noexcept : type_(type) {}
+    void SetTextOnHeap(bool onHeap) noexcept { textOnHeap_ = onHeap; }
 
     [[noreturn]] void ThrowInvalidType(const char* operation) const;
     // Another reference to this token; raises std::bad_weak_ptr for a token that is not shared.
@@ -198,11 +199,18 @@ private:
     friend class JObject;
 
     static void Destroy(const JToken* token) noexcept;
-    static bool FreesNothing(const JToken& token, const detail::JArena* arena) noexcept;
+    // A value of the given arena, held only by its container, that keeps no text on the heap.
+    static bool FreesNothing(const JToken& token, const detail::JArena* arena) noexcept {
+        return token.arena_ == arena && !token.textOnHeap_ && token.type_ >= JType::Null &&
+               token.type_ <= JType::String && !token.name_.OnHeap() &&
+               token.refs_.load(std::memory_order_acquire) == 1;
+    }
     static void DropQuietly(detail::JArena* arena, std::size_t count) noexcept;
 
     mutable std::atomic<uint32_t> refs_{0};
     JType type_;
+    // A string's characters are on the heap (see JString).
+    bool textOnHeap_ = false;
     // The parsed document's memory that holds this token; null for a token on the heap.
     detail::JArena* arena_ = nullptr;
     detail::JText name_;

@@ -168,9 +168,12 @@ private:
 class JString final : public JValue {
 public:
     JString() noexcept : JValue(JType::String) {}
-    explicit JString(std::string_view value) : JValue(JType::String), value_(value) {}
+    explicit JString(std::string_view value) : JValue(JType::String), value_(value) { SetTextOnHeap(value_.OnHeap()); }
     std::string_view Data() const noexcept { return value_.View(); }
-    void SetData(std::string_view value) { value_.Assign(value); }
+    void SetData(std::string_view value) {
+        value_.Assign(value);
+        SetTextOnHeap(value_.OnHeap());
+    }
 
     JVariant Value() const override { return std::string(Data()); }
     bool Equals(const JToken& other) const override;
@@ -192,7 +195,6 @@ public:
 
 private:
     friend class JsonReader;
-    friend class JToken;
     // A string read from text, its characters in the document's arena.
     explicit JString(detail::JText&& value) noexcept : JValue(JType::String), value_(std::move(value)) {}
 

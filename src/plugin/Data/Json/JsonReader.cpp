@@ -130,7 +130,7 @@ JTokenPtr JsonReader::ReadDocument() {
     FailCharacter(p_);
 }
 
-void JsonReader::SkipBlanks() {
+void JsonReader::SkipBlanksAndComments() {
     for (;;) {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
         if (end_ - p_ < 2 || *p_ != '/' || (p_[1] != '/' && p_[1] != '*')) return;

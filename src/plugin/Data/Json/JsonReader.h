@@ -35,7 +35,12 @@ private:
     void ParseStringRest(std::string& out, char quote);
     std::string_view Keep(const char* text, std::size_t size);
     void ParseEscape(std::string& out, char quote);
-    void SkipBlanks();
+    // Most tokens follow one another directly: one look decides that.
+    void SkipBlanks() {
+        if (p_<end_&& static_cast<unsigned char>(*p_)> ' ' && *p_ != '/') return;
+        SkipBlanksAndComments();
+    }
+    void SkipBlanksAndComments();
     void SkipComment();
     void Enter();
     bool AtEnd() const noexcept { return p_ == end_; }
