@@ -14,13 +14,12 @@ namespace VelmoPlugin::inline Data::inline Json::detail {
 
 class JText {
 public:
-    JText() noexcept = default;
-    explicit JText(std::string_view text) { Assign(text); }
+    JText() noexcept { SetFar("", 0, Kind::Borrowed); }
+    explicit JText(std::string_view text) : JText() { Assign(text); }
     // Bytes that outlive the token (its document's arena).
     static JText Borrow(std::string_view text) noexcept {
         JText borrowed;
-        borrowed.data_ = text.data();
-        borrowed.size_ = static_cast<uint32_t>(text.size());
+        borrowed.SetFar(text.data(), text.size(), Kind::Borrowed);
         return borrowed;
     }
     JText(JText&& other) noexcept { Take(other); }
@@ -42,47 +41,51 @@ public:
             char inside[kInside];
             if (!text.empty()) std::memcpy(inside, text.data(), text.size());
             Release();
-            if (!text.empty()) std::memcpy(inside_, inside, text.size());
-            data_ = inside_;
+            if (!text.empty()) std::memcpy(bytes_, inside, text.size());
             kind_ = Kind::Inside;
+            insideSize_ = static_cast<uint8_t>(text.size());
         } else {
             char* copy = new char[text.size()];
             std::memcpy(copy, text.data(), text.size());
             Release();
-            data_ = copy;
-            kind_ = Kind::Heap;
+            SetFar(copy, text.size(), Kind::Heap);
         }
-        size_ = static_cast<uint32_t>(text.size());
     }
 
-    std::string_view View() const noexcept { return {data_, size_}; }
+    std::string_view View() const noexcept {
+        if (kind_ == Kind::Inside) return {bytes_, insideSize_};
+        const char* data;
+        uint32_t size;
+        std::memcpy(&data, bytes_, sizeof(data));
+        std::memcpy(&size, bytes_ + sizeof(data), sizeof(size));
+        return {data, size};
+    }
     bool OnHeap() const noexcept { return kind_ == Kind::Heap; }
 
 private:
-    static constexpr std::size_t kInside = 11;
+    // The bytes hold a pointer and a size, or up to 12 characters of the text itself.
+    static constexpr std::size_t kInside = sizeof(const char*) + sizeof(uint32_t);
     enum class Kind : uint8_t { Borrowed, Inside, Heap };
 
+    void SetFar(const char* data, std::size_t size, Kind kind) noexcept {
+        const auto size32 = static_cast<uint32_t>(size);
+        std::memcpy(bytes_, &data, sizeof(data));
+        std::memcpy(bytes_ + sizeof(data), &size32, sizeof(size32));
+        kind_ = kind;
+    }
     void Release() noexcept {
-        if (kind_ == Kind::Heap) delete[] data_;
+        if (kind_ == Kind::Heap) delete[] View().data();
     }
     void Take(JText& other) noexcept {
-        size_ = other.size_;
+        std::memcpy(bytes_, other.bytes_, kInside);
         kind_ = other.kind_;
-        if (kind_ == Kind::Inside) {
-            std::memcpy(inside_, other.inside_, size_);
-            data_ = inside_;
-        } else {
-            data_ = other.data_;
-        }
-        other.data_ = "";
-        other.size_ = 0;
-        other.kind_ = Kind::Borrowed;
+        insideSize_ = other.insideSize_;
+        other.SetFar("", 0, Kind::Borrowed);
     }
 
-    const char* data_ = "";
-    uint32_t size_ = 0;
-    Kind kind_ = Kind::Borrowed;
-    char inside_[kInside];
+    alignas(const char*) char bytes_[kInside];
+    Kind kind_;
+    uint8_t insideSize_ = 0;
 };
 
 }  // namespace VelmoPlugin::inline Data::inline Json::detail

@@ -2,9 +2,11 @@
 
 // Kind of a JSON token, as returned by JToken::Type().
 
+#include <cstdint>
+
 namespace VelmoPlugin::inline Data::inline Json {
 
-enum class JType {
+enum class JType : uint8_t {
     None = 0,
     Null = 1,
     Bool = 2,
