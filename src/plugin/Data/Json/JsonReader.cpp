@@ -268,7 +268,7 @@ JTokenPtr JsonReader::ParseWord() {
 // JDouble, so that reading and writing text never drops digits the text had.
 //
 // A malformed number is reported whole: the run of number-like characters from its start.
-JTokenPtr JsonReader::ParseNumber() {
+JsonReader::Number JsonReader::ScanNumber() {
     const char* const begin = p_;
     const char* q = begin;
     const bool negative = *q == '-';
@@ -280,7 +280,7 @@ JTokenPtr JsonReader::ParseNumber() {
     };
     uint64_t all = 0;  // the digits of both parts as one integer (wrapping past 19 of them)
     auto digitsFrom = [&](const char* at) {
-        for (unsigned d; at < end_ && (d = static_cast<unsigned>(*at - '0')) <= 9; ++at) all = all * 10 + d;
+        for (unsigned d; at < end_ && (d = static_cast<unsigned char>(*at) - 48u) <= 9; ++at) all = all * 10 + d;
         return at;
     };
     auto accumulate = [](uint64_t value, const char* from, const char* to) {
@@ -325,11 +325,11 @@ JTokenPtr JsonReader::ParseNumber() {
         if (intEnd - intBegin <= 18) {
             const auto magnitude = static_cast<int64_t>(all);
             const int64_t value = negative ? -magnitude : magnitude;
-            if (value >= INT32_MIN && value <= INT32_MAX) return Make<JInt>(static_cast<int32_t>(value));
-            return Make<JLong>(value);
+            if (value >= INT32_MIN && value <= INT32_MAX) return Number::Of(static_cast<int32_t>(value));
+            return Number::Of(value);
         }
         int64_t value = 0;
-        if (std::from_chars(begin, end, value).ec == std::errc()) return Make<JLong>(value);
+        if (std::from_chars(begin, end, value).ec == std::errc()) return Number::Of(value);
         // Beyond 64 bits: keep the magnitude as a double.
     }
 
@@ -382,7 +382,7 @@ JTokenPtr JsonReader::ParseNumber() {
             double halfSpacing;
             std::memcpy(&halfSpacing, &halfBits, sizeof(halfSpacing));
             const double bound = halfSpacing + static_cast<double>(single) * 0x1p-50;
-            if (bound < 0.5 * Pow10Near(exponent10 - 6) * (1 - 1e-9)) return Make<JFloat>(negative ? -single : single);
+            if (bound < 0.5 * Pow10Near(exponent10 - 6) * (1 - 1e-9)) return Number::Of(negative ? -single : single);
         }
     }
     double value = 0;
@@ -397,8 +397,8 @@ JTokenPtr JsonReader::ParseNumber() {
             if (negative) value = -value;
         }
     }
-    if (!real) return Make<JDouble>(value);
-    if (zero) return Make<JFloat>(negative ? -0.0f : 0.0f);
+    if (!real) return Number::Of(value);
+    if (zero) return Number::Of(negative ? -0.0f : 0.0f);
     const double magnitude = std::fabs(value);
     if (count <= 7 && magnitude >= FLT_MIN && magnitude <= FLT_MAX) {
         float single = 0;
@@ -418,17 +418,28 @@ JTokenPtr JsonReader::ParseNumber() {
             const double half = 0.5 * Pow10Near(exponent10 - 6);
             const double error = std::fabs(static_cast<double>(single) - value);
             const bool powerOfTen = count == 1 && mantissa == 1;
-            if (!powerOfTen && error < half * (1 - 1e-9)) return Make<JFloat>(single);
+            if (!powerOfTen && error < half * (1 - 1e-9)) return Number::Of(single);
             if (powerOfTen || error <= half * (1 + 1e-9)) {
                 char text[detail::kNumberBufferSize];
                 const int length = detail::FormatGeneralExact(single, 7, text);
                 double back = 0;
                 std::from_chars(text, text + length, back);
-                if (back == value) return Make<JFloat>(single);
+                if (back == value) return Number::Of(single);
             }
         }
     }
-    return Make<JDouble>(value);
+    return Number::Of(value);
+}
+
+JTokenPtr JsonReader::ParseNumber() {
+    const Number number = ScanNumber();
+    switch (number.kind) {
+        case Number::Kind::Int: return Make<JInt>(number.i);
+        case Number::Kind::Long: return Make<JLong>(number.l);
+        case Number::Kind::Float: return Make<JFloat>(number.f);
+        case Number::Kind::Double: break;
+    }
+    return Make<JDouble>(number.d);
 }
 
 // Most strings are plain text (no escapes, well-formed UTF-8), copied into the arena as they

@@ -2,6 +2,7 @@
 
 // Text reader behind JToken::Parse (internal).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,7 +29,22 @@ private:
     JTokenPtr ParseValue();
     JTokenPtr ParseObject();
     JTokenPtr ParseArray();
+    // A number's kind and value, read without making its token.
+    struct Number {
+        enum class Kind : uint8_t { Int, Long, Float, Double } kind;
+        union {
+            int32_t i;
+            int64_t l;
+            float f;
+            double d;
+        };
+        static Number Of(int32_t value) noexcept { return {Kind::Int, {.i = value}}; }
+        static Number Of(int64_t value) noexcept { return {Kind::Long, {.l = value}}; }
+        static Number Of(float value) noexcept { return {Kind::Float, {.f = value}}; }
+        static Number Of(double value) noexcept { return {Kind::Double, {.d = value}}; }
+    };
     JTokenPtr ParseNumber();
+    Number ScanNumber();
     JTokenPtr ParseWord();
     // The string's text, in the arena.
     std::string_view ParseString();
