@@ -1,5 +1,7 @@
 #pragma once
 // Helpers for the audio tests: WAV bytes written by hand and a device that keeps what it gets.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -76,7 +78,8 @@ inline std::vector<unsigned char> makeWav(const std::vector<float>& samples, con
 }
 
 inline std::filesystem::path writeFile(const std::string& name, const std::vector<unsigned char>& bytes) {
-    auto dir = std::filesystem::temp_directory_path() / "runaway_audio_tests";
+    // One folder per test process: the suite's processes run at once and write the same names.
+    auto dir = std::filesystem::temp_directory_path() / ("runaway_audio_tests-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto path = dir / name;
     std::ofstream(path, std::ios::binary)
