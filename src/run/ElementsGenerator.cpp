@@ -1,6 +1,7 @@
 #include "run/ElementsGenerator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -124,10 +125,15 @@ void ElementsGenerator::populate(float fStart, bool bStartPatch) {
     // Every group moves the location on (by 0.03 at least with the usual increments); the floor
     // keeps population finite even with the increment or the gap tuned to 0 or below.
     float loc = fStart;
+    // Only the population itself asks the path for points while it runs.
+    populating_ = true;
+    asked_.valid = false;
     do {
         const int k = getRandomElement();
         loc = loc + std::max(generateElements(k, loc, bStartPatch) + baseGapLevel, kMinGroupLength);
     } while (loc < 0.99f);
+    populating_ = false;
+    asked_.valid = false;
 }
 
 bool ElementsGenerator::isPowerupKind(int k) const {
@@ -168,8 +174,14 @@ int ElementsGenerator::getRandomElement() {
 
 Vector3 ElementsGenerator::getPosition(float fLocation, bool bStartPatch) {
     if (!hCheckPointsMain || bCounting_) return Vector3{};
-    return bStartPatch ? hCheckPointsMain->getCurrentWSPointBasedOnPercent(fLocation)
-                       : hCheckPointsMain->getNextWSPointBasedOnPercent(fLocation);
+    // The point asked for just before (a diamond and then its companion): the path's heading
+    // still is the one there, and the point is the same.
+    const uint32_t bits = std::bit_cast<uint32_t>(fLocation);
+    if (asked_.valid && asked_.bits == bits && asked_.start == bStartPatch) return asked_.point;
+    const Vector3 p = bStartPatch ? hCheckPointsMain->getCurrentWSPointBasedOnPercent(fLocation)
+                                  : hCheckPointsMain->getNextWSPointBasedOnPercent(fLocation);
+    asked_ = {populating_, bStartPatch, bits, p};
+    return p;
 }
 
 RaycastHit ElementsGenerator::getHitInfo(const Vector3& v3Position) {
@@ -188,15 +200,19 @@ void ElementsGenerator::mapGround(bool bStartPatch) {
     const std::vector<Vector3>& points =
         bStartPatch ? hCheckPointsMain->CPPositions : hCheckPointsMain->NextCPPositions;
     if (points.empty()) return;
-    float lo = points.front().x, hi = lo;
+    float lo = points.front().x, hi = lo, low = 0.0f, high = 0.0f;
     for (const Vector3& p : points) {
         lo = std::min(lo, p.x);
         hi = std::max(hi, p.x);
+        low = std::min(low, p.y);
+        high = std::max(high, p.y);
     }
-    // Late groups lie a little past the curve's end, and the look for gaps reaches further.
+    // Late groups lie a little past the curve's end, and the look for gaps reaches further. Every
+    // cast spans 100 above and below the curve (or height 0, for the gaps).
     constexpr float kPad = 20.0f;
     groundMap_.build(node()->engine()->system<platform::PhysicsWorld>(), RunLayers::kGroundMask,
-                     lo - kGapClearBehind - kPad, hi + 0.15f * (hi - lo) + kGapClearAhead + kPad);
+                     lo - kGapClearBehind - kPad, hi + 0.15f * (hi - lo) + kGapClearAhead + kPad, low - 100.0f,
+                     high + 100.0f);
 }
 
 bool ElementsGenerator::castDown(const Vector3& from, const Vector3& to, RaycastHit& hit) {
@@ -303,9 +319,15 @@ void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3P
     // placement left out here needs no look at the ground.)
     Footprint f = footprintOf(e, v3Position, CurrentAngle);
     f.obstacle = elementNumber < iObstacleCount;
-    for (const Footprint& o : occupied_) {
-        const float pad = f.obstacle && o.obstacle ? kObstacleSpacing : 0.0f;
-        if (f.minX - pad < o.maxX && o.minX < f.maxX + pad && f.minZ < o.maxZ && o.minZ < f.maxZ) {
+    // The footprints are kept by their lowest x: only those that start at most the longest one's
+    // length (and the spacing, and a unit for rounding) before this one can reach it.
+    const auto byMinX = [](const Footprint& o, float x) { return o.minX < x; };
+    auto from =
+        std::lower_bound(occupied_.begin(), occupied_.end(),
+                         f.minX - kObstacleSpacing - longestFootprint_ - 1.0f - 1e-6f * std::fabs(f.minX), byMinX);
+    for (auto o = from; o != occupied_.end() && o->minX < f.maxX + kObstacleSpacing; ++o) {
+        const float pad = f.obstacle && o->obstacle ? kObstacleSpacing : 0.0f;
+        if (f.minX - pad < o->maxX && o->minX < f.maxX + pad && f.minZ < o->maxZ && o->minZ < f.maxZ) {
             iOverlapsLeftOut += 1;
             return;
         }
@@ -316,18 +338,23 @@ void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3P
         iNearGapLeftOut += 1;
         return;
     }
-    occupied_.push_back(f);
+    // (A footprint at no number overlaps nothing; it goes last, where it leaves the order be.)
+    occupied_.insert(
+        std::isnan(f.minX) ? occupied_.end() : std::lower_bound(occupied_.begin(), occupied_.end(), f.minX, byMinX), f);
+    longestFootprint_ = std::max(longestFootprint_, f.maxX - f.minX);
     if (e.iPrefabHandleIndex < 0 || e.iPrefabHandleIndex >= static_cast<int>(e.tPrefabHandle.size()))
         e.iPrefabHandleIndex = 0;
-    Node* instance = e.tPrefabHandle[e.iPrefabHandleIndex];
+    const size_t at = static_cast<size_t>(e.iPrefabHandleIndex);
+    Node* instance = e.tPrefabHandle[at];
     e.iPrefabHandleIndex = (e.iPrefabHandleIndex + 1) % static_cast<int>(e.tPrefabHandle.size());
     if (!instance) return;
+    // Looked up once, when the pool was filled.
+    PowerupScript* script = at < e.hPowerupScripts.size() ? e.hPowerupScripts[at] : nullptr;
     if (elementNumber < static_cast<int>(placedByKind.size())) placedByKind[elementNumber] += 1;
     // An instance still waiting ahead of the runner (or just behind it, in view) means the pool
     // is too small for the content: it would vanish before the player's eyes.
     if (instance->activeInHierarchy() && instance->position().x > node()->position().x - kInViewBehind) {
-        auto* pu = instance->getComponent<PowerupScript>();
-        if (!pu || pu->PUState == 0) {
+        if (!script || script->PUState == 0) {
             iTakenBackInView += 1;
             if (!warnedTakenBack_[elementNumber]) {
                 warnedTakenBack_[elementNumber] = true;
@@ -339,8 +366,7 @@ void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3P
     instance->setActive(true);
     instance->setPosition(v3Position);
     instance->setLocalEulerAngles(Vector3(0.0f, CurrentAngle, 0.0f));
-    if (elementNumber >= iObstacleCount)
-        if (auto* pu = instance->getComponent<PowerupScript>()) pu->initPowerupScript();
+    if (elementNumber >= iObstacleCount && script) script->initPowerupScript();
 }
 
 void ElementsGenerator::setPrefabHandlers() {
@@ -354,6 +380,7 @@ void ElementsGenerator::setPrefabHandlers() {
     warnedTakenBack_.assign(static_cast<size_t>(iTotalCount), false);
     occupied_.clear();
     occupied_.reserve(1024);
+    longestFootprint_ = 0;
     // First one instance of every kind: it says how often the kind comes and how it is placed.
     std::vector<const ElementTemplate*> prefabs;
     for (int i = 0; i < iObstacleCount; ++i) {
@@ -460,13 +487,15 @@ void ElementsGenerator::fillPool(Element& element, const ElementTemplate& prefab
         instance->setPosition(Vector3(-100.0f, 0.0f, 0.0f));
         instance->setRotation(platform::Quaternion::identity());
         // Hundreds of pooled items would each search the scene for the runner when they start.
-        if (auto* pu = instance->getComponent<PowerupScript>(); pu && !pu->tPlayer) {
+        auto* pu = instance->getComponent<PowerupScript>();
+        if (pu && !pu->tPlayer) {
             pu->tPlayer = player_;
             pu->hInGameScript = playerSession_;
             pu->hPowerupsMainController = playerPowerups_;
             pu->hControllerScript = playerController_;
         }
         element.tPrefabHandle.push_back(instance);
+        element.hPowerupScripts.push_back(pu);
     }
 }
 

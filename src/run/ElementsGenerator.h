@@ -46,6 +46,7 @@ class Node;
 namespace run {
 
 class PowerupsMainController;
+class PowerupScript;
 class CheckPointsMain;
 class InGameScript;
 class ControllerScript;
@@ -60,6 +61,7 @@ using ElementTemplate = std::function<platform::Node*(platform::Node* parent)>;
 struct Element {
     // Raw: pooled in the game scene, never freed during a run.
     std::vector<platform::Node*> tPrefabHandle;   // the pool
+    std::vector<PowerupScript*> hPowerupScripts;  // each instance's PowerupScript (or null)
     int iFrequency = 0;                           // weight in the random choice
     ElementType elementType = ElementType::Null;  // how the kind is placed
     int iPrefabHandleIndex = 0;                   // pool position to use next
@@ -164,7 +166,16 @@ private:
     InGameScript* playerSession_ = nullptr;
     PowerupsMainController* playerPowerups_ = nullptr;
     ControllerScript* playerController_ = nullptr;
-    std::vector<Footprint> occupied_;
+    std::vector<Footprint> occupied_;  // by lowest x
+    float longestFootprint_ = 0;       // the longest in x of any placed so far
+    // The point the path gave for the location asked for last, while a population runs.
+    struct Asked {
+        bool valid = false, start = false;
+        uint32_t bits = 0;
+        platform::Vector3 point;
+    };
+    Asked asked_;
+    bool populating_ = false;
     platform::VerticalCastMap groundMap_;
     std::vector<platform::VerticalCastMap::Span> sureGround_;
     // Dry run: placements are counted, not made.

@@ -7,12 +7,14 @@
 
 namespace platform {
 
-void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX, float maxX) {
+void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX, float maxX, float minY, float maxY) {
     clear();
     world_ = &world;
     mask_ = layerMask;
     minX_ = minX;
     maxX_ = maxX;
+    minY_ = minY;
+    maxY_ = maxY;
     // The boxes as the world's next cast on these layers would find them.
     world.prepareCast(layerMask);
     changes_ = world.changesOn(layerMask);
@@ -21,7 +23,8 @@ void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX,
         const PhysicsWorld::Proxy& p = world.proxies_[id];
         // What a cast passes over; a box whose bounds are not numbers is never met either.
         if (p.resort || p.trigger || !p.inWorld) continue;
-        if (!(p.bounds.min.x <= maxX && p.bounds.max.x >= minX)) continue;
+        if (!(p.bounds.min.x <= maxX && p.bounds.max.x >= minX && p.bounds.min.y <= maxY && p.bounds.max.y >= minY))
+            continue;
         entries_.push_back({p.box, p.bounds, p.serial, id});
     }
     // The sorted lists come in order; boxes from several layers or long ones may not.
@@ -31,7 +34,8 @@ void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX,
     reach_.resize(entries_.size());
     float reach = -INFINITY;
     for (size_t i = 0; i < entries_.size(); ++i) reach_[i] = reach = std::max(reach, entries_[i].bounds.max.x);
-    probes_.resize(entries_.size());
+    // Probes are made when first asked for; their room is kept from map to map.
+    if (probes_.size() < entries_.size()) probes_.resize(entries_.size());
     probed_.assign(entries_.size(), 0);
 }
 
@@ -39,7 +43,6 @@ void VerticalCastMap::clear() {
     world_ = nullptr;
     entries_.clear();
     reach_.clear();
-    probes_.clear();
     probed_.clear();
 }
 
@@ -54,7 +57,8 @@ bool VerticalCastMap::lineCast(const Vector3& start, const Vector3& end, Raycast
         hit = RaycastHit{};
         return false;
     }
-    if (!current() || start.x != end.x || start.z != end.z || !(start.x >= minX_ && start.x <= maxX_))
+    if (!current() || start.x != end.x || start.z != end.z || !(start.x >= minX_ && start.x <= maxX_) ||
+        !(std::min(start.y, end.y) >= minY_ && std::max(start.y, end.y) <= maxY_))
         return world_->lineCast(start, end, hit, mask_);
     // As the world's cast, over the boxes it would look at: every one that can reach x is here.
     hit = RaycastHit{};
@@ -85,7 +89,8 @@ bool VerticalCastMap::lineCast(const Vector3& start, const Vector3& end, Raycast
 
 void VerticalCastMap::sureHits(float z, float top, float bottom, float fromX, float toX, std::vector<Span>& out) {
     out.clear();
-    // A claim holds whatever else the world holds, so the map's own stretch does not matter here.
+    // A claim holds whatever else the world holds, so the map's own stretch and heights do not
+    // matter here.
     if (!current() || !(fromX <= toX)) return;
     if (top != probeTop_ || bottom != probeBottom_) {
         probeTop_ = top;

@@ -5,11 +5,12 @@
 //
 // It answers as the world's lineCast on its layers does, to the last bit: the same boxes, the
 // same slab test, the same choice between boxes met at one distance. A segment that is not
-// vertical or leaves the stretch, and every cast once a box of its layers has changed (the
-// world counts those changes), goes to the world itself.
+// vertical or leaves the stretch (or the heights it was built for), and every cast once a box of its layers has changed
+// (the world counts those changes), goes to the world itself.
 //
 // sureHits goes further: over a whole run of x along one line it tells, without a cast, where a
 // cast surely meets a box (well inside a box's sides, see VerticalProbe).
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -27,9 +28,10 @@ public:
         double from, to;
     };
 
-    // Takes the boxes that the world's casts on `layerMask` meet now and whose x extent reaches
-    // into [minX, maxX].
-    void build(PhysicsWorld& world, uint32_t layerMask, float minX, float maxX);
+    // Takes the boxes that the world's casts on `layerMask` meet now and whose bounds reach into
+    // [minX, maxX] in x and [minY, maxY] in height: it holds the vertical segments within those.
+    void build(PhysicsWorld& world, uint32_t layerMask, float minX, float maxX, float minY = -INFINITY,
+               float maxY = INFINITY);
     void clear();
     // Built, and no box of its layers has changed since.
     bool current() const;
@@ -56,7 +58,7 @@ private:
     PhysicsWorld* world_ = nullptr;
     uint32_t mask_ = 0;
     uint64_t changes_ = 0;
-    float minX_ = 0, maxX_ = -1;
+    float minX_ = 0, maxX_ = -1, minY_ = 0, maxY_ = -1;
     std::vector<Entry> entries_;         // by lowest x
     std::vector<float> reach_;           // the highest x of entries_[0..i]
     std::vector<VerticalProbe> probes_;  // per entry, for probeTop_ / probeBottom_

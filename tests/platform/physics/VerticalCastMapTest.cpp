@@ -21,8 +21,8 @@ protected:
 
     // A road like a track piece's: slabs 40 apart and 41 long along a bend and a rise, turned
     // with the road, with gaps; then boxes of every other sort around it: turned and tilted far,
-    // pass-through, on another layer, longer than the broad phase's sorted lists hold, twins met
-    // at one distance, one whose position is not a number.
+    // pass-through, on another layer, longer than the broad phase's sorted lists hold, slats deep
+    // below the road, twins met at one distance, one whose position is not a number.
     void buildWorld(float x0) {
         auto centre = [x0](float x) {
             return Vector3(x0 + x, x > 800 && x < 1600 ? 0.01f * (x - 800) : 0.0f, 8.0f * std::sin(x * 0.0075f));
@@ -45,7 +45,9 @@ protected:
             Node* n = box("Other", at, size, i % 7 == 0, i % 6 == 0 ? 10 : 9);
             n->setLocalEulerAngles({uniform(-80, 80), uniform(-180, 180), uniform(-80, 80)});
         }
+        for (int i = 0; i < 40; ++i) box("Deep", {x0 + 280 + 20.0f * i, -132, 0}, {8, 4, 88}, false, 9);
         box("Twin", {x0 + 300, 20, 0}, {10, 2, 10}, false, 9);
+        for (int i = 0; i < 40; ++i) box("Deep", {x0 + 280 + 20.0f * i, -132, 0}, {8, 4, 88}, false, 9);
         box("Twin", {x0 + 300, 20, 0}, {10, 2, 10}, false, 9);
         box("Lost", {NAN, 0, 0}, {10, 2, 10}, false, 9);
         step();
@@ -83,25 +85,30 @@ protected:
 TEST_F(VerticalCastMapTest, CastsAnswerAsTheWorldToTheLastBit) {
     for (float x0 : {0.0f, 57000.0f}) {
         buildWorld(x0);
-        VerticalCastMap map;
-        map.build(world(), kGround, x0, x0 + 2400);
-        ASSERT_TRUE(map.current());
-        int met = 0;
-        for (float x : spots(x0))
-            for (float z : {0.0f, 15.0f, -15.0f, uniform(-60, 60), 24.0f}) {
-                const float y = uniform(-30, 30);
-                expectSameAsWorld(map, {x, y + 100, z}, {x, y - 100, z}, "down");
-                expectSameAsWorld(map, {x, y - 100, z}, {x, y + 100, z}, "up");
-                RaycastHit hit;
-                met += map.lineCast({x, 100, z}, {x, -100, z}, hit);
+        // A map of every height, and one of the heights of casts from 100 above 0 to 100 below
+        // (the deep slats left out; casts beyond those heights go to the world).
+        for (float reach : {INFINITY, 100.0f}) {
+            VerticalCastMap map;
+            map.build(world(), kGround, x0, x0 + 2400, -reach, reach);
+            ASSERT_TRUE(map.current());
+            int met = 0;
+            for (float x : spots(x0))
+                for (float z : {0.0f, 15.0f, -15.0f, uniform(-60, 60), 24.0f}) {
+                    const float y = z == 0 ? 0.0f : uniform(-30, 30);
+                    expectSameAsWorld(map, {x, y + 100, z}, {x, y - 100, z}, "down");
+                    expectSameAsWorld(map, {x, y - 100, z}, {x, y + 100, z}, "up");
+                    expectSameAsWorld(map, {x, 0, z}, {x, -140, z}, "to the slats");
+                    RaycastHit hit;
+                    met += map.lineCast({x, 100, z}, {x, -100, z}, hit);
+                }
+            EXPECT_GT(met, 5000);  // not only misses agree
+            // Segments it does not hold go to the world: slanted, too short, off its stretch.
+            for (int i = 0; i < 500; ++i) {
+                const Vector3 p(x0 + uniform(-400, 2800), 50, uniform(-50, 50));
+                expectSameAsWorld(map, p, p + Vector3(uniform(-5, 5), -100, uniform(-5, 5)), "slanted");
+                expectSameAsWorld(map, p, p + Vector3(0, -1e-7f, 0), "no length");
+                expectSameAsWorld(map, p, Vector3(p.x, -100, p.z), "vertical");
             }
-        EXPECT_GT(met, 5000);  // not only misses agree
-        // Segments it does not hold go to the world: slanted, too short, off its stretch.
-        for (int i = 0; i < 500; ++i) {
-            const Vector3 p(x0 + uniform(-400, 2800), 50, uniform(-50, 50));
-            expectSameAsWorld(map, p, p + Vector3(uniform(-5, 5), -100, uniform(-5, 5)), "slanted");
-            expectSameAsWorld(map, p, p + Vector3(0, -1e-7f, 0), "no length");
-            expectSameAsWorld(map, p, Vector3(p.x, -100, p.z), "vertical");
         }
     }
 }
