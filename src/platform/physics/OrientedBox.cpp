@@ -160,6 +160,18 @@ VerticalProbe::VerticalProbe(const OrientedBox& box, float top, float bottom) {
     halfW_ = box.half.z;
     slantU_ = std::fabs(a0.y * k) * box.half.y;
     slantW_ = std::fabs(a2.y * k) * box.half.y;
+    // For sureSpan: a point where the line crosses the middle plane within the sides lies at most
+    // halfU + halfW from the centre in x and z, so this margin is the most surelyEnters takes at
+    // any of them; a hair more for the rounding of a span's ends.
+    const double spread = halfU_ + halfW_;
+    const double spanScale = std::max(scale_, std::max(std::fabs(cx_), std::fabs(cz_)) + spread);
+    const double spanMargin = probeMargin(spanScale) + 1e-9 * spanScale;
+    const double roomU = halfU_ - spanMargin, roomW = halfW_ - spanMargin;
+    spans_ = roomU >= 0 && roomW >= 0;
+    invUx_ = ux_ != 0 ? 1.0 / ux_ : 0.0;
+    invWx_ = wx_ != 0 ? 1.0 / wx_ : 0.0;
+    nearU_ = ux_ > 0 ? -roomU : roomU;
+    nearW_ = wx_ > 0 ? -roomW : roomW;
     usable_ = true;
 }
 
@@ -177,32 +189,6 @@ bool VerticalProbe::surelyMisses(float x, float z) const {
     // Between the box's bottom and top faces the line stays this far out to one side.
     return std::fabs(ox * ux_ + oz * uz_) - slantU_ >= halfU_ + margin ||
            std::fabs(ox * wx_ + oz * wz_) - slantW_ >= halfW_ + margin;
-}
-
-bool VerticalProbe::sureSpan(float z, float fromX, float toX, double& lo, double& hi) const {
-    if (!usable_ || !std::isfinite(z) || !std::isfinite(fromX) || !std::isfinite(toX)) return false;
-    // The margin surelyEnters takes at the farthest point of the stretch (it only grows with the
-    // distance), and a hair more for the rounding of the ends worked out here.
-    const double scale = std::max(scale_, double(std::max(std::max(std::fabs(fromX), std::fabs(toX)), std::fabs(z))));
-    const double margin = probeMargin(scale) + 1e-9 * scale;
-    const double oz = double(z) - cz_;
-    lo = double(fromX) - cx_;
-    hi = double(toX) - cx_;
-    // Keeps the ox with |ox * a + oz * b| <= half - margin.
-    auto keep = [&](double a, double b, double half) {
-        const double room = half - margin, c = oz * b;
-        if (!(room >= 0)) return false;
-        if (a == 0) return std::fabs(c) <= room;
-        double l = (-room - c) / a, h = (room - c) / a;
-        if (l > h) std::swap(l, h);
-        lo = std::max(lo, l);
-        hi = std::min(hi, h);
-        return lo <= hi;
-    };
-    if (!keep(ux_, uz_, halfU_) || !keep(wx_, wz_, halfW_)) return false;
-    lo += cx_;
-    hi += cx_;
-    return lo <= hi;
 }
 
 }  // namespace platform

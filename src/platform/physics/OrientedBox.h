@@ -1,6 +1,9 @@
 #pragma once
 // Box geometry in world space: axis-aligned bounds for the broad phase, oriented boxes for the
 // exact overlap test (separating axes) and for line casts (slab test in the box's own frame).
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Math.h"
 
 namespace platform {
@@ -58,9 +61,26 @@ public:
     bool surelyMisses(float x, float z) const;
     // Along the line of `z`, the x in [fromX, toX] where surelyEnters holds, as [lo, hi] (a little
     // short of it at either end, never beyond); false where there is none.
-    bool sureSpan(float z, float fromX, float toX, double& lo, double& hi) const;
+    bool sureSpan(float z, float fromX, float toX, double& lo, double& hi) const {
+        if (!spans_ || !std::isfinite(z) || !std::isfinite(fromX) || !std::isfinite(toX)) return false;
+        const double oz = double(z) - cz_;
+        lo = double(fromX) - cx_;
+        hi = double(toX) - cx_;
+        return keep(oz, ux_, uz_, invUx_, nearU_, lo, hi) && keep(oz, wx_, wz_, invWx_, nearW_, lo, hi) &&
+               ((lo += cx_) <= (hi += cx_));
+    }
 
 private:
+    // Narrows [lo, hi] of ox to where |ox * a + oz * b| <= room, the near end first: `near` is
+    // -room for a > 0 and room otherwise.
+    static bool keep(double oz, double a, double b, double inverse, double near, double& lo, double& hi) {
+        const double c = oz * b;
+        if (a == 0) return std::fabs(c) <= std::fabs(near);
+        lo = std::max(lo, (near - c) * inverse);
+        hi = std::min(hi, (-near - c) * inverse);
+        return lo <= hi;
+    }
+
     bool usable_ = false;
     double cx_ = 0, cz_ = 0;
     // The crossing of the box's middle plane in the box's own frame, linear in (x - cx, z - cz).
@@ -68,6 +88,9 @@ private:
     double halfU_ = 0, halfW_ = 0, scale_ = 1;
     // How far the line runs sideways in the box's frame from its middle to its top or bottom.
     double slantU_ = 0, slantW_ = 0;
+    // For sureSpan: what it keeps of each half side (see keep), and 1 / ux, 1 / wx.
+    bool spans_ = false;
+    double nearU_ = 0, nearW_ = 0, invUx_ = 0, invWx_ = 0;
 };
 
 }  // namespace platform

@@ -135,13 +135,6 @@ void PhysicsWorld::layerChanged(uint32_t id, int layer) {
     colliderChanged(id);
 }
 
-uint64_t PhysicsWorld::changesOn(uint32_t layerMask) const {
-    // Each count only grows, so the sum changes whenever one of them does.
-    uint64_t sum = 0;
-    for (uint32_t bits = layerMask; bits; bits &= bits - 1) sum += changes_[std::countr_zero(bits)];
-    return sum;
-}
-
 // --- keeping boxes up to date ---
 
 void PhysicsWorld::syncTransforms() {

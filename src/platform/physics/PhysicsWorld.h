@@ -38,6 +38,7 @@
 // back into each array they left or joined. A line cast puts them in place
 // first only when one of them is on its mask. Only boxes that changed since the last step look
 // for new contacts: static boxes cost nothing per step.
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -75,7 +76,12 @@ public:
     // Counts the changes to the boxes of the layers in `layerMask`: a box added, removed, moved,
     // resized, switched on or off, made solid or pass-through, or moved to another layer. A copy
     // of the world's boxes (VerticalCastMap) is good while the count stands.
-    uint64_t changesOn(uint32_t layerMask) const;
+    uint64_t changesOn(uint32_t layerMask) const {
+        // Each count only grows, so the sum changes whenever one of them does.
+        uint64_t sum = 0;
+        for (uint32_t bits = layerMask; bits; bits &= bits - 1) sum += changes_[std::countr_zero(bits)];
+        return sum;
+    }
 
     size_t colliderCount() const { return proxies_.size() - free_.size(); }
     // Pairs of boxes in contact now (reported or silent).

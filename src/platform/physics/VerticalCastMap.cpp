@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/physics/PhysicsWorld.h"
 
@@ -34,6 +35,20 @@ void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX,
     reach_.resize(entries_.size());
     float reach = -INFINITY;
     for (size_t i = 0; i < entries_.size(); ++i) reach_[i] = reach = std::max(reach, entries_[i].bounds.max.x);
+    // Where to start looking for an x, by steps of kBucket (a stretch too long for that is
+    // searched).
+    buckets_.clear();
+    const double span = double(maxX) - double(minX);
+    if (span >= 0 && span <= kMaxBuckets * kBucket) {
+        const size_t count = static_cast<size_t>(span / kBucket) + 1;
+        buckets_.resize(count);
+        size_t i = 0;
+        for (size_t b = 0; b < count; ++b) {
+            const double left = double(minX) + double(b) * kBucket;
+            while (i < reach_.size() && double(reach_[i]) < left) ++i;
+            buckets_[b] = static_cast<uint32_t>(i);
+        }
+    }
     // Probes are made when first asked for; their room is kept from map to map.
     if (probes_.size() < entries_.size()) probes_.resize(entries_.size());
     probed_.assign(entries_.size(), 0);
@@ -43,13 +58,22 @@ void VerticalCastMap::clear() {
     world_ = nullptr;
     entries_.clear();
     reach_.clear();
+    buckets_.clear();
     probed_.clear();
 }
 
 bool VerticalCastMap::current() const { return world_ && world_->changesOn(mask_) == changes_; }
 
 size_t VerticalCastMap::firstReaching(float x) const {
-    return static_cast<size_t>(std::lower_bound(reach_.begin(), reach_.end(), x) - reach_.begin());
+    if (buckets_.empty())
+        return static_cast<size_t>(std::lower_bound(reach_.begin(), reach_.end(), x) - reach_.begin());
+    // Before the stretch (or not a number): from the first; beyond it: from the last bucket's.
+    if (!(double(x) >= double(minX_))) return 0;
+    const double at = (double(x) - double(minX_)) / kBucket;
+    size_t b = at < double(buckets_.size()) ? static_cast<size_t>(at) : buckets_.size() - 1;
+    // Should the distance have been rounded up onto the next bucket's start.
+    if (b > 0 && double(minX_) + double(b) * kBucket > double(x)) --b;
+    return buckets_[b];
 }
 
 bool VerticalCastMap::lineCast(const Vector3& start, const Vector3& end, RaycastHit& hit) {
@@ -101,15 +125,16 @@ void VerticalCastMap::sureHits(float z, float top, float bottom, float fromX, fl
         const Entry& e = entries_[i];
         if (e.bounds.max.x < fromX || e.bounds.min.y > top || e.bounds.max.y < bottom) continue;
         if (!probed_[i]) {
-            probes_[i] = VerticalProbe(e.box, top, bottom);
+            std::construct_at(&probes_[i], e.box, top, bottom);
             probed_[i] = 1;
         }
         Span s;
         if (!probes_[i].sureSpan(z, fromX, toX, s.from, s.to)) continue;
         // Nearly in order already.
-        auto at = out.end();
-        while (at != out.begin() && (at - 1)->from > s.from) --at;
-        out.insert(at, s);
+        size_t at = out.size();
+        out.push_back(s);
+        for (; at > 0 && out[at - 1].from > s.from; --at) out[at] = out[at - 1];
+        out[at] = s;
     }
     // Overlapping or touching spans become one.
     size_t kept = 0;

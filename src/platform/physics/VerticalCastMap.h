@@ -52,15 +52,18 @@ private:
         uint64_t serial;
         uint32_t id;  // the world's
     };
-    // The first entry whose box can reach x or beyond.
+    // An entry at or before the first whose box can reach x or beyond.
     size_t firstReaching(float x) const;
 
     PhysicsWorld* world_ = nullptr;
     uint32_t mask_ = 0;
     uint64_t changes_ = 0;
     float minX_ = 0, maxX_ = -1, minY_ = 0, maxY_ = -1;
-    std::vector<Entry> entries_;         // by lowest x
-    std::vector<float> reach_;           // the highest x of entries_[0..i]
+    std::vector<Entry> entries_;  // by lowest x
+    std::vector<float> reach_;    // the highest x of entries_[0..i]
+    // Per kBucket of x from minX_: the first entry that reaches the bucket's start.
+    static constexpr double kBucket = 32.0, kMaxBuckets = 65536.0;
+    std::vector<uint32_t> buckets_;
     std::vector<VerticalProbe> probes_;  // per entry, for probeTop_ / probeBottom_
     std::vector<uint8_t> probed_;
     float probeTop_ = 0, probeBottom_ = 0;
