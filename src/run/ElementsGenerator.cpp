@@ -380,6 +380,7 @@ void ElementsGenerator::setPrefabHandlers() {
     warnedTakenBack_.assign(static_cast<size_t>(iTotalCount), false);
     occupied_.clear();
     occupied_.reserve(1024);
+    sureGround_.reserve(64);
     longestFootprint_ = 0;
     // First one instance of every kind: it says how often the kind comes and how it is placed.
     std::vector<const ElementTemplate*> prefabs;

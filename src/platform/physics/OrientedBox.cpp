@@ -160,18 +160,6 @@ VerticalProbe::VerticalProbe(const OrientedBox& box, float top, float bottom) {
     halfW_ = box.half.z;
     slantU_ = std::fabs(a0.y * k) * box.half.y;
     slantW_ = std::fabs(a2.y * k) * box.half.y;
-    // For sureSpan: a point where the line crosses the middle plane within the sides lies at most
-    // halfU + halfW from the centre in x and z, so this margin is the most surelyEnters takes at
-    // any of them; a hair more for the rounding of a span's ends.
-    const double spread = halfU_ + halfW_;
-    const double spanScale = std::max(scale_, std::max(std::fabs(cx_), std::fabs(cz_)) + spread);
-    const double spanMargin = probeMargin(spanScale) + 1e-9 * spanScale;
-    const double roomU = halfU_ - spanMargin, roomW = halfW_ - spanMargin;
-    spans_ = roomU >= 0 && roomW >= 0;
-    invUx_ = ux_ != 0 ? 1.0 / ux_ : 0.0;
-    invWx_ = wx_ != 0 ? 1.0 / wx_ : 0.0;
-    nearU_ = ux_ > 0 ? -roomU : roomU;
-    nearW_ = wx_ > 0 ? -roomW : roomW;
     usable_ = true;
 }
 
@@ -189,6 +177,38 @@ bool VerticalProbe::surelyMisses(float x, float z) const {
     // Between the box's bottom and top faces the line stays this far out to one side.
     return std::fabs(ox * ux_ + oz * uz_) - slantU_ >= halfU_ + margin ||
            std::fabs(ox * wx_ + oz * wz_) - slantW_ >= halfW_ + margin;
+}
+
+VerticalSpans::VerticalSpans(const OrientedBox& box, float top, float bottom) {
+    const Vector3& a0 = box.axis[0];
+    const Vector3& a1 = box.axis[1];
+    const Vector3& a2 = box.axis[2];
+    if (!(std::fabs(a1.y) >= 0.5f) || !(top > bottom)) return;  // a box on its side: not here
+    const double hx = box.half.x, hy = box.half.y, hz = box.half.z;
+    const double cx = box.center.x, cy = box.center.y, cz = box.center.z;
+    // The segment test's numbers are the offsets from the centre (at most hx + hz across, where a
+    // span lies), the half sides and the ends' heights from the centre.
+    const double local = std::max(std::max(std::max(1.0, hx + hz), hy),
+                                  std::max(std::fabs(double(top) - cy), std::fabs(double(bottom) - cy)));
+    const double far = std::max(std::max(std::fabs(cx), std::fabs(cy)), std::fabs(cz));
+    const double margin = 1e-3 + 1e-5 * local + 2e-6 * far;
+    if (!(hy >= margin) || !(hx >= margin) || !(hz >= margin)) return;
+    // The box lies between the ends: every segment starts above it and reaches below it.
+    const double reachY = std::fabs(double(a0.y)) * hx + std::fabs(double(a1.y)) * hy + std::fabs(double(a2.y)) * hz;
+    if (!(cy + reachY < double(top) - margin) || !(cy - reachY > double(bottom) + margin)) return;
+    cx_ = cx;
+    cz_ = cz;
+    // At (ox, oz) from the centre the line meets the middle plane where the local y is 0.
+    const double k = 1.0 / double(a1.y);
+    ux_ = double(a0.x) - double(a0.y) * double(a1.x) * k;
+    uz_ = double(a0.z) - double(a0.y) * double(a1.z) * k;
+    wx_ = double(a2.x) - double(a2.y) * double(a1.x) * k;
+    wz_ = double(a2.z) - double(a2.y) * double(a1.z) * k;
+    invUx_ = ux_ != 0 ? 1.0 / ux_ : 0.0;
+    invWx_ = wx_ != 0 ? 1.0 / wx_ : 0.0;
+    nearU_ = ux_ > 0 ? -(hx - margin) : hx - margin;
+    nearW_ = wx_ > 0 ? -(hz - margin) : hz - margin;
+    usable_ = true;
 }
 
 }  // namespace platform

@@ -59,10 +59,32 @@ public:
     VerticalProbe(const OrientedBox& box, float top, float bottom);
     bool surelyEnters(float x, float z) const;
     bool surelyMisses(float x, float z) const;
-    // Along the line of `z`, the x in [fromX, toX] where surelyEnters holds, as [lo, hi] (a little
-    // short of it at either end, never beyond); false where there is none.
-    bool sureSpan(float z, float fromX, float toX, double& lo, double& hi) const {
-        if (!spans_ || !std::isfinite(z) || !std::isfinite(fromX) || !std::isfinite(toX)) return false;
+
+private:
+    bool usable_ = false;
+    double cx_ = 0, cz_ = 0;
+    // The crossing of the box's middle plane in the box's own frame, linear in (x - cx, z - cz).
+    double ux_ = 0, uz_ = 0, wx_ = 0, wz_ = 0;
+    double halfU_ = 0, halfW_ = 0, scale_ = 1;
+    // How far the line runs sideways in the box's frame from its middle to its top or bottom.
+    double slantU_ = 0, slantW_ = 0;
+};
+
+// Where vertical segments from `top` straight down to `bottom` surely enter a box, along lines of
+// constant z, for callers that ask over whole stretches of x at a time: span gives the x where
+// segmentEntersBox finds the segment entering the box and the box's bounds hold the segment,
+// whatever the float rounding of either. The sides (and the ends) are kept by a margin far
+// beyond that rounding: the segment test works from the offset to the box's centre, exact in
+// floats this close, so its rounding follows the box's size and the segment's length, and so
+// does the bounds' test of a point that is itself a float (the margin grows a little with the
+// box's distance from the origin as well, to spare).
+class VerticalSpans {
+public:
+    VerticalSpans() = default;
+    VerticalSpans(const OrientedBox& box, float top, float bottom);
+    // The x in [fromX, toX] on the line of z, as [lo, hi]; false where there is none.
+    bool span(float z, float fromX, float toX, double& lo, double& hi) const {
+        if (!usable_ || !std::isfinite(z) || !std::isfinite(fromX) || !std::isfinite(toX)) return false;
         const double oz = double(z) - cz_;
         lo = double(fromX) - cx_;
         hi = double(toX) - cx_;
@@ -71,8 +93,8 @@ public:
     }
 
 private:
-    // Narrows [lo, hi] of ox to where |ox * a + oz * b| <= room, the near end first: `near` is
-    // -room for a > 0 and room otherwise.
+    // Narrows [lo, hi] of ox to where |ox * a + oz * b| <= room, near = -room for a > 0 and room
+    // otherwise (so that the near end comes first).
     static bool keep(double oz, double a, double b, double inverse, double near, double& lo, double& hi) {
         const double c = oz * b;
         if (a == 0) return std::fabs(c) <= std::fabs(near);
@@ -83,14 +105,10 @@ private:
 
     bool usable_ = false;
     double cx_ = 0, cz_ = 0;
-    // The crossing of the box's middle plane in the box's own frame, linear in (x - cx, z - cz).
-    double ux_ = 0, uz_ = 0, wx_ = 0, wz_ = 0;
-    double halfU_ = 0, halfW_ = 0, scale_ = 1;
-    // How far the line runs sideways in the box's frame from its middle to its top or bottom.
-    double slantU_ = 0, slantW_ = 0;
-    // For sureSpan: what it keeps of each half side (see keep), and 1 / ux, 1 / wx.
-    bool spans_ = false;
-    double nearU_ = 0, nearW_ = 0, invUx_ = 0, invWx_ = 0;
+    // Where the line at (cx + ox, cz + oz) crosses the box's middle plane, in the box's own frame:
+    // (ox * ux + oz * uz, ox * wx + oz * wz); and 1 / ux, 1 / wx (0 for 0).
+    double ux_ = 0, uz_ = 0, wx_ = 0, wz_ = 0, invUx_ = 0, invWx_ = 0;
+    double nearU_ = 0, nearW_ = 0;
 };
 
 }  // namespace platform

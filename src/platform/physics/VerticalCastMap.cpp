@@ -1,6 +1,7 @@
 #include "platform/physics/VerticalCastMap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -19,6 +20,18 @@ void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX,
     // The boxes as the world's next cast on these layers would find them.
     world.prepareCast(layerMask);
     changes_ = world.changesOn(layerMask);
+    // Room for twice the boxes the layers hold now (more of them may come into the world later,
+    // as track pieces do), so that a later map of more boxes allocates nothing.
+    size_t boxes = 0;
+    for (uint32_t bits = layerMask; bits; bits &= bits - 1)
+        boxes += world.sorted_[std::countr_zero(bits)].size() + world.wide_[std::countr_zero(bits)].size();
+    if (entries_.capacity() < boxes) {
+        ids_.reserve(2 * boxes);
+        entries_.reserve(2 * boxes);
+        reach_.reserve(2 * boxes);
+        probed_.reserve(2 * boxes);
+        probes_.reserve(2 * boxes);
+    }
     world.candidates(minX, maxX, layerMask, ids_);
     for (uint32_t id : ids_) {
         const PhysicsWorld::Proxy& p = world.proxies_[id];
@@ -31,7 +44,9 @@ void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX,
     // The sorted lists come in order; boxes from several layers or long ones may not.
     auto lowX = [](const Entry& a, const Entry& b) { return a.bounds.min.x < b.bounds.min.x; };
     if (!std::is_sorted(entries_.begin(), entries_.end(), lowX))
-        std::stable_sort(entries_.begin(), entries_.end(), lowX);
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.bounds.min.x < b.bounds.min.x || (a.bounds.min.x == b.bounds.min.x && a.id < b.id);
+        });
     reach_.resize(entries_.size());
     float reach = -INFINITY;
     for (size_t i = 0; i < entries_.size(); ++i) reach_[i] = reach = std::max(reach, entries_[i].bounds.max.x);
@@ -41,6 +56,7 @@ void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX,
     const double span = double(maxX) - double(minX);
     if (span >= 0 && span <= kMaxBuckets * kBucket) {
         const size_t count = static_cast<size_t>(span / kBucket) + 1;
+        if (buckets_.capacity() < count) buckets_.reserve(2 * count);
         buckets_.resize(count);
         size_t i = 0;
         for (size_t b = 0; b < count; ++b) {
@@ -129,7 +145,7 @@ void VerticalCastMap::sureHits(float z, float top, float bottom, float fromX, fl
             probed_[i] = 1;
         }
         Span s;
-        if (!probes_[i].sureSpan(z, fromX, toX, s.from, s.to)) continue;
+        if (!probes_[i].span(z, fromX, toX, s.from, s.to)) continue;
         // Nearly in order already.
         size_t at = out.size();
         out.push_back(s);

@@ -9,7 +9,7 @@
 // (the world counts those changes), goes to the world itself.
 //
 // sureHits goes further: over a whole run of x along one line it tells, without a cast, where a
-// cast surely meets a box (well inside a box's sides, see VerticalProbe).
+// cast surely meets a box (well inside a box's sides, see VerticalSpans).
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -64,7 +64,7 @@ private:
     // Per kBucket of x from minX_: the first entry that reaches the bucket's start.
     static constexpr double kBucket = 32.0, kMaxBuckets = 65536.0;
     std::vector<uint32_t> buckets_;
-    std::vector<VerticalProbe> probes_;  // per entry, for probeTop_ / probeBottom_
+    std::vector<VerticalSpans> probes_;  // per entry, for probeTop_ / probeBottom_
     std::vector<uint8_t> probed_;
     float probeTop_ = 0, probeBottom_ = 0;
     std::vector<uint32_t> ids_;  // kept for its memory

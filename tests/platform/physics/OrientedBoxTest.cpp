@@ -173,44 +173,66 @@ TEST(OrientedBoxTest, VerticalShortcutNeverDisagreesWithTheExactTest) {
 
 namespace {
 
-TEST(OrientedBoxTest, SureSpanStaysWhereTheShortcutHolds) {
+TEST(OrientedBoxTest, VerticalSpansEnterWhateverTheRounding) {
     std::mt19937 random(23);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
-    int spans = 0;
-    for (int i = 0; i < 20000; ++i) {
-        const float reach = i % 5 == 0 ? 80000.0f : 6000.0f, tilt = i % 4 == 0 ? 80.0f : 15.0f;
-        const OrientedBox b = box({uniform(-reach, reach), uniform(-20, 20), uniform(-reach, reach)},
-                                  {uniform(-tilt, tilt), uniform(-180, 180), uniform(-tilt, tilt)},
+    int spans = 0, deep = 0, deepSure = 0;
+    for (int i = 0; i < 40000; ++i) {
+        const float reach = i % 5 == 0 ? 80000.0f : (i % 5 == 1 ? 2e6f : 6000.0f), tilt = i % 4 == 0 ? 80.0f : 15.0f;
+        // Some lie square to the axes: their bounds are their own sides, rounded at their distance.
+        const bool square = i % 7 == 0;
+        const Vector3 turn = square ? Vector3(0, 90.0f * static_cast<float>(random() % 4), 0)
+                                    : Vector3(uniform(-tilt, tilt), uniform(-180, 180), uniform(-tilt, tilt));
+        const OrientedBox b = box({uniform(-reach, reach), uniform(-20, 20), uniform(-reach, reach)}, turn,
                                   {uniform(0.05f, 300), uniform(0.05f, 30), uniform(0.05f, 60)});
-        const VerticalProbe probe(b, 100, -100);
+        const float top = i % 3 == 0 ? 100.0f : uniform(30, 3000), bottom = i % 3 == 0 ? -100.0f : -uniform(30, 3000);
+        const VerticalSpans spansOf(b, top, bottom);
         // A line across the box or beside it, a stretch over its middle or off to one side.
         const float z = b.center.z + uniform(-1.2f, 1.2f) * (b.half.x + b.half.z);
         const float from = b.center.x + uniform(-1.5f, 1.0f) * (b.half.x + b.half.z);
         const float to = from + uniform(0, 2.5f) * (b.half.x + b.half.z);
+        const Aabb bounds = b.bounds();
         double lo, hi;
-        if (!probe.sureSpan(z, from, to, lo, hi)) continue;
-        ASSERT_LE(lo, hi);
-        ASSERT_GE(lo, from);
-        ASSERT_LE(hi, to);
-        ++spans;
-        // Its ends to the float and a few points between: the shortcut holds at every one.
-        std::vector<float> xs{static_cast<float>(lo), static_cast<float>(hi)};
-        for (int k = 0; k < 4; ++k) xs.push_back(static_cast<float>(lo + (hi - lo) * uniform(0, 1)));
-        for (float x : xs)
-            for (float x1 : {std::nextafter(x, -INFINITY), x, std::nextafter(x, INFINITY)})
-                if (x1 >= lo && x1 <= hi) {
-                    ASSERT_TRUE(probe.surelyEnters(x1, z)) << "box " << i << " at " << x1;
+        if (spansOf.span(z, from, to, lo, hi)) {
+            ASSERT_LE(lo, hi);
+            ASSERT_GE(lo, from);
+            ASSERT_LE(hi, to);
+            ++spans;
+            // Its ends to the float and a few points between: the segment enters, inside the bounds.
+            std::vector<float> xs{static_cast<float>(lo), static_cast<float>(hi)};
+            for (int k = 0; k < 4; ++k) xs.push_back(static_cast<float>(lo + (hi - lo) * uniform(0, 1)));
+            for (float x : xs)
+                for (float x1 : {std::nextafter(x, -INFINITY), x, std::nextafter(x, INFINITY)}) {
+                    if (!(x1 >= lo && x1 <= hi)) continue;
+                    float t;
+                    Vector3 n;
+                    const Vector3 start(x1, top, z);
+                    ASSERT_TRUE(segmentEntersBox(b, start, Vector3(x1, bottom, z) - start, t, n))
+                        << "box " << i << " at " << x1 << ", " << z;
+                    ASSERT_TRUE(x1 >= bounds.min.x && x1 <= bounds.max.x && z >= bounds.min.z && z <= bounds.max.z &&
+                                top >= bounds.min.y && bottom <= bounds.max.y)
+                        << "box " << i << " at " << x1 << ", " << z;
                 }
+        }
+        // Along the middle of a box that is not tilted far (nor millions out), it is sure.
+        if ((tilt < 20 || square) && reach < 1e5f && b.half.x >= 5 && b.half.y >= 1 && b.half.z >= 5 && i % 3 == 0) {
+            ++deep;
+            double l, h;
+            deepSure += spansOf.span(b.center.z, b.center.x - 0.1f, b.center.x + 0.1f, l, h);
+        }
     }
-    EXPECT_GT(spans, 4000);
-    // Nothing is sure along a line that is not a number, or of a probe that cannot tell.
+    EXPECT_GT(spans, 8000);
+    EXPECT_GT(deep, 1000);
+    EXPECT_EQ(deepSure, deep);
+    // Nothing is sure along a line that is not a number, or of a box it cannot tell about.
     double lo, hi;
     const OrientedBox slab = box({0, -3, 0}, {}, {40, 6, 40});
-    EXPECT_TRUE(VerticalProbe(slab, 100, -100).sureSpan(0, -10, 10, lo, hi));
-    EXPECT_FALSE(VerticalProbe(slab, 100, -100).sureSpan(NAN, -10, 10, lo, hi));
-    EXPECT_FALSE(VerticalProbe(slab, 100, -100).sureSpan(0, -10, INFINITY, lo, hi));
-    EXPECT_FALSE(VerticalProbe(slab, -1, -100).sureSpan(0, -10, 10, lo, hi));  // starts inside it
-    EXPECT_FALSE(VerticalProbe().sureSpan(0, -10, 10, lo, hi));
+    EXPECT_TRUE(VerticalSpans(slab, 100, -100).span(0, -10, 10, lo, hi));
+    EXPECT_FALSE(VerticalSpans(slab, 100, -100).span(NAN, -10, 10, lo, hi));
+    EXPECT_FALSE(VerticalSpans(slab, 100, -100).span(0, -10, INFINITY, lo, hi));
+    EXPECT_FALSE(VerticalSpans(slab, -1, -100).span(0, -10, 10, lo, hi));  // starts inside it
+    EXPECT_FALSE(VerticalSpans(box({0, 0, 0}, {0, 0, 90}, {40, 6, 40}), 100, -100).span(0, -10, 10, lo, hi));
+    EXPECT_FALSE(VerticalSpans().span(0, -10, 10, lo, hi));
 }
 
 }  // namespace
