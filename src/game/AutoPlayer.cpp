@@ -176,10 +176,11 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     // keep the states, so that a key can be tried in any of those frames.
     // A run without keys from a state met before in this plan ends as it did then: taken from
     // the record where the outcome alone decides (a way through, or short of the fault to pass).
-    Rollout* known = followPrevious ? nullptr : recall(f, s, margin);
+    Rollout* known = followPrevious || !shortcuts ? nullptr : recall(f, s, margin);
     if (known && known->generation == generation_) {
         if (known->fault < 0 || known->fault <= mustPass) {
             expansions_ += known->frames;
+            knownFrames += static_cast<uint64_t>(known->frames);
             if (known->fault < 0) current.survives = horizon_;
             return known->fault < 0;
         }
@@ -203,12 +204,13 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     int g = f, last = horizon_ - 1;  // the last frame whose state this run left
     for (; g < horizon_; ++g) {
         const bool keysToCome = followPrevious && next < previous_.size();
-        if (!keysToCome) {
+        if (!keysToCome && shortcuts) {
             // Where an earlier run stood in this frame, this one goes on as that did: to a fault
             // that ends it here, when the key before was meant to get past a later one.
             const Passage* p = met(g, t);
             if (p && p->fault <= mustPass) {
                 expansions_ += p->fault - g + 1;
+                knownFrames += static_cast<uint64_t>(p->fault - g + 1);
                 fault = p->fault;
                 faultObstacle = p->obstacle;
                 outcome = static_cast<RunForecast::Outcome>(p->outcome);
@@ -306,10 +308,13 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             for (int i = 0; i < applied && appliedKeys[i].first < g; ++i) current.keys.push_back(appliedKeys[i]);
             const size_t keep = current.keys.size();
             // The key's frame has the fixed steps this run took in it (or met its fault in).
-            RunnerState u = stepped[g];
+            RunnerState u = shortcuts ? stepped[g] : at;
             RunForecast::Outcome o = g < fault ? RunForecast::Outcome::Fine : outcome;
             ++expansions_;
-            if (o == RunForecast::Outcome::Fine) forecast_.input(u, move.key);
+            if (!shortcuts)
+                o = forecast_.frame(u, move.key, margin);
+            else if (o == RunForecast::Outcome::Fine)
+                forecast_.input(u, move.key);
             current.keys.emplace_back(g, move.key);
             int h = g + 1;
             if (move.twice && o == RunForecast::Outcome::Fine) {
@@ -395,6 +400,7 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     expected_.clear();
     expectedLane_.clear();
     const float speed = 300.0f;  // above the fastest a jump carries the runner
+    forecast_.keepsSteps = shortcuts;
     if (!forecast_.capture(engine, speed * kHorizonSeconds + 60)) return;
     // Frames of the horizon and of the search at this frame rate.
     const float dt = forecast_.frameSeconds();
@@ -432,7 +438,9 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
             found.survives = 0;
             found.failKind = 0;
             found.failObstacle = -1;
-            if (solve(0, forecast_.now(), kBudget, margin, keep, -1, found, longest)) {
+            const bool through = solve(0, forecast_.now(), kBudget, margin, keep, -1, found, longest);
+            searched += static_cast<uint64_t>(expansions_);
+            if (through) {
                 ok = true;
                 status_ = margin > 0 ? PlanStatus::WithMargin : PlanStatus::WithoutMargin;
                 break;
@@ -449,7 +457,9 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
         found.survives = 0;
         found.failKind = 0;
         found.failObstacle = -1;
-        if (solve(0, shielded, kBudget, 0.0f, false, -1, found, longest)) {
+        const bool through = solve(0, shielded, kBudget, 0.0f, false, -1, found, longest);
+        searched += static_cast<uint64_t>(expansions_);
+        if (through) {
             ok = true;
             status_ = PlanStatus::WithoutMargin;
             ++plansOnShield;

@@ -50,6 +50,16 @@ public:
     int plans = 0, plansWithoutMargin = 0, plansWithoutAnswer = 0;
     // Plans that found a way only through the shield's one hit.
     int plansOnShield = 0;
+    // Forecast frames the searches counted, all plans (each a frame forecast, or one whose
+    // outcome the search knew).
+    uint64_t searched = 0;
+    // Of those, frames the search knew the outcome of without forecasting them.
+    uint64_t knownFrames = 0;
+    // Takes the search's shortcuts: a run from a state met before goes as that one went, and
+    // the keys tried in a frame share its fixed steps. Off, every frame counted is forecast
+    // (and the forecast keeps nothing between steps), as a check for tests: the plans must
+    // come out the same.
+    bool shortcuts = true;
     // Replans because the runner was not where the forecast put it (the forecast is the
     // controller's own rules, so this stays near zero at a steady frame rate).
     int offCourse = 0;

@@ -43,14 +43,18 @@ void halfOf(const platform::BoxCollider* box, const Vector3& scale, float out[3]
     out[2] = std::fabs(box->size().z * scale.z) * 0.5f;
 }
 
-// Bounds of a box of these half sizes turned any way about y: its x and z axes stay on the
-// unit circle of the ground plane and its y axis upright, so the box reaches no farther than
-// the diagonal of its x-z half sizes across and its own half height up. The allowance (a
-// thousandth) is far beyond the rounding of the turn and of the bounds worked out from it.
-Vector3 reachAtAnyTurn(float hx, float hy, float hz) {
-    const float across = std::sqrt(hx * hx + hz * hz) * 1.001f + hy * 1e-3f + 1e-3f;
-    return {across, hy * 1.001f + (hx + hz) * 1e-3f + 1e-3f, across};
+}  // namespace
+
+Vector3 RunForecast::reachAtAnyTurn(const Vector3& half) {
+    // Its x and z axes stay on the unit circle of the ground plane and its y axis upright, so
+    // the box reaches no farther than the diagonal of its x-z half sizes across and its own
+    // half height up. The allowance (a thousandth) is far beyond the rounding of the turn and
+    // of the bounds worked out from it.
+    const float across = std::sqrt(half.x * half.x + half.z * half.z) * 1.001f + half.y * 1e-3f + 1e-3f;
+    return {across, half.y * 1.001f + (half.x + half.z) * 1e-3f + 1e-3f, across};
 }
+
+namespace {
 
 // floor() of a value that is no NaN, as an integer.
 int64_t floorOf(float x) {
@@ -137,9 +141,9 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     if (front) halfOf(front->getComponent<platform::BoxCollider>(), c->v3BNCDefaultScale, frontHalf_);
     if (sides) halfOf(sides->getComponent<platform::BoxCollider>(), c->v3BFCDefaultScale, sidesHalf_);
     sensorsYaw_ = NAN;  // the sensors' sizes may have changed
-    reach_[0] = reachAtAnyTurn(frontHalf_[0], frontHalf_[1], frontHalf_[2]);
-    reach_[1] = reachAtAnyTurn(frontHalf_[0] * 0.5f, frontHalf_[1] * 0.5f, frontHalf_[2] * 0.5f);
-    reach_[2] = reachAtAnyTurn(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]);
+    reach_[0] = reachAtAnyTurn(Vector3(frontHalf_[0], frontHalf_[1], frontHalf_[2]));
+    reach_[1] = reachAtAnyTurn(Vector3(frontHalf_[0] * 0.5f, frontHalf_[1] * 0.5f, frontHalf_[2] * 0.5f));
+    reach_[2] = reachAtAnyTurn(Vector3(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]));
     const float frontReach = std::max(reach_[0].x, reach_[1].x);
     sensorsBehind_ = std::min(frontOffset_.x - frontReach, sidesOffset_.x - reach_[2].x);
     sensorsAhead_ = std::max(frontOffset_.x + frontReach, sidesOffset_.x + reach_[2].x);
@@ -216,7 +220,8 @@ bool RunForecast::advance(RunnerState& s, Vector2& mid, Vector3& dir) {
     std::memcpy(&vBits, &v, sizeof vBits);
     uint64_t h = (static_cast<uint64_t>(dBits) << 32 | vBits) * 0x9E3779B97F4A7C15ull;
     h ^= static_cast<uint64_t>(s.patch) * 0xC2B2AE3D27D4EB4Full;
-    PathStep& known = pathSteps_[(h >> 40) & (kPathSteps - 1)];
+    PathStep scratch;
+    PathStep& known = keepsSteps ? pathSteps_[(h >> 40) & (kPathSteps - 1)] : scratch;
     if (known.epoch == epoch_ && known.d == dBits && known.v == vBits && known.patch == s.patch) {
         s.patch = known.patchOut;
         if (s.patch >= 2) return false;
@@ -265,11 +270,14 @@ bool RunForecast::castTop(const Vector3& at, float& y) {
     ++casts_;
     // Through a copy of the ground boxes ahead, made at the plan's first cast (when the world's
     // own cast would bring its boxes up to date): it answers as the world does.
-    if (!mapped_) {
+    if (!mapped_ && keepsSteps) {
         groundMap_.build(engine_->system<platform::PhysicsWorld>(), run::RunLayers::kGroundMask, mapFrom_, mapTo_);
         mapped_ = true;
     }
-    const bool any = groundMap_.lineCast(Vector3(at.x, at.y + 150, at.z), Vector3(at.x, at.y - 300, at.z), hit);
+    const Vector3 from(at.x, at.y + 150, at.z), to(at.x, at.y - 300, at.z);
+    const bool any =
+        keepsSteps ? groundMap_.lineCast(from, to, hit)
+                   : engine_->system<platform::PhysicsWorld>().lineCast(from, to, hit, run::RunLayers::kGroundMask);
     y = hit.point.y;
     return any;
 }
@@ -405,7 +413,7 @@ RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, in
     const float slack = 1.0f + std::fabs(s.pos.x) * 1e-6f;
     const float nearFrom = (s.pos.x + sensorsBehind_ - margin - slack - band0_) / kBand;
     const float nearTo = (s.pos.x + sensorsAhead_ + margin + slack - band0_) / kBand;
-    if (nearFrom >= 0 && nearTo < static_cast<float>(bands_.size())) {
+    if (keepsSteps && nearFrom >= 0 && nearTo < static_cast<float>(bands_.size())) {
         bool any = false;
         for (int b = static_cast<int>(nearFrom); b <= static_cast<int>(nearTo); ++b) any = any || bands_[b];
         if (!any) return Outcome::Fine;
@@ -416,8 +424,12 @@ RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, in
     // A first look with bounds that hold the sensors at any turn: in most steps no obstacle is
     // that near, and the sensors are turned only for one that is. The bounds of the turned
     // sensors lie within these, so what they pass over is passed over here too.
-    const Vector3& fr = reach_[frontKind];
-    const Vector3& sr = reach_[2];
+    Vector3 fr = reach_[frontKind], sr = reach_[2];
+    if (!keepsSteps) {
+        turnSensors(s, frontKind);
+        fr = extents_[frontKind];
+        sr = extents_[2];
+    }
     const platform::Aabb fw{frontAt - fr, frontAt + fr}, sw{sidesAt - sr, sidesAt + sr};
     const float loAny = std::min(fw.min.x, sw.min.x) - margin, hiAny = std::max(fw.max.x, sw.max.x) + margin;
     // Those wholly behind both boxes are passed over at once.

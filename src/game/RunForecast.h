@@ -101,6 +101,15 @@ public:
     // Number of ground casts made so far (the ground is cached by place along the track).
     uint64_t casts() const { return casts_; }
 
+    // Keeps the steps taken along the path, casts through a copy of the ground boxes and turns
+    // the sensors only near an obstacle; off, every step is worked out afresh, as a check (for
+    // tests) that these change no outcome.
+    bool keepsSteps = true;
+
+    // Half sizes of bounds that hold a box of these half sizes turned any way about y (a little
+    // more, for rounding): the sensors' reach at any turn.
+    static platform::Vector3 reachAtAnyTurn(const platform::Vector3& half);
+
 private:
     // The forecast's scene for the motion rules: the captured path, the ground cache, the clips
     // as frame counts.

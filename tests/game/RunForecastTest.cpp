@@ -4,12 +4,16 @@
 // by frame. Obstacles are taken off the track so that both run free.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <vector>
 
+#include "game/AutoPlayer.h"
 #include "game/RunForecast.h"
 #include "game/Scenes.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/OrientedBox.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "run/ControllerScript.h"
@@ -159,6 +163,84 @@ TEST(RunForecastTest, AShieldTakesTheFirstFrontHitOrPitFall) {
         }
     }
     EXPECT_GT(frontHits, 0);
+}
+
+// The forecast looks at obstacles first with bounds that hold the sensors at any turn, and
+// turns them only for an obstacle within those: a box turned any way about y never reaches
+// beyond them.
+TEST(RunForecastTest, ABoxTurnedAnyWayAboutYStaysWithinItsReach) {
+    const platform::Vector3 halves[] = {{3, 6, 3}, {1.5f, 3, 1.5f}, {4, 2.5f, 4}, {0.05f, 9, 12}, {20, 0.1f, 0.3f}};
+    for (const platform::Vector3& half : halves) {
+        const platform::Vector3 reach = game::RunForecast::reachAtAnyTurn(half);
+        for (int i = -36000; i <= 36000; ++i) {
+            const float yaw = static_cast<float>(i) * 0.005f;
+            const platform::Quaternion turn = platform::Quaternion::euler(platform::Vector3(0, yaw, 0));
+            platform::OrientedBox box;
+            box.axis[0] = turn * platform::Vector3::right();
+            box.axis[1] = turn * platform::Vector3::up();
+            box.axis[2] = turn * platform::Vector3::forward();
+            box.half = half;
+            const platform::Vector3 e = box.bounds().max;
+            ASSERT_TRUE(e.x <= reach.x && e.y <= reach.y && e.z <= reach.z)
+                << "half " << half.x << "," << half.y << "," << half.z << " at " << yaw << " degrees";
+        }
+    }
+}
+
+// What the forecast keeps between steps (the steps along the path, the copy of the ground
+// boxes, the sensors turned only near an obstacle) changes no frame: two forecasts, one
+// working every step out afresh, captured together every 2 s over a minute of the real track
+// (piece switches among them, the bot playing) and run with the same keys, agree to the bit.
+TEST(RunForecastTest, WhatTheForecastKeepsChangesNoFrame) {
+    platform::Log::setConsoleEnabled(false);
+    using Outcome = game::RunForecast::Outcome;
+    const std::vector<std::map<int, BotKey>> scripts = {
+        {},
+        {{5, BotKey::Jump}, {40, BotKey::Left}, {70, BotKey::Slide}},
+        {{0, BotKey::Right}, {3, BotKey::Jump}, {30, BotKey::Slide}, {60, BotKey::Left}, {61, BotKey::Left}},
+        {{10, BotKey::Slide}, {20, BotKey::Right}, {50, BotKey::Jump}, {52, BotKey::Jump}},
+    };
+    platform::Engine engine;
+    game::AutoPlayer bot;
+    engine.random().setSeed(7);
+    engine.setInputSource(&bot);
+    game::registerScenes(engine);
+    engine.scenes().loadSceneNow(game::kGameScene);
+    auto* session = engine.find("Player")->getComponent<run::InGameScript>();
+    while (session->isGamePaused() || engine.time().time < 5) engine.runFrame(1.0 / 60);
+    game::RunForecast kept, afresh;
+    afresh.keepsSteps = false;
+    int faults = 0;
+    for (int moment = 0; moment < 30 && !session->isEnergyZero(); ++moment) {
+        SCOPED_TRACE("at " + std::to_string(engine.time().time) + " s");
+        ASSERT_TRUE(kept.capture(engine, 560));
+        ASSERT_TRUE(afresh.capture(engine, 560));
+        for (float margin : {2.0f, 0.0f}) {
+            for (const auto& keys : scripts) {
+                game::RunnerState a = kept.now(), b = afresh.now();
+                for (int f = 0; f < 100; ++f) {
+                    auto key = keys.find(f);
+                    const BotKey k = key == keys.end() ? BotKey::None : key->second;
+                    int hitA = -2, hitB = -2;
+                    const Outcome oa = kept.frame(a, k, margin, &hitA), ob = afresh.frame(b, k, margin, &hitB);
+                    ASSERT_EQ(oa, ob) << "frame " << f;
+                    ASSERT_EQ(hitA, hitB) << "frame " << f;
+                    ASSERT_EQ(std::memcmp(&a.pos, &b.pos, sizeof a.pos), 0) << "frame " << f;
+                    ASSERT_EQ(std::memcmp(&a.d, &b.d, sizeof a.d), 0) << "frame " << f;
+                    ASSERT_EQ(a.bInAir, b.bInAir) << "frame " << f;
+                    if (oa != Outcome::Fine) {
+                        ++faults;
+                        break;
+                    }
+                }
+            }
+        }
+        for (int i = 0; i < 120 && !session->isEnergyZero(); ++i) engine.runFrame(1.0 / 60);
+    }
+    EXPECT_FALSE(session->isEnergyZero());
+    EXPECT_GT(faults, 20);
+    EXPECT_EQ(kept.casts(), afresh.casts());
+    platform::Log::setConsoleEnabled(true);
 }
 
 }  // namespace
