@@ -195,12 +195,14 @@ void Node::setLocalPosition(const Vector3& p) {
 void Node::setLocalRotationKeepEuler(const Quaternion& q, const Vector3& euler) {
     localRotation_ = q;
     localEuler_ = euler;
+    eulerStale_ = false;
     markDirty();
 }
 
 void Node::setLocalRotation(const Quaternion& q) {
-    Quaternion n = q.normalized();
-    setLocalRotationKeepEuler(n, n.eulerAngles());
+    localRotation_ = q.normalized();
+    eulerStale_ = true;
+    markDirty();
 }
 
 void Node::setLocalEulerAngles(const Vector3& degrees) {

@@ -71,7 +71,14 @@ public:
     void setLocalRotation(const Quaternion& q);
     // Degrees. Keeps the angles it was given, as an editor would show them; after a rotation
     // set any other way, the angles are recomputed, each in [0, 360).
-    const Vector3& localEulerAngles() const { return localEuler_; }
+    const Vector3& localEulerAngles() const {
+        // Worked out when asked for: most rotations set (a skeleton's joints) are never read back.
+        if (eulerStale_) {
+            localEuler_ = localRotation_.eulerAngles();
+            eulerStale_ = false;
+        }
+        return localEuler_;
+    }
     void setLocalEulerAngles(const Vector3& degrees);
     const Vector3& localScale() const { return localScale_; }
     void setLocalScale(const Vector3& s);
@@ -193,10 +200,11 @@ private:
 
     Vector3 localPosition_;
     Quaternion localRotation_;
-    Vector3 localEuler_;
+    mutable Vector3 localEuler_;
     Vector3 localScale_{1, 1, 1};
     mutable World world_;
     mutable bool worldDirty_ = true;
+    mutable bool eulerStale_ = false;  // localEuler_ is to be worked out from localRotation_
     uint32_t transformVersion_ = 0;
     uint32_t listeners_ = 0;             // components listening for changes (Component::listenToNode)
     std::shared_ptr<Node*> handleCell_;  // made for the first handle, cleared when the node goes

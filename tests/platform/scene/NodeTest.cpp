@@ -62,6 +62,13 @@ TEST(Node, EulerAnglesKeepTheirGivenForm) {
     EXPECT_EQ(n->localEulerAngles(), Vector3(0, -100, 0));
     n->rotate({0, 10, 0});
     expectNear(n->localEulerAngles(), {0, 270, 0}, 1e-3f);
+    // The angles follow the last rotation set, however many came unread before it.
+    n->setLocalRotation(Quaternion::euler({0, 30, 0}));
+    n->setLocalRotation(Quaternion::euler({0, 50, 0}));
+    expectNear(n->localEulerAngles(), {0, 50, 0}, 1e-3f);
+    n->setLocalRotation(Quaternion::euler({0, 70, 0}));
+    n->setLocalEulerAngles({0, -20, 0});
+    EXPECT_EQ(n->localEulerAngles(), Vector3(0, -20, 0));
 }
 
 TEST(Node, ActiveInHierarchyAndComponentLookup) {
