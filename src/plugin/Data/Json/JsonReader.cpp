@@ -160,6 +160,7 @@ void JsonReader::Enter() {
 }
 
 JTokenPtr JsonReader::ParseValue() {
+    if (*p_ == '-' || IsDigit(*p_)) return ParseNumber();  // the most common values first
     switch (*p_) {
         case '{': return ParseObject();
         case '[': return ParseArray();
@@ -279,8 +280,21 @@ JsonReader::Number JsonReader::ScanNumber() {
         FailToken(begin, stop);
     };
     uint64_t all = 0;  // the digits of both parts as one integer (wrapping past 19 of them)
+    // Two digits a step where the text allows: half the end tests and a shorter chain of products.
     auto digitsFrom = [&](const char* at) {
-        for (unsigned d; at < end_ && (d = static_cast<unsigned char>(*at) - 48u) <= 9; ++at) all = all * 10 + d;
+        while (end_ - at >= 2) {
+            const unsigned high = static_cast<unsigned char>(at[0]) - 48u;
+            if (high > 9) return at;
+            const unsigned low = static_cast<unsigned char>(at[1]) - 48u;
+            if (low > 9) {
+                all = all * 10 + high;
+                return at + 1;
+            }
+            all = all * 100 + (high * 10 + low);
+            at += 2;
+        }
+        if (at < end_ && static_cast<unsigned>(static_cast<unsigned char>(*at) - 48u) <= 9)
+            all = all * 10 + (static_cast<unsigned char>(*at++) - 48u);
         return at;
     };
     auto accumulate = [](uint64_t value, const char* from, const char* to) {
