@@ -16,6 +16,7 @@
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
 #include "run/ObstacleScript.h"
+#include "run/PatchCheckpoints.h"
 #include "run/PowerupScript.h"
 #include "run/PowerupsMainController.h"
 #include "run/RunLayers.h"
@@ -117,10 +118,10 @@ void ElementsGenerator::generateElements() {
 
 void ElementsGenerator::populate(float fStart, bool bStartPatch) {
     if (!bCounting_) {
+        mapGround(bStartPatch);
         // Footprints that end before this piece begins cannot meet anything placed on it.
         const float start = getPosition(0.0f, bStartPatch).x;
         std::erase_if(occupied_, [&](const Footprint& f) { return f.maxX < start - 1.0f; });
-        mapGround(bStartPatch);
     }
     // Every group moves the location on (by 0.03 at least with the usual increments); the floor
     // keeps population finite even with the increment or the gap tuned to 0 or below.
@@ -134,6 +135,7 @@ void ElementsGenerator::populate(float fStart, bool bStartPatch) {
     } while (loc < 0.99f);
     populating_ = false;
     asked_.valid = false;
+    curveOf_ = 0;  // the path may load other points before the next population
 }
 
 bool ElementsGenerator::isPowerupKind(int k) const {
@@ -178,8 +180,15 @@ Vector3 ElementsGenerator::getPosition(float fLocation, bool bStartPatch) {
     // still is the one there, and the point is the same.
     const uint32_t bits = std::bit_cast<uint32_t>(fLocation);
     if (asked_.valid && asked_.bits == bits && asked_.start == bStartPatch) return asked_.point;
-    const Vector3 p = bStartPatch ? hCheckPointsMain->getCurrentWSPointBasedOnPercent(fLocation)
-                                  : hCheckPointsMain->getNextWSPointBasedOnPercent(fLocation);
+    if (curveOf_ != (bStartPatch ? kCurrentCurve : kNextCurve))
+        return bStartPatch ? hCheckPointsMain->getCurrentWSPointBasedOnPercent(fLocation)
+                           : hCheckPointsMain->getNextWSPointBasedOnPercent(fLocation);
+    // What the path's own getCurrent/NextWSPointBasedOnPercent does (the same curve to the bit,
+    // its sections worked out once for the population): the heading from the points a
+    // thousandth before and after, then the point itself.
+    hCheckPointsMain->WaypointAngle =
+        foldedHeading(curve_.point(fLocation + 0.001f) - curve_.point(fLocation - 0.001f));
+    const Vector3 p = curve_.point(fLocation);
     asked_ = {populating_, bStartPatch, bits, p};
     return p;
 }
@@ -196,9 +205,12 @@ void ElementsGenerator::mapGround(bool bStartPatch) {
     // The piece's ground stands still while it is populated: every cast of the population (the
     // elements' ground and the look for gaps) asks a map of it instead of the whole world.
     groundMap_.clear();
+    curveOf_ = 0;
     if (!hCheckPointsMain) return;
     const std::vector<Vector3>& points =
         bStartPatch ? hCheckPointsMain->CPPositions : hCheckPointsMain->NextCPPositions;
+    curve_.assign(points);
+    curveOf_ = bStartPatch ? kCurrentCurve : kNextCurve;
     if (points.empty()) return;
     float lo = points.front().x, hi = lo, low = 0.0f, high = 0.0f;
     for (const Vector3& p : points) {

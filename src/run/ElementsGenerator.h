@@ -37,6 +37,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/VerticalCastMap.h"
 #include "platform/scene/Script.h"
+#include "run/PatchCheckpoints.h"
 #include "run/RunTypes.h"
 
 namespace platform {
@@ -176,6 +177,10 @@ private:
     };
     Asked asked_;
     bool populating_ = false;
+    // The curve of the piece being populated, as the path holds it.
+    CatmullRomCurve curve_;
+    static constexpr int kCurrentCurve = 1, kNextCurve = 2;
+    int curveOf_ = 0;  // which of the path's curves curve_ is, while a population runs
     platform::VerticalCastMap groundMap_;
     std::vector<platform::VerticalCastMap::Span> sureGround_;
     // Dry run: placements are counted, not made.

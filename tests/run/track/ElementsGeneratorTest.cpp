@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 
 #include "TrackFixture.h"
@@ -24,6 +25,11 @@ struct ElementsGeneratorProbe {
     void put(int k, platform::Vector3 p) { g.instantiateElement(k, p, 0.0f, {}); }
     bool nearGap(platform::Vector3 at) { return g.nearGap(at); }
     bool groundMapped() const { return g.groundMap_.current(); }
+    // A point as a population asks for it (with the piece's curve worked out once).
+    platform::Vector3 pointInPopulation(float loc, bool start) {
+        g.mapGround(start);
+        return g.getPosition(loc, start);
+    }
 };
 
 }  // namespace run
@@ -425,6 +431,33 @@ TEST(ElementsGenerator, TheLookForGapsAnswersAsCastingEveryProbe) {
     EXPECT_TRUE(probe.groundMapped());
     EXPECT_GT(gaps, 2000);  // gaps are found, and so is ground
     EXPECT_LT(gaps, looks - 2000);
+}
+
+TEST(ElementsGenerator, APopulationsPointsAndHeadingsAreThePaths) {
+    // On winding curves (the current and next piece differ), for locations of every section,
+    // before the start and past the end: the same point and heading as the path gives.
+    ElementWorld w;
+    for (size_t i = 0; i < w.pool->Patchs.size(); ++i) {
+        std::vector<Vector3> bent;
+        for (const Vector3& q : track_test::straightPoints(3000.0f))
+            bent.emplace_back(q.x, 0.5f * std::sin(q.x * 0.01f), (40.0f + 10.0f * i) * std::sin(q.x * 0.003f));
+        track_test::TrackWorld::dataOf(w.pool->Patchs[i])->Parameterized_CPPositions = bent;
+    }
+    w.startByHand();
+    ElementsGeneratorProbe probe{*w.gen};
+    std::mt19937 random(3);
+    for (bool start : {true, false}) {
+        for (int i = 0; i < 2000; ++i) {
+            const float loc = i < 1000 ? static_cast<float>(i) / 900.0f - 0.05f
+                                       : std::uniform_real_distribution<float>(-0.1f, 2.2f)(random);
+            const Vector3 ours = probe.pointInPopulation(loc, start);
+            const float ourHeading = w.path->getWaypointAngle();
+            const Vector3 paths =
+                start ? w.path->getCurrentWSPointBasedOnPercent(loc) : w.path->getNextWSPointBasedOnPercent(loc);
+            ASSERT_EQ(ours, paths) << loc;
+            ASSERT_EQ(ourHeading, w.path->getWaypointAngle()) << loc;
+        }
+    }
 }
 
 TEST(ElementsGenerator, PoolInstancesAreReusedInRotation) {
