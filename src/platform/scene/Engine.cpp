@@ -115,6 +115,7 @@ void Engine::mergeNewScripts() {
     // A scene's pools add hundreds at once: sorted among themselves, then merged.
     std::sort(newScripts_.begin(), newScripts_.end(), runsBefore);
     mergeInOrder(scripts_, newScripts_);
+    handlerListsStale_ = true;
     std::erase(waiting_, nullptr);
     mergeInOrder(waiting_, newScripts_);
     newScripts_.clear();
@@ -150,6 +151,21 @@ void Engine::compact() {
     if (!scriptsRemoved_) return;
     scripts_.erase(std::remove(scripts_.begin(), scripts_.end(), nullptr), scripts_.end());
     scriptsRemoved_ = false;
+    handlerListsStale_ = true;
+}
+
+void Engine::refreshHandlerLists() {
+    if (!handlerListsStale_) return;
+    handlerListsStale_ = false;
+    fixedScripts_.clear();
+    updateScripts_.clear();
+    lateScripts_.clear();
+    for (Script* s : scripts_) {
+        if (!s) continue;
+        if (s->handlers_ & Script::kFixedUpdate) fixedScripts_.push_back(s);
+        if (s->handlers_ & Script::kUpdate) updateScripts_.push_back(s);
+        if (s->handlers_ & Script::kLateUpdate) lateScripts_.push_back(s);
+    }
 }
 
 // --- the frame ---
@@ -173,6 +189,17 @@ void Engine::runFrame(double frameSeconds) {
     for (EngineSystem* sys : systems_) sys->inputUpdate();
 
     startDueScripts();
+    // Runs `handler` of each script in `list` that has it, is started, enabled and active. A
+    // handler found empty (Script.h) leaves the lists at the next rebuild.
+    auto run = [this](const std::vector<Script*>& list, uint8_t handler, auto call) {
+        for (size_t i = 0, n = list.size(); i < n; ++i) {
+            Script* s = list[i];
+            if (s && (s->handlers_ & handler) && s->started_ && s->isActiveAndEnabled()) {
+                call(s);
+                if (!(s->handlers_ & handler)) handlerListsStale_ = true;
+            }
+        }
+    };
 
     accumulator_ += scaled;
     int steps = 0;
@@ -181,10 +208,8 @@ void Engine::runFrame(double frameSeconds) {
         t.inFixedStep = true;
         t.fixedTime += t.fixedDeltaTime;
         for (EngineSystem* sys : systems_) sys->fixedStepBegin();
-        for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
-            Script* s = scripts_[i];
-            if (s && (s->handlers_ & Script::kFixedUpdate) && s->started_ && s->isActiveAndEnabled()) s->fixedUpdate();
-        }
+        refreshHandlerLists();
+        run(fixedScripts_, Script::kFixedUpdate, [](Script* s) { s->fixedUpdate(); });
         for (EngineSystem* sys : systems_) sys->fixedStep(t.fixedDeltaTime);
         t.inFixedStep = false;
         accumulator_ -= t.fixedDeltaTime;
@@ -195,17 +220,13 @@ void Engine::runFrame(double frameSeconds) {
     }
     if (accumulator_ < 0) accumulator_ = 0;
 
-    for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
-        Script* s = scripts_[i];
-        if (s && (s->handlers_ & Script::kUpdate) && s->started_ && s->isActiveAndEnabled()) s->update();
-    }
+    refreshHandlerLists();
+    run(updateScripts_, Script::kUpdate, [](Script* s) { s->update(); });
     for (EngineSystem* sys : systems_) sys->frameUpdate(t.deltaTime);
     resumeRoutines(false);
 
-    for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
-        Script* s = scripts_[i];
-        if (s && (s->handlers_ & Script::kLateUpdate) && s->started_ && s->isActiveAndEnabled()) s->lateUpdate();
-    }
+    refreshHandlerLists();
+    run(lateScripts_, Script::kLateUpdate, [](Script* s) { s->lateUpdate(); });
     resumeRoutines(true);
 
     for (EngineSystem* sys : systems_) sys->endOfFrame(t.deltaTime);
@@ -372,6 +393,8 @@ void Engine::destroyNow(Node* node) {
         if (pos != scripts_.end()) {
             *pos = nullptr;
             scriptsRemoved_ = true;
+            for (auto* list : {&fixedScripts_, &updateScripts_, &lateScripts_})
+                std::replace(list->begin(), list->end(), s, static_cast<Script*>(nullptr));
         }
         if (!s->started_) std::replace(waiting_.begin(), waiting_.end(), s, static_cast<Script*>(nullptr));
         newScripts_.erase(std::remove(newScripts_.begin(), newScripts_.end(), s), newScripts_.end());

@@ -163,6 +163,12 @@ private:
     std::vector<Script*> mergeScratch_;
     uint64_t scriptSequence_ = 0;
     bool scriptsRemoved_ = false;
+    // The scripts_ that may have each per-frame handler, in the same order, made again after
+    // scripts_ changes or a handler turns out empty: a run's pools hold hundreds of scripts with
+    // only an update, or none, and the frame's loops need not look at each one three times.
+    std::vector<Script*> fixedScripts_, updateScripts_, lateScripts_;
+    bool handlerListsStale_ = true;
+    void refreshHandlerLists();
 
     std::vector<RoutineSlot> routines_;
     RoutineId nextRoutineId_ = 1;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -331,4 +332,67 @@ TEST_F(EngineTest, PostedWorkRunsOnTheMainLoopInOrderBeforeTheScriptsOfTheNextFr
     EXPECT_EQ(journal, (std::vector<std::string>{"posted", "first", "second", "a.fixed", "a.update"}));
     engine.runFrame(1.0 / 60);
     EXPECT_EQ(journal.back(), "next frame");
+}
+
+TEST_F(EngineTest, EachHandlerRunsForTheScriptsThatHaveItInExecutionOrderAsTheyComeAndGo) {
+    // Each script notes its handlers as they run; "none" has none of them.
+    struct Updates : Script {
+        std::string tag;
+        explicit Updates(std::string t) : tag(std::move(t)) {}
+        void update() override { journal.push_back(tag + ".update"); }
+    };
+    struct FixedAndLate : Script {
+        void fixedUpdate() override { journal.push_back("fixedLate.fixed"); }
+        void lateUpdate() override { journal.push_back("fixedLate.late"); }
+    };
+    struct UpdateAndLate : Script {
+        void update() override { journal.push_back("early.update"); }
+        void lateUpdate() override { journal.push_back("early.late"); }
+    };
+    // Destroys the victim's node at once, in the middle of the update pass.
+    struct Remover : Script {
+        Node* victim = nullptr;
+        void update() override {
+            journal.push_back("remover.update");
+            if (victim) node()->engine()->destroyNow(std::exchange(victim, nullptr));
+        }
+    };
+    Engine engine;
+    engine.createNode("A")->addComponent<Updates>("a");
+    engine.createNode("B")->addComponent<FixedAndLate>();
+    engine.createNode("C")->addComponent<Script>();
+    auto* toggled = engine.createNode("E")->addComponent<Updates>("toggled");
+    auto* remover = engine.createNode("F")->addComponent<Remover>();
+    Node* victim = engine.createNode("G");
+    victim->addComponent<Updates>("victim");
+    engine.awakeNewScripts();
+
+    auto frame = [&] {
+        journal.clear();
+        engine.runFrame(0.02);
+        return journal;
+    };
+    using Journal = std::vector<std::string>;
+    const Journal all{"a.update", "toggled.update", "remover.update", "victim.update"};
+    Journal first{"fixedLate.fixed"};
+    first.insert(first.end(), all.begin(), all.end());
+    first.push_back("fixedLate.late");
+    EXPECT_EQ(frame(), first);
+    EXPECT_EQ(frame(), first);  // the script without handlers stays out of every pass
+
+    // Added between frames with an earlier execution order: first in both of its passes.
+    engine.createNode("D")->addComponent<UpdateAndLate>()->executionOrder = -1;
+    Journal second{"fixedLate.fixed", "early.update"};
+    second.insert(second.end(), all.begin(), all.end());
+    second.insert(second.end(), {"early.late", "fixedLate.late"});
+    EXPECT_EQ(frame(), second);
+
+    // Disabled, then enabled again; a script removed mid-pass is not called after it goes.
+    toggled->setEnabled(false);
+    remover->victim = victim;
+    EXPECT_EQ(frame(), (Journal{"fixedLate.fixed", "early.update", "a.update", "remover.update", "early.late",
+                                "fixedLate.late"}));
+    toggled->setEnabled(true);
+    EXPECT_EQ(frame(), (Journal{"fixedLate.fixed", "early.update", "a.update", "toggled.update", "remover.update",
+                                "early.late", "fixedLate.late"}));
 }
