@@ -140,7 +140,15 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     platform::Node* sides = sides_.get();
     if (front) halfOf(front->getComponent<platform::BoxCollider>(), c->v3BNCDefaultScale, frontHalf_);
     if (sides) halfOf(sides->getComponent<platform::BoxCollider>(), c->v3BFCDefaultScale, sidesHalf_);
-    sensorsYaw_ = NAN;  // the sensors' sizes may have changed
+    // Turns worked out for other sizes do not hold.
+    const float sizes[6] = {frontHalf_[0], frontHalf_[1], frontHalf_[2], sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]};
+    if (std::memcmp(sizes, turnSizes_, sizeof sizes) != 0) {
+        std::memcpy(turnSizes_, sizes, sizeof sizes);
+        if (++turnEpoch_ == 0) {
+            std::fill(turns_.begin(), turns_.end(), Turn{});
+            turnEpoch_ = 1;
+        }
+    }
     reach_[0] = reachAtAnyTurn(Vector3(frontHalf_[0], frontHalf_[1], frontHalf_[2]));
     reach_[1] = reachAtAnyTurn(Vector3(frontHalf_[0] * 0.5f, frontHalf_[1] * 0.5f, frontHalf_[2] * 0.5f));
     reach_[2] = reachAtAnyTurn(Vector3(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]));
@@ -201,6 +209,7 @@ bool RunForecast::capture(platform::Engine& engine, float reach) {
     farthest_.clear();
     float far = -INFINITY;
     for (const ObstacleBox& o : obstacles_) farthest_.push_back(far = std::max(far, o.bounds.max.x));
+    grownBy_ = NAN;
     band0_ = fromX;
     bands_.assign(static_cast<size_t>(std::max(0.0f, (toX - fromX) / kBand)) + 2, 0);
     const int lastBand = static_cast<int>(bands_.size()) - 1;
@@ -384,26 +393,34 @@ RunForecast::Outcome RunForecast::fixedStep(RunnerState& s, float margin, int* h
 }
 
 void RunForecast::turnSensors(const RunnerState& s, int frontKind) const {
-    // The turn changes only on curves: the sensors' axes and extents at the last one are kept.
-    const float yaw = -run::motion::headingOf(Vector3(s.dirX, 0, s.dirZ));
-    if (std::memcmp(&yaw, &sensorsYaw_, sizeof yaw) != 0) {
+    // The turn changes only on curves, and runs along one take the same turns.
+    uint32_t x, z;
+    std::memcpy(&x, &s.dirX, sizeof x);
+    std::memcpy(&z, &s.dirZ, sizeof z);
+    const uint64_t dir = static_cast<uint64_t>(x) << 32 | z;
+    Turn& t = turns_[((dir * 0x9E3779B97F4A7C15ull) >> 58) & (kTurns - 1)];
+    const Vector3 halves[3] = {Vector3(frontHalf_[0], frontHalf_[1], frontHalf_[2]),
+                               Vector3(frontHalf_[0] * 0.5f, frontHalf_[1] * 0.5f, frontHalf_[2] * 0.5f),
+                               Vector3(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2])};
+    if (!keepsSteps || t.epoch != turnEpoch_ || t.dir != dir) {
+        const float yaw = -run::motion::headingOf(Vector3(s.dirX, 0, s.dirZ));
         const platform::Quaternion turn = platform::Quaternion::euler(Vector3(0, yaw, 0));
-        sensorsYaw_ = yaw;
-        platform::OrientedBox& sides = sensors_[2];
-        sides.axis[0] = turn * Vector3::right();
-        sides.axis[1] = turn * Vector3::up();
-        sides.axis[2] = turn * Vector3::forward();
-        sides.half = Vector3(sidesHalf_[0], sidesHalf_[1], sidesHalf_[2]);
-        extents_[2] = sides.bounds().max;
-        sensorsKnown_[0] = sensorsKnown_[1] = false;
+        t.axis[0] = turn * Vector3::right();
+        t.axis[1] = turn * Vector3::up();
+        t.axis[2] = turn * Vector3::forward();
+        for (int kind = 0; kind < 3; ++kind) {
+            platform::OrientedBox box;
+            for (int a = 0; a < 3; ++a) box.axis[a] = t.axis[a];
+            box.half = halves[kind];
+            t.extents[kind] = box.bounds().max;
+        }
+        t.dir = dir;
+        t.epoch = turnEpoch_;
     }
-    if (!sensorsKnown_[frontKind]) {
-        const float k = s.frontHalved ? 0.5f : 1.0f;
-        platform::OrientedBox& front = sensors_[frontKind];
-        for (int a = 0; a < 3; ++a) front.axis[a] = sensors_[2].axis[a];
-        front.half = Vector3(frontHalf_[0] * k, frontHalf_[1] * k, frontHalf_[2] * k);
-        extents_[frontKind] = front.bounds().max;
-        sensorsKnown_[frontKind] = true;
+    for (int kind : {frontKind, 2}) {
+        for (int a = 0; a < 3; ++a) sensors_[kind].axis[a] = t.axis[a];
+        sensors_[kind].half = halves[kind];
+        extents_[kind] = t.extents[kind];
     }
 }
 
@@ -415,12 +432,18 @@ RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, in
     const float nearTo = (s.pos.x + sensorsAhead_ + margin + slack - band0_) / kBand;
     if (keepsSteps && nearFrom >= 0 && nearTo < static_cast<float>(bands_.size())) {
         bool any = false;
-        for (int b = static_cast<int>(nearFrom); b <= static_cast<int>(nearTo); ++b) any = any || bands_[b];
+        for (int b = static_cast<int>(nearFrom); b <= static_cast<int>(nearTo) && !any; ++b) any = bands_[b];
         if (!any) return Outcome::Fine;
     }
     const int frontKind = s.frontHalved ? 1 : 0;
     const Vector3 frontAt = s.pos + frontOffset_, sidesAt = s.pos + sidesOffset_;
     const Vector3 grow(margin, margin * 0.5f, margin);
+    if (std::memcmp(&margin, &grownBy_, sizeof margin) != 0) {
+        grown_.resize(obstacles_.size());
+        for (size_t i = 0; i < obstacles_.size(); ++i)
+            grown_[i] = {obstacles_[i].bounds.min - grow, obstacles_[i].bounds.max + grow};
+        grownBy_ = margin;
+    }
     // A first look with bounds that hold the sensors at any turn: in most steps no obstacle is
     // that near, and the sensors are turned only for one that is. The bounds of the turned
     // sensors lie within these, so what they pass over is passed over here too.
@@ -443,7 +466,7 @@ RunForecast::Outcome RunForecast::touches(const RunnerState& s, float margin, in
         const ObstacleBox& o = obstacles_[i];
         if (o.bounds.min.x > hiAny) break;
         if (o.bounds.max.x < loAny || static_cast<int>(i) == s.absorbed) continue;
-        const platform::Aabb bb{o.bounds.min - grow, o.bounds.max + grow};
+        const platform::Aabb& bb = grown_[i];
         if (!bb.overlaps(fw) && !bb.overlaps(sw)) continue;
         if (!turned) {
             turnSensors(s, frontKind);

@@ -137,6 +137,9 @@ private:
     run::RunnerTuning tuning_;
     std::vector<ObstacleBox> obstacles_;  // sorted by the near end of their bounds in x
     std::vector<float> farthest_;         // the far end in x of the farthest of each one and those before it
+    // Their bounds grown by the margin last asked for (searches ask for one at a time).
+    mutable std::vector<platform::Aabb> grown_;
+    mutable float grownBy_ = NAN;
     // Stretches of x, kBand long from band0_, that some obstacle reaches into, so that a step
     // far from all of them looks no further.
     static constexpr float kBand = 16;
@@ -146,10 +149,20 @@ private:
     float sensorsBehind_ = 0, sensorsAhead_ = 0;
     // The sensors (front, front halved, sides) at the turn last worked out, centred on the
     // origin, and the half size of their bounds (the fronts once asked for at that turn).
-    mutable float sensorsYaw_ = NAN;
-    mutable bool sensorsKnown_[2] = {};
     mutable platform::OrientedBox sensors_[3];
     mutable platform::Vector3 extents_[3];
+    // The sensors' axes and extents by the path's direction they were turned for (runs along
+    // the same stretch of a curve take the same turns); good while the sensors' sizes are.
+    struct Turn {
+        uint64_t dir = 0;
+        uint32_t epoch = 0;
+        platform::Vector3 axis[3];
+        platform::Vector3 extents[3];
+    };
+    static constexpr size_t kTurns = 64;
+    mutable std::vector<Turn> turns_ = std::vector<Turn>(kTurns);
+    uint32_t turnEpoch_ = 1;
+    float turnSizes_[6] = {};
     // Half sizes of bounds that hold each sensor at any turn about y (a little more, for
     // rounding), for the first look at the obstacles near.
     platform::Vector3 reach_[3];
