@@ -332,11 +332,11 @@ void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3P
     Footprint f = footprintOf(e, v3Position, CurrentAngle);
     f.obstacle = elementNumber < iObstacleCount;
     // The footprints are kept by their lowest x: only those that start at most the longest one's
-    // length (and the spacing, and a unit for rounding) before this one can reach it.
-    const auto byMinX = [](const Footprint& o, float x) { return o.minX < x; };
-    auto from =
-        std::lower_bound(occupied_.begin(), occupied_.end(),
-                         f.minX - kObstacleSpacing - longestFootprint_ - 1.0f - 1e-6f * std::fabs(f.minX), byMinX);
+    // length (and the spacing, and a unit for rounding) before this one can reach it. Placements
+    // mostly go on along the piece, so the look starts from the last.
+    const float lowest = f.minX - kObstacleSpacing - longestFootprint_ - 1.0f - 1e-6f * std::fabs(f.minX);
+    auto from = occupied_.end();
+    while (from != occupied_.begin() && !((from - 1)->minX < lowest)) --from;
     for (auto o = from; o != occupied_.end() && o->minX < f.maxX + kObstacleSpacing; ++o) {
         const float pad = f.obstacle && o->obstacle ? kObstacleSpacing : 0.0f;
         if (f.minX - pad < o->maxX && o->minX < f.maxX + pad && f.minZ < o->maxZ && o->minZ < f.maxZ) {
@@ -351,8 +351,9 @@ void ElementsGenerator::instantiateElement(int elementNumber, const Vector3& v3P
         return;
     }
     // (A footprint at no number overlaps nothing; it goes last, where it leaves the order be.)
-    occupied_.insert(
-        std::isnan(f.minX) ? occupied_.end() : std::lower_bound(occupied_.begin(), occupied_.end(), f.minX, byMinX), f);
+    auto spot = occupied_.end();
+    while (!std::isnan(f.minX) && spot != occupied_.begin() && !((spot - 1)->minX < f.minX)) --spot;
+    occupied_.insert(spot, f);
     longestFootprint_ = std::max(longestFootprint_, f.maxX - f.minX);
     if (e.iPrefabHandleIndex < 0 || e.iPrefabHandleIndex >= static_cast<int>(e.tPrefabHandle.size()))
         e.iPrefabHandleIndex = 0;

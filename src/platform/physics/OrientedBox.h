@@ -84,10 +84,14 @@ public:
     VerticalSpans(const OrientedBox& box, float top, float bottom);
     // The x in [fromX, toX] on the line of z, as [lo, hi]; false where there is none.
     bool span(float z, float fromX, float toX, double& lo, double& hi) const {
-        if (!usable_ || !std::isfinite(z) || !std::isfinite(fromX) || !std::isfinite(toX)) return false;
-        const double oz = double(z) - cz_;
-        lo = double(fromX) - cx_;
-        hi = double(toX) - cx_;
+        return std::isfinite(z) && std::isfinite(fromX) && std::isfinite(toX) && spanOf(z, fromX, toX, lo, hi);
+    }
+    // The same, for a caller that has made sure the three are numbers.
+    bool spanOf(double z, double fromX, double toX, double& lo, double& hi) const {
+        if (!usable_) return false;
+        const double oz = z - cz_;
+        lo = fromX - cx_;
+        hi = toX - cx_;
         return keep(oz, ux_, uz_, invUx_, nearU_, lo, hi) && keep(oz, wx_, wz_, invWx_, nearW_, lo, hi) &&
                ((lo += cx_) <= (hi += cx_));
     }

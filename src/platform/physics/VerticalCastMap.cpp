@@ -70,26 +70,14 @@ void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX,
     probed_.assign(entries_.size(), 0);
 }
 
+uint64_t VerticalCastMap::worldChanges() const { return world_->changesOn(mask_); }
+
 void VerticalCastMap::clear() {
     world_ = nullptr;
     entries_.clear();
     reach_.clear();
     buckets_.clear();
     probed_.clear();
-}
-
-bool VerticalCastMap::current() const { return world_ && world_->changesOn(mask_) == changes_; }
-
-size_t VerticalCastMap::firstReaching(float x) const {
-    if (buckets_.empty())
-        return static_cast<size_t>(std::lower_bound(reach_.begin(), reach_.end(), x) - reach_.begin());
-    // Before the stretch (or not a number): from the first; beyond it: from the last bucket's.
-    if (!(double(x) >= double(minX_))) return 0;
-    const double at = (double(x) - double(minX_)) / kBucket;
-    size_t b = at < double(buckets_.size()) ? static_cast<size_t>(at) : buckets_.size() - 1;
-    // Should the distance have been rounded up onto the next bucket's start.
-    if (b > 0 && double(minX_) + double(b) * kBucket > double(x)) --b;
-    return buckets_[b];
 }
 
 bool VerticalCastMap::lineCast(const Vector3& start, const Vector3& end, RaycastHit& hit) {
@@ -131,12 +119,13 @@ void VerticalCastMap::sureHits(float z, float top, float bottom, float fromX, fl
     out.clear();
     // A claim holds whatever else the world holds, so the map's own stretch and heights do not
     // matter here.
-    if (!current() || !(fromX <= toX)) return;
+    if (!current() || !(fromX <= toX) || !std::isfinite(z) || !std::isfinite(fromX) || !std::isfinite(toX)) return;
     if (top != probeTop_ || bottom != probeBottom_) {
         probeTop_ = top;
         probeBottom_ = bottom;
         std::fill(probed_.begin(), probed_.end(), 0);
     }
+    bool inOrder = true;
     for (size_t i = firstReaching(fromX); i < entries_.size() && entries_[i].bounds.min.x <= toX; ++i) {
         const Entry& e = entries_[i];
         if (e.bounds.max.x < fromX || e.bounds.min.y > top || e.bounds.max.y < bottom) continue;
@@ -145,13 +134,20 @@ void VerticalCastMap::sureHits(float z, float top, float bottom, float fromX, fl
             probed_[i] = 1;
         }
         Span s;
-        if (!probes_[i].span(z, fromX, toX, s.from, s.to)) continue;
-        // Nearly in order already.
-        size_t at = out.size();
-        out.push_back(s);
-        for (; at > 0 && out[at - 1].from > s.from; --at) out[at] = out[at - 1];
-        out[at] = s;
+        if (!probes_[i].spanOf(z, fromX, toX, s.from, s.to)) continue;
+        // They mostly come in order (the entries are by lowest x), and run on from the last.
+        if (out.empty() || s.from > out.back().to) {
+            inOrder = inOrder && (out.empty() || s.from >= out.back().from);
+            out.push_back(s);
+        } else if (s.from >= out.back().from) {
+            out.back().to = std::max(out.back().to, s.to);
+        } else {
+            inOrder = false;
+            out.push_back(s);
+        }
     }
+    if (inOrder) return;
+    std::sort(out.begin(), out.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
     // Overlapping or touching spans become one.
     size_t kept = 0;
     for (size_t i = 0; i < out.size(); ++i) {

@@ -34,7 +34,7 @@ public:
                float maxY = INFINITY);
     void clear();
     // Built, and no box of its layers has changed since.
-    bool current() const;
+    bool current() const { return world_ && worldChanges() == changes_; }
 
     // PhysicsWorld::lineCast(start, end, hit, layerMask); false with an empty hit before build.
     bool lineCast(const Vector3& start, const Vector3& end, RaycastHit& hit);
@@ -53,7 +53,18 @@ private:
         uint32_t id;  // the world's
     };
     // An entry at or before the first whose box can reach x or beyond.
-    size_t firstReaching(float x) const;
+    size_t firstReaching(float x) const {
+        if (buckets_.empty())
+            return static_cast<size_t>(std::lower_bound(reach_.begin(), reach_.end(), x) - reach_.begin());
+        // Before the stretch (or not a number): from the first; beyond it: from the last bucket's.
+        if (!(double(x) >= double(minX_))) return 0;
+        const double at = (double(x) - double(minX_)) / kBucket;
+        size_t b = at < double(buckets_.size()) ? static_cast<size_t>(at) : buckets_.size() - 1;
+        // Should the distance have been rounded up onto the next bucket's start.
+        if (b > 0 && double(minX_) + double(b) * kBucket > double(x)) --b;
+        return buckets_[b];
+    }
+    uint64_t worldChanges() const;
 
     PhysicsWorld* world_ = nullptr;
     uint32_t mask_ = 0;
