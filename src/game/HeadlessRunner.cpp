@@ -18,6 +18,7 @@
 #include "game/RunRecords.h"
 #include "game/Scenes.h"
 #include "game/Trace.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/core/Log.h"
 #include "platform/headless/ScriptedInput.h"
 #include "platform/scene/Engine.h"
@@ -25,6 +26,12 @@
 
 namespace game {
 namespace {
+
+// Nothing draws the skeletons here, and nothing of the game reads their joints: the clips go on
+// (scripts read them) but no joint is posed, unless a traced node may sit on a skeleton.
+void poseOnlyWhatIsTraced(platform::Engine& engine, const RunnerOptions& o) {
+    if (o.traceNodes.empty() && o.traceDrawn.empty()) engine.system<platform::AnimationSystem>().setPosing(false);
+}
 
 // A record plays in a session of its own: settings in a folder that goes at the end, the client
 // started as a session starts it, then the record's run from its first frame to its last, traced.
@@ -60,6 +67,7 @@ int replayHeadless(const RunnerOptions& options, RunRecord record, std::string& 
     std::string dataDir;
     auto owned = makeGameEngine(o, dataDir);
     platform::Engine& engine = *owned;
+    poseOnlyWhatIsTraced(engine, o);
     auto& records = engine.system<RunRecords>();
     engine.scenes().loadSceneNow(kStartScene);
     constexpr int kStartFrames = 1200;  // the client is up in a few frames
@@ -152,6 +160,7 @@ int runHeadless(const RunnerOptions& o, std::string& summary) {
         std::string dataDir;
         auto owned = makeGameEngine(o, dataDir);
         platform::Engine& engine = *owned;
+        poseOnlyWhatIsTraced(engine, o);
         auto& records = engine.system<RunRecords>();
         records.enableRecording(std::filesystem::path(dataDir) / "replays", o.frameTime);
         if (input)

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -257,4 +259,25 @@ TEST_F(HeadlessRunnerTest, DrawnPositionsJoinTheTraceOnlyWhenAskedForAndChangeNo
         ASSERT_NE(line.substr(at, end - at).find("\"Main Camera\":["), std::string::npos);
         EXPECT_EQ(line.erase(at, end + 1 - at), plain[i]) << "frame " << i + 1;
     }
+}
+
+TEST_F(HeadlessRunnerTest, AJointNamedInTheTraceIsPosedAsTheClipsPlay) {
+    // Headless, the skeletons are posed only for a trace that names a node: the runner's hips
+    // bob up and down as it runs (on flat ground its own height stays the same).
+    auto o = parse({"--headless", "--scene", "GameScene", "--autoplay", "--seed", "5", "--frames", "400", "--data-dir",
+                    dir.string(), "--trace", (dir / "t.jsonl").string(), "--trace-nodes", "Hips,Player"});
+    std::string summary;
+    ASSERT_EQ(game::runHeadless(o, summary), 0) << summary;
+    auto l = lines(dir / "t.jsonl");
+    ASSERT_EQ(l.size(), 400u);
+    auto heightOf = [](const std::string& line, const std::string& node) {
+        const size_t at = line.find("\"" + node + "\":{\"position\":[");
+        EXPECT_NE(at, std::string::npos) << line;
+        const size_t y = line.find(',', at) + 1;
+        return std::stod(line.substr(y, line.find(',', y) - y));
+    };
+    std::set<long> heights;  // of the hips above the runner's node, in millimetres
+    for (size_t i = 200; i < l.size(); ++i)
+        heights.insert(std::lround(1000 * (heightOf(l[i], "Hips") - heightOf(l[i], "Player"))));
+    EXPECT_GT(heights.size(), 20u);
 }

@@ -286,7 +286,7 @@ void ClipPlayer::update(float dt) {
         }
     }
 
-    blend();
+    if (!system_ || system_->posing()) blend();
     for (auto& s : states_)
         if (s->endedThisFrame_) {
             s->endedThisFrame_ = false;

@@ -198,6 +198,27 @@ TEST_F(ClipPlayerTest, DisabledPlayerIsFrozen) {
     EXPECT_FLOAT_EQ(player->state("run")->time(), 0.5f);
 }
 
+TEST_F(ClipPlayerTest, WithPosingOffClipsRunAsEverAndOnlySampleWrites) {
+    player->addClip(slideX("jump", 0.25f, WrapMode::Once, 0, 8));
+    player->addClip(holdAt("run", -1, 0));
+    engine.system<AnimationSystem>().setPosing(false);
+    player->play("jump");
+    player->playQueued("run");
+    frames(15);
+    EXPECT_TRUE(player->isPlaying("jump"));
+    EXPECT_FLOAT_EQ(player->state("jump")->time(), 15 / 64.0f);
+    frames(1);
+    EXPECT_FALSE(player->isPlaying("jump"));  // ends, and the queued clip starts, as with posing
+    EXPECT_TRUE(player->isPlaying("run"));
+    EXPECT_FLOAT_EQ(mesh->localPosition().x, 0.0f);  // but no frame wrote a pose
+    player->sample();
+    EXPECT_FLOAT_EQ(mesh->localPosition().x, -1.0f);
+    engine.system<AnimationSystem>().setPosing(true);
+    mesh->setLocalPosition({5, 0, 0});
+    frames(1);
+    EXPECT_FLOAT_EQ(mesh->localPosition().x, -1.0f);
+}
+
 TEST_F(ClipPlayerTest, StopRewindAndPlayKeepOrResetTime) {
     player->addClip(slideX("run", 1.0f, WrapMode::Loop));
     player->addClip(slideX("jump", 1.0f, WrapMode::Once));
