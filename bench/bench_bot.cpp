@@ -17,7 +17,17 @@
 // plan at the known hard moments (kHardMoments) in a profile of its own, named by seed and
 // moment: its "summary:" line is that plan's instruction count.
 #include <benchmark/benchmark.h>
+// The client requests for callgrind come with valgrind's headers; without them the plans are
+// timed only.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
 
 #include <algorithm>
 #include <chrono>
