@@ -36,6 +36,15 @@ struct TokenTable {
 constexpr TokenTable kToken;
 bool IsTokenChar(char c) noexcept { return kToken.token[static_cast<unsigned char>(c)]; }
 
+// Bytes that start a number: '-' and the digits.
+struct NumberStartTable {
+    bool start[256];
+    constexpr NumberStartTable() : start() {
+        for (int c = 0; c < 256; ++c) start[c] = c == '-' || (c >= '0' && c <= '9');
+    }
+};
+constexpr NumberStartTable kNumberStart;
+
 // Bytes that end a plain run inside a string: quotes, backslash, control characters, non-ASCII.
 struct StopTable {
     bool stop[256];
@@ -160,7 +169,8 @@ void JsonReader::Enter() {
 }
 
 JTokenPtr JsonReader::ParseValue() {
-    if (*p_ == '-' || IsDigit(*p_)) return ParseNumber();  // the most common values first
+    // The most common values first, told by one test (a sign before a number is as likely as not).
+    if (kNumberStart.start[static_cast<unsigned char>(*p_)]) return ParseNumber();
     switch (*p_) {
         case '{': return ParseObject();
         case '[': return ParseArray();
