@@ -6,14 +6,17 @@
 namespace VelmoPlugin::inline Data::inline Json::detail {
 namespace {
 
+// The first block is sized from the text; each later one doubles, so that even a very large
+// document has few blocks (containers look their storage up among them when they are released).
 constexpr std::size_t kMinBlock = 4096;
-constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
+constexpr std::size_t kMaxFirstBlock = std::size_t{4} << 20;
+constexpr std::size_t kMaxBlock = std::size_t{256} << 20;
 
 }  // namespace
 
 JArena* JArena::Create(std::size_t firstBlock) {
     auto* arena = new JArena();
-    arena->nextSize_ = std::clamp(firstBlock, kMinBlock, kMaxBlock);
+    arena->nextSize_ = std::clamp(firstBlock, kMinBlock, kMaxFirstBlock);
     return arena;
 }
 
