@@ -269,6 +269,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
                      followPrevious, margin, previous_.size(), fault, faultObstacle, static_cast<int>(outcome));
     if (fault < 0) {
         current.survives = horizon_;
+        if (depth == 0 && f == 0) throughTo_ = last;
         return true;
     }
     // A key that does not get the runner past the fault it was meant for is not followed up.
@@ -434,6 +435,7 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
         for (bool keep : {true, false}) {
             if (!keep && previous_.empty()) continue;
             expansions_ = 0;
+            throughTo_ = -1;
             found.keys.clear();
             found.survives = 0;
             found.failKind = 0;
@@ -453,12 +455,14 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
         RunnerState shielded = forecast_.now();
         shielded.shield = 1;
         expansions_ = 0;
+        throughTo_ = -1;
         found.keys.clear();
         found.survives = 0;
         found.failKind = 0;
         found.failObstacle = -1;
         const bool through = solve(0, shielded, kBudget, 0.0f, false, -1, found, longest);
         searched += static_cast<uint64_t>(expansions_);
+        throughTo_ = -1;  // its states carry the shield, which the runner is not shown to use
         if (through) {
             ok = true;
             status_ = PlanStatus::WithoutMargin;
@@ -503,7 +507,17 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     }
     for (auto& [offset, key] : found.keys) schedule_.emplace_back(frame + static_cast<uint64_t>(offset), key);
 
-    // Where the plan takes the runner, to see whether it goes as forecast.
+    // Where the plan takes the runner, to see whether it goes as forecast. When the search's
+    // first run went through with the plan's keys (or none), those are its states: no margin
+    // meets less than the search's did.
+    if (ok && shortcuts && throughTo_ >= 0) {
+        for (int g = 0; g <= throughTo_; ++g) {
+            const RunnerState& t = states_[0][static_cast<size_t>(g)];
+            expected_.push_back(t.pos);
+            expectedLane_.push_back(t.iLanePosition * 2 + (t.bInDuck ? 1 : 0));
+        }
+        return;
+    }
     RunnerState s = forecast_.now();
     size_t next = 0;
     for (int g = 0; g < horizon_; ++g) {

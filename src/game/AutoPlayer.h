@@ -55,10 +55,11 @@ public:
     uint64_t searched = 0;
     // Of those, frames the search knew the outcome of without forecasting them.
     uint64_t knownFrames = 0;
-    // Takes the search's shortcuts: a run from a state met before goes as that one went, and
-    // the keys tried in a frame share its fixed steps. Off, every frame counted is forecast
-    // (and the forecast keeps nothing between steps), as a check for tests: the plans must
-    // come out the same.
+    // Takes the search's shortcuts: a run from a state met before goes as that one went, the
+    // keys tried in a frame share its fixed steps, and a plan kept whole takes where the runner
+    // should be from the search's first run. Off, every frame counted is forecast (and the
+    // forecast keeps nothing between steps), as a check for tests: the plans must come out the
+    // same.
     bool shortcuts = true;
     // Replans because the runner was not where the forecast put it (the forecast is the
     // controller's own rules, so this stays near zero at a steady frame rate).
@@ -169,6 +170,8 @@ private:
         return passages_[static_cast<size_t>(frame) * (kBudget + 1) + static_cast<size_t>(depth)];
     }
     uint32_t passageEpoch_ = 0;
+    // The last frame of the search's first run when it went through (-1: it did not).
+    int throughTo_ = -1;
     // A run of this search met in frame `g` a state left by an earlier one, which went on to a
     // fault; null when none did.
     const Passage* met(int g, const RunnerState& t) const;

@@ -69,7 +69,7 @@ TEST(AutoPlayerTest, TheSearchShortcutsChangeNoPlan) {
     platform::Log::setConsoleEnabled(false);
     struct Run {
         std::vector<platform::Vector3> at;  // the runner in every frame
-        int plans = 0, keys = 0, withoutMargin = 0;
+        int plans = 0, keys = 0, withoutMargin = 0, offCourse = 0;
         uint64_t searched = 0, known = 0;
     };
     // As the executable plays a seed (its menus, a fresh data folder), one engine at a time:
@@ -104,6 +104,7 @@ TEST(AutoPlayerTest, TheSearchShortcutsChangeNoPlan) {
             r.plans = bot.plans;
             r.keys = bot.jumps + bot.slides + bot.dodges;
             r.withoutMargin = bot.plansWithoutMargin;
+            r.offCourse = bot.offCourse;
             r.searched = bot.searched;
             r.known = bot.knownFrames;
         }
@@ -124,6 +125,7 @@ TEST(AutoPlayerTest, TheSearchShortcutsChangeNoPlan) {
         EXPECT_EQ(quick.plans, full.plans);
         EXPECT_EQ(quick.keys, full.keys);
         EXPECT_EQ(quick.withoutMargin, full.withoutMargin);
+        EXPECT_EQ(quick.offCourse, full.offCourse);
         EXPECT_EQ(quick.searched, full.searched);
         EXPECT_GT(quick.plans, 1000);
         // The shortcuts were taken, and only where they are allowed.
