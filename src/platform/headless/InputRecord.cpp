@@ -156,7 +156,9 @@ void InputRecorder::frame(double frameSeconds, const InputState& s) {
     step(frameSeconds);
     for (uint8_t n : notices_) item(n);
     notices_.clear();
-    for (size_t k = 1; k < kKeys; ++k) {
+    // Most frames no key goes down or up: the bits are compared whole before one by one.
+    const bool keysChanged = s.keysPressed.any() || s.keysHeld != last_.keysHeld;
+    for (size_t k = 1; keysChanged && k < kKeys; ++k) {
         const bool pressed = s.keysPressed.test(k), held = s.keysHeld.test(k), was = last_.keysHeld.test(k);
         if (pressed)
             item(static_cast<uint8_t>((held ? kKeyDown : kKeyTap) + k));
