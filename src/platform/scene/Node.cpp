@@ -172,18 +172,16 @@ void Node::markDirty() {
     for (auto& ch : children_) ch->markDirty();
 }
 
-const Node::World& Node::world() const {
-    if (worldDirty_) {
-        if (!parent_ || parent_->isRoot_) {
-            world_ = {localPosition_, localRotation_, localScale_};
-        } else {
-            const World& p = parent_->world();
-            world_.position = p.position + p.rotation * Vector3::scale(p.scale, localPosition_);
-            world_.rotation = p.rotation * localRotation_;
-            world_.scale = Vector3::scale(p.scale, localScale_);
-        }
-        worldDirty_ = false;
+const Node::World& Node::refreshWorld() const {
+    if (!parent_ || parent_->isRoot_) {
+        world_ = {localPosition_, localRotation_, localScale_};
+    } else {
+        const World& p = parent_->world();
+        world_.position = p.position + p.rotation * Vector3::scale(p.scale, localPosition_);
+        world_.rotation = p.rotation * localRotation_;
+        world_.scale = Vector3::scale(p.scale, localScale_);
     }
+    worldDirty_ = false;
     return world_;
 }
 

@@ -182,7 +182,9 @@ private:
     };
 
     Node(Engine* engine, std::string name, Node* parent, bool isRoot = false);
-    const World& world() const;
+    // Inline while clean: pooled items read their own and the runner's place every frame.
+    const World& world() const { return worldDirty_ ? refreshWorld() : world_; }
+    const World& refreshWorld() const;
     void markDirty();
     void notifyListeners();
     void refreshActive(bool parentActive);
