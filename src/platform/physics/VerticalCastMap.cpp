@@ -50,21 +50,6 @@ void VerticalCastMap::build(PhysicsWorld& world, uint32_t layerMask, float minX,
     reach_.resize(entries_.size());
     float reach = -INFINITY;
     for (size_t i = 0; i < entries_.size(); ++i) reach_[i] = reach = std::max(reach, entries_[i].bounds.max.x);
-    // Where to start looking for an x, by steps of kBucket (a stretch too long for that is
-    // searched).
-    buckets_.clear();
-    const double span = double(maxX) - double(minX);
-    if (span >= 0 && span <= kMaxBuckets * kBucket) {
-        const size_t count = static_cast<size_t>(span / kBucket) + 1;
-        if (buckets_.capacity() < count) buckets_.reserve(2 * count);
-        buckets_.resize(count);
-        size_t i = 0;
-        for (size_t b = 0; b < count; ++b) {
-            const double left = double(minX) + double(b) * kBucket;
-            while (i < reach_.size() && double(reach_[i]) < left) ++i;
-            buckets_[b] = static_cast<uint32_t>(i);
-        }
-    }
     // Probes are made when first asked for; their room is kept from map to map.
     if (probes_.size() < entries_.size()) probes_.resize(entries_.size());
     probed_.assign(entries_.size(), 0);
@@ -76,7 +61,6 @@ void VerticalCastMap::clear() {
     world_ = nullptr;
     entries_.clear();
     reach_.clear();
-    buckets_.clear();
     probed_.clear();
 }
 

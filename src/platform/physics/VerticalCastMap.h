@@ -52,17 +52,9 @@ private:
         uint64_t serial;
         uint32_t id;  // the world's
     };
-    // An entry at or before the first whose box can reach x or beyond.
+    // The first entry whose box can reach x or beyond.
     size_t firstReaching(float x) const {
-        if (buckets_.empty())
-            return static_cast<size_t>(std::lower_bound(reach_.begin(), reach_.end(), x) - reach_.begin());
-        // Before the stretch (or not a number): from the first; beyond it: from the last bucket's.
-        if (!(double(x) >= double(minX_))) return 0;
-        const double at = (double(x) - double(minX_)) / kBucket;
-        size_t b = at < double(buckets_.size()) ? static_cast<size_t>(at) : buckets_.size() - 1;
-        // Should the distance have been rounded up onto the next bucket's start.
-        if (b > 0 && double(minX_) + double(b) * kBucket > double(x)) --b;
-        return buckets_[b];
+        return static_cast<size_t>(std::lower_bound(reach_.begin(), reach_.end(), x) - reach_.begin());
     }
     uint64_t worldChanges() const;
 
@@ -70,11 +62,8 @@ private:
     uint32_t mask_ = 0;
     uint64_t changes_ = 0;
     float minX_ = 0, maxX_ = -1, minY_ = 0, maxY_ = -1;
-    std::vector<Entry> entries_;  // by lowest x
-    std::vector<float> reach_;    // the highest x of entries_[0..i]
-    // Per kBucket of x from minX_: the first entry that reaches the bucket's start.
-    static constexpr double kBucket = 32.0, kMaxBuckets = 65536.0;
-    std::vector<uint32_t> buckets_;
+    std::vector<Entry> entries_;         // by lowest x
+    std::vector<float> reach_;           // the highest x of entries_[0..i]
     std::vector<VerticalSpans> probes_;  // per entry, for probeTop_ / probeBottom_
     std::vector<uint8_t> probed_;
     float probeTop_ = 0, probeBottom_ = 0;
