@@ -111,6 +111,7 @@ void Engine::mergeInOrder(std::vector<Script*>& into, const std::vector<Script*>
 
 void Engine::mergeNewScripts() {
     if (newScripts_.empty()) return;
+    scriptsMayBeDue_ = true;
     compact();
     // A scene's pools add hundreds at once: sorted among themselves, then merged.
     std::sort(newScripts_.begin(), newScripts_.end(), runsBefore);
@@ -134,6 +135,9 @@ void Engine::awakeNewScripts() {
 }
 
 void Engine::startDueScripts() {
+    if (!scriptsMayBeDue_ && newScripts_.empty()) return;
+    // Cleared first: what the scripts' awake and start switch on is looked at in the next frame.
+    scriptsMayBeDue_ = false;
     awakeNewScripts();
     bool started = false;
     for (size_t i = 0; i < waiting_.size(); ++i) {

@@ -169,6 +169,12 @@ private:
     std::vector<Script*> fixedScripts_, updateScripts_, lateScripts_;
     bool handlerListsStale_ = true;
     void refreshHandlerLists();
+    // Set when a script may have come due to awake or start (scripts added, a node gone active
+    // in the hierarchy, a component enabled): the waiting scripts are looked at only then, not
+    // in every frame (a run's pools keep hundreds waiting on inactive nodes).
+    bool scriptsMayBeDue_ = true;
+    friend class Node;
+    friend class Component;
 
     std::vector<RoutineSlot> routines_;
     RoutineId nextRoutineId_ = 1;

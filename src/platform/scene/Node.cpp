@@ -12,6 +12,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
+    if (on && node_ && node_->engine_) node_->engine_->scriptsMayBeDue_ = true;
     onEnabledChanged();
 }
 
@@ -142,6 +143,7 @@ void Node::refreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_;
     bool changed = now != activeInHierarchy_;
     activeInHierarchy_ = now;
+    if (changed && now && engine_) engine_->scriptsMayBeDue_ = true;
     if (changed && listeners_) notifyListeners();
     for (auto& ch : children_) ch->refreshActive(now);
 }

@@ -396,3 +396,43 @@ TEST_F(EngineTest, EachHandlerRunsForTheScriptsThatHaveItInExecutionOrderAsTheyC
     EXPECT_EQ(frame(), (Journal{"fixedLate.fixed", "early.update", "a.update", "toggled.update", "remover.update",
                                 "early.late", "fixedLate.late"}));
 }
+
+TEST_F(EngineTest, AWaitingScriptStartsInTheFrameAfterItsNodeGoesActiveOrItIsEnabled) {
+    // Wakes the other node from its own update, in the middle of a frame.
+    struct Waker : Script {
+        Node* sleeper = nullptr;
+        void update() override {
+            if (sleeper) std::exchange(sleeper, nullptr)->setActive(true);
+        }
+    };
+    Engine engine;
+    Node* hidden = engine.createNode("Hidden");
+    hidden->addComponent<Recorder>("hidden");
+    hidden->setActive(false);
+    auto* off = engine.createNode("Off")->addComponent<Recorder>("off");
+    off->setEnabled(false);
+    Node* later = engine.createNode("Later");
+    later->addComponent<Recorder>("later");
+    later->setActive(false);
+    auto* waker = engine.createNode("Waker")->addComponent<Waker>();
+    engine.awakeNewScripts();
+    auto starts = [&] {
+        journal.clear();
+        engine.runFrame(0.02);
+        std::vector<std::string> out;
+        for (auto& j : journal)
+            if (j.find(".awake") != std::string::npos || j.find(".start") != std::string::npos) out.push_back(j);
+        return out;
+    };
+    using Journal = std::vector<std::string>;
+    EXPECT_EQ(starts(), Journal{});
+    EXPECT_EQ(starts(), Journal{});
+    hidden->setActive(true);
+    EXPECT_EQ(starts(), (Journal{"hidden.awake", "hidden.start"}));
+    off->setEnabled(true);
+    EXPECT_EQ(starts(), Journal{"off.start"});
+    waker->sleeper = later;
+    EXPECT_EQ(starts(), Journal{});  // woken during the frame: it starts in the next
+    EXPECT_EQ(starts(), (Journal{"later.awake", "later.start"}));
+    EXPECT_EQ(starts(), Journal{});
+}
