@@ -121,7 +121,6 @@ void VerticalCastMap::sureHits(float z, float top, float bottom, float fromX, fl
         if (!probes_[i].spanOf(z, fromX, toX, s.from, s.to)) continue;
         // They mostly come in order (the entries are by lowest x), and run on from the last.
         if (out.empty() || s.from > out.back().to) {
-            inOrder = inOrder && (out.empty() || s.from >= out.back().from);
             out.push_back(s);
         } else if (s.from >= out.back().from) {
             out.back().to = std::max(out.back().to, s.to);

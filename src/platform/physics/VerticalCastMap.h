@@ -5,8 +5,8 @@
 //
 // It answers as the world's lineCast on its layers does, to the last bit: the same boxes, the
 // same slab test, the same choice between boxes met at one distance. A segment that is not
-// vertical or leaves the stretch (or the heights it was built for), and every cast once a box of its layers has changed
-// (the world counts those changes), goes to the world itself.
+// vertical or leaves the stretch (or the heights it was built for), and every cast once a box of
+// its layers has changed (the world counts those changes), goes to the world itself.
 //
 // sureHits goes further: over a whole run of x along one line it tells, without a cast, where a
 // cast surely meets a box (well inside a box's sides, see VerticalSpans).
