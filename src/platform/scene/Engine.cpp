@@ -198,7 +198,9 @@ void Engine::runFrame(double frameSeconds) {
     auto run = [this](const std::vector<Script*>& list, uint8_t handler, auto call) {
         for (size_t i = 0, n = list.size(); i < n; ++i) {
             Script* s = list[i];
-            if (s && (s->handlers_ & handler) && s->started_ && s->isActiveAndEnabled()) {
+            // isActiveAndEnabled, read in place: a couple of hundred scripts a pass.
+            if (s && (s->handlers_ & handler) && s->started_ && s->enabled_ && s->node_ &&
+                s->node_->activeInHierarchy_) {
                 call(s);
                 if (!(s->handlers_ & handler)) handlerListsStale_ = true;
             }
