@@ -44,8 +44,13 @@ constexpr int kCountdownSoundCount = 2;
 
 // Puts every source of a group that has a node of its own (not the manager's) at `where`.
 void place(const std::vector<AudioSource*>& group, const platform::Node* self, const platform::Vector3& where) {
+    // Sources side by side on one node (all the runner's are) move it once.
+    const platform::Node* last = nullptr;
     for (AudioSource* s : group)
-        if (s && s->node() != self) s->node()->setPosition(where);
+        if (s && s->node() != self && s->node() != last) {
+            s->node()->setPosition(where);
+            last = s->node();
+        }
 }
 
 }  // namespace
