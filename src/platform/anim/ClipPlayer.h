@@ -13,9 +13,10 @@
 //      stopped, a looping clip has wrapped, a clamp-forever clip has reached its end) since the
 //      request reached the head of the queue, or at once when nothing plays;
 //   4. the playing clips (and those that stopped in step 2) are sampled and blended by weight,
-//      the weights normalised to sum 1 (unless the AnimationSystem's posing is off). For a node property that one clip
-//      animates and another lacks, the other clip contributes the node's rest pose (its local transform when the player
-//      first bound it). Nothing is written while no clip has weight.
+//      the weights normalised to sum 1. For a node property that one clip animates and another
+//      lacks, the other clip contributes the node's rest pose (its local transform when the
+//      player first bound it). Nothing is written while no clip has weight, nor while the
+//      AnimationSystem's posing is off.
 // A clip started during a frame (play, crossFade, a queued start) is advanced in that frame's
 // update too, except a queued one started in step 3, which is sampled at its start time.
 //
