@@ -241,7 +241,8 @@ JTokenPtr JsonReader::ParseArray() {
     auto& items = Items();
     const std::size_t base = items.size();
     for (;;) {
-        JTokenPtr value = ParseValue();
+        // Arrays are most often of numbers: read them without going through ParseValue.
+        JTokenPtr value = kNumberStart.start[static_cast<unsigned char>(*p_)] ? ParseNumber() : ParseValue();
         items.push_back(std::move(value));
         SkipBlanks();
         if (AtEnd()) FailText();
