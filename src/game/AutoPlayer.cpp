@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -12,6 +15,7 @@
 #include "run/ControllerScript.h"
 #include "run/InGameScript.h"
 #include "run/RunLayers.h"
+#include "session/Classic.h"
 
 namespace game {
 namespace {
@@ -179,7 +183,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
     Rollout* known = followPrevious || !shortcuts ? nullptr : recall(f, s, margin);
     if (known && known->generation == generation_) {
         if (known->fault < 0 || known->fault <= mustPass) {
-            expansions_ += known->frames;
+            if (!spend(known->frames)) return false;
             knownFrames += static_cast<uint64_t>(known->frames);
             if (known->fault < 0) current.survives = horizon_;
             return known->fault < 0;
@@ -209,7 +213,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             // that ends it here, when the key before was meant to get past a later one.
             const Passage* p = met(g, t);
             if (p && p->fault <= mustPass) {
-                expansions_ += p->fault - g + 1;
+                if (!spend(p->fault - g + 1)) break;
                 knownFrames += static_cast<uint64_t>(p->fault - g + 1);
                 fault = p->fault;
                 faultObstacle = p->obstacle;
@@ -218,9 +222,9 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
                 break;
             }
         }
+        if (!spend(1)) break;
         states[g] = t;
         passage(g, depth).epoch = 0;  // how it goes on is not known yet
-        ++expansions_;
         BotKey key = BotKey::None;
         if (keysToCome && previous_[next].first == g) {
             key = previous_[next++].second;
@@ -244,6 +248,10 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             last = g;
             break;
         }
+    }
+    if (cut_) {
+        current.keys.resize(base);
+        return false;
     }
     if (known) {
         known->generation = generation_;
@@ -311,7 +319,10 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             // The key's frame has the fixed steps this run took in it (or met its fault in).
             RunnerState u = shortcuts ? stepped[g] : at;
             RunForecast::Outcome o = g < fault ? RunForecast::Outcome::Fine : outcome;
-            ++expansions_;
+            if (!spend(1)) {
+                current.keys.resize(base);
+                return false;
+            }
             if (!shortcuts)
                 o = forecast_.frame(u, move.key, margin);
             else if (o == RunForecast::Outcome::Fine)
@@ -319,7 +330,10 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             current.keys.emplace_back(g, move.key);
             int h = g + 1;
             if (move.twice && o == RunForecast::Outcome::Fine) {
-                ++expansions_;
+                if (!spend(1)) {
+                    current.keys.resize(base);
+                    return false;
+                }
                 o = forecast_.frame(u, move.key, margin);
                 current.keys.emplace_back(h++, move.key);
             }
@@ -330,7 +344,7 @@ bool AutoPlayer::solve(int f, const RunnerState& s, int budget, float margin, bo
             if (o == RunForecast::Outcome::Fine && solve(h, u, budget - 1, margin, false, fault, current, longest))
                 return true;
             current.keys.resize(keep);
-            if (expansions_ > kMaxExpansions) {
+            if (cut_ || expansions_ > kMaxExpansions) {
                 current.keys.resize(base);
                 return false;
             }
@@ -391,18 +405,92 @@ AutoPlayer::Rollout* AutoPlayer::recall(int f, const RunnerState& s, float margi
     return nullptr;
 }
 
-void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
+// Searches spread over frames run on a thread of their own, which holds the search's place
+// (its recursion) between polls; the poll and it take turns, never running together.
+struct AutoPlayer::Worker {
+    std::mutex mutex;
+    std::condition_variable turn;
+    bool workerTurn = false;
+    bool busy = false;  // a search under way
+    bool quit = false;
+    std::thread thread;
+};
+
+AutoPlayer::AutoPlayer(platform::InputSource* inner) : inner_(inner) {}
+
+AutoPlayer::~AutoPlayer() {
+    if (!worker_) return;
+    {
+        std::lock_guard<std::mutex> lock(worker_->mutex);
+        worker_->quit = true;
+        cancelled_ = true;
+        worker_->workerTurn = true;
+    }
+    worker_->turn.notify_all();
+    worker_->thread.join();
+}
+
+void AutoPlayer::workerLoop() {
+    std::unique_lock<std::mutex> lock(worker_->mutex);
+    for (;;) {
+        worker_->turn.wait(lock, [&] { return worker_->workerTurn || worker_->quit; });
+        if (worker_->quit) return;
+        worker_->busy = true;
+        lock.unlock();
+        search();
+        lock.lock();
+        worker_->busy = false;
+        worker_->workerTurn = false;
+        worker_->turn.notify_all();
+    }
+}
+
+bool AutoPlayer::nextSlice() {
+    // On the worker: the poll's share is spent; wait for the next poll's.
+    std::unique_lock<std::mutex> lock(worker_->mutex);
+    worker_->workerTurn = false;
+    worker_->turn.notify_all();
+    worker_->turn.wait(lock, [&] { return worker_->workerTurn || worker_->quit; });
+    return !cancelled_ && !worker_->quit;
+}
+
+bool AutoPlayer::slice() {
+    // On the poll: the worker searches on for up to this poll's share; true when it is done.
+    if (!worker_) {
+        worker_ = std::make_unique<Worker>();
+        worker_->thread = std::thread([this] { workerLoop(); });
+    }
+    pollFrames_ = 0;
+    std::unique_lock<std::mutex> lock(worker_->mutex);
+    worker_->workerTurn = true;
+    worker_->turn.notify_all();
+    worker_->turn.wait(lock, [&] { return !worker_->workerTurn; });
+    mostFramesInAPoll = std::max(mostFramesInAPoll, pollFrames_);
+    return !worker_->busy;
+}
+
+void AutoPlayer::cancelSearch() {
+    if (!searching_) return;
+    cancelled_ = true;
+    while (!slice()) {}
+    cancelled_ = false;
+    searching_ = false;
+}
+
+bool AutoPlayer::beginPlan(platform::Engine& engine, uint64_t frame) {
     // The keys still to come of the plan being followed, for the search to keep if they hold.
     previous_.clear();
     for (auto& [at, key] : schedule_)
         if (at >= frame && at - frame < static_cast<uint64_t>(horizon_))
             previous_.emplace_back(static_cast<int>(at - frame), key);
-    schedule_.clear();
-    expected_.clear();
-    expectedLane_.clear();
     const float speed = 300.0f;  // above the fastest a jump carries the runner
     forecast_.keepsSteps = shortcuts;
-    if (!forecast_.capture(engine, speed * kHorizonSeconds + 60)) return;
+    if (!forecast_.capture(engine, speed * kHorizonSeconds + 60)) {
+        schedule_.clear();
+        expected_.clear();
+        expectedLane_.clear();
+        return false;
+    }
     // Frames of the horizon and of the search at this frame rate.
     const float dt = forecast_.frameSeconds();
     horizon_ = std::clamp(static_cast<int>(std::lround(kHorizonSeconds / dt)), 30, 600);
@@ -415,12 +503,16 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     if (passages_.size() < (static_cast<size_t>(horizon_) + 1) * (kBudget + 1))
         passages_.resize((static_cast<size_t>(horizon_) + 1) * (kBudget + 1));
     ++plans;
-    planFrame_ = frame;
+    searchFrame_ = frame;
     // Runs recorded for an earlier plan do not hold: the forecast has captured the scene again.
     if (++generation_ == 0) {
         for (Rollout& r : rollouts_) r.generation = 0;
         generation_ = 1;
     }
+    return true;
+}
+
+void AutoPlayer::search() {
     // Kept between plans, so that planning allocates nothing once their lists have grown.
     Plan& found = found_;
     Plan& longest = longest_;
@@ -428,7 +520,15 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     longest.survives = -1;
     longest.failKind = 0;
     longest.failObstacle = -1;
-    bool ok = false;
+    ok_ = false;
+    cut_ = false;
+    planFrames_ = 0;
+    // A search cut short counts for nothing: it is made again whole.
+    const uint64_t searchedBefore = searched, knownBefore = knownFrames;
+    auto uncount = [&] {
+        searched = searchedBefore;
+        knownFrames = knownBefore;
+    };
     // The plan being followed is tried first, then a fresh one.
     for (float margin : {kMargin, 0.0f}) {
         newPassages();
@@ -442,15 +542,16 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
             found.failObstacle = -1;
             const bool through = solve(0, forecast_.now(), kBudget, margin, keep, -1, found, longest);
             searched += static_cast<uint64_t>(expansions_);
+            if (cut_) return uncount();
             if (through) {
-                ok = true;
+                ok_ = true;
                 status_ = margin > 0 ? PlanStatus::WithMargin : PlanStatus::WithoutMargin;
                 break;
             }
         }
-        if (ok) break;
+        if (ok_) break;
     }
-    if (!ok && forecast_.shielded()) {
+    if (!ok_ && forecast_.shielded()) {
         // No way through that keeps the shield: one through its one hit.
         RunnerState shielded = forecast_.now();
         shielded.shield = 1;
@@ -463,12 +564,60 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
         const bool through = solve(0, shielded, kBudget, 0.0f, false, -1, found, longest);
         searched += static_cast<uint64_t>(expansions_);
         throughTo_ = -1;  // its states carry the shield, which the runner is not shown to use
+        if (cut_) return uncount();
         if (through) {
-            ok = true;
+            ok_ = true;
             status_ = PlanStatus::WithoutMargin;
             ++plansOnShield;
         }
     }
+}
+
+void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
+    if (!beginPlan(engine, frame)) return;
+    pollFrames_ = 0;
+    inWorker_ = false;
+    search();
+    mostFramesInAPoll = std::max(mostFramesInAPoll, pollFrames_);
+    if (cut_) {
+        // Over this frame's share: the same search again, whole, spread over the next frames,
+        // while the runner follows the plan it has.
+        searching_ = true;
+        ++plansSpread;
+        return;
+    }
+    endPlan(engine, frame);
+}
+
+void AutoPlayer::endPlan(platform::Engine& engine, uint64_t frame) {
+    Plan& found = found_;
+    Plan& longest = longest_;
+    const bool ok = ok_;
+    std::sort(found.keys.begin(), found.keys.end());
+    // A search that ended frames after its start holds only if it presses the keys that the
+    // runner has pressed since, and no others.
+    const uint64_t now = engine.time().frameCount;
+    if (now > frame) {
+        const int late = static_cast<int>(now - frame);
+        auto before = [late](const std::vector<std::pair<int, BotKey>>& keys) {
+            size_t n = 0;
+            while (n < keys.size() && keys[n].first < late) ++n;
+            return n;
+        };
+        const size_t n = before(found.keys);
+        const bool holds =
+            n == before(previous_) && std::equal(found.keys.begin(), found.keys.begin() + n, previous_.begin());
+        if (!holds) {
+            ++plansTooLate;
+            replanNow_ = true;
+            return;
+        }
+    }
+    planFrame_ = frame;
+    schedule_.clear();
+    expected_.clear();
+    expectedLane_.clear();
+    mostFramesInAPlan = std::max(mostFramesInAPlan, planFrames_);
     if (!ok) {
         found = longest;
         status_ = PlanStatus::NoAnswer;
@@ -488,13 +637,14 @@ void AutoPlayer::makePlan(platform::Engine& engine, uint64_t frame) {
     } else if (status_ == PlanStatus::WithoutMargin) {
         ++plansWithoutMargin;
     }
-    std::sort(found.keys.begin(), found.keys.end());
     if (debugging()) {
         const RunnerState& n = forecast_.now();
         std::fprintf(stderr,
-                     "plan at %.3f: status %d, %d frames, searched %d; x %.1f h %.1f air %d lane %d strafe %.2f keys",
-                     engine.time().time, static_cast<int>(status_), found.survives, expansions_, n.pos.x, n.pos.y,
-                     n.bInAir, n.iLanePosition, n.fCurrentStrafePosition);
+                     "plan at %.3f: status %d, %d frames, searched %d of %d, %d late; x %.1f h %.1f air %d lane %d "
+                     "strafe %.2f keys",
+                     engine.time().time, static_cast<int>(status_), found.survives, expansions_, planFrames_,
+                     static_cast<int>(now - frame), n.pos.x, n.pos.y, n.bInAir, n.iLanePosition,
+                     n.fCurrentStrafePosition);
         for (auto& [offset, key] : found.keys) std::fprintf(stderr, " %s@%d", botKeyName(key), offset);
         std::fprintf(stderr, "\n");
         if (status_ == PlanStatus::NoAnswer)
@@ -536,6 +686,9 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
         sceneLoads_ = engine.scenes().loadCount();
         player_ = platform::NodeHandle(engine.find("Player"));
         running_ = 0;
+        bounded_ = !session::classicMode();
+        cancelSearch();
+        replanNow_ = false;
         schedule_.clear();
         expected_.clear();
     }
@@ -545,10 +698,14 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
         gesture_.active = false;
     };
     Node* player = player_.get();
-    if (!player) return stop();
+    if (!player) {
+        cancelSearch();
+        return stop();
+    }
     auto* c = player->getComponent<run::ControllerScript>();
     auto* s = player->getComponent<run::InGameScript>();
     if (!c || !s || s->isGamePaused() || s->isEnergyZero() || !c->bControlsEnabled) {
+        cancelSearch();
         schedule_.clear();
         expected_.clear();
         return stop();
@@ -559,8 +716,24 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
     const float dt = engine.time().deltaTime > 0 ? engine.time().deltaTime : 1.0f / 60;
     const uint64_t every = static_cast<uint64_t>(std::max(2L, std::lround(kReplanSeconds / dt)));
     const bool due = schedule_.empty() ? frame - planFrame_ >= every / 2 : frame - planFrame_ >= every;
-    bool replan = expected_.empty() || due;
-    if (!replan && !onCourse(player->position(), c->iLanePosition * 2 + (c->bInDuck ? 1 : 0), frame)) {
+    bool worked = false;
+    if (searching_) {
+        // A search under way goes on while the runner is where the plan it follows says.
+        if (expected_.empty() || onCourse(player->position(), c->iLanePosition * 2 + (c->bInDuck ? 1 : 0), frame)) {
+            worked = true;
+            inWorker_ = true;
+            if (slice()) {
+                searching_ = false;
+                endPlan(engine, searchFrame_);
+            }
+        } else {
+            cancelSearch();
+            ++offCourse;
+            replanNow_ = true;
+        }
+    }
+    bool replan = !worked && (expected_.empty() || due || replanNow_);
+    if (!worked && !replan && !onCourse(player->position(), c->iLanePosition * 2 + (c->bInDuck ? 1 : 0), frame)) {
         replan = true;
         ++offCourse;
         const size_t k = frame - planFrame_;
@@ -572,7 +745,10 @@ void AutoPlayer::poll(platform::Engine& engine, platform::InputState& state) {
                              engine.time().time, k, off, c->iLanePosition, expectedLane_[k], c->bInAir);
         }
     }
-    if (replan) makePlan(engine, frame);
+    if (replan) {
+        replanNow_ = false;
+        makePlan(engine, frame);
+    }
 
     if (touch) {
         swipe(engine, state, *c, frame);

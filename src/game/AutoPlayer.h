@@ -10,6 +10,7 @@
 // runner is not where the forecast said. It reads the scene but never changes game state.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ namespace game {
 class AutoPlayer : public platform::InputSource {
 public:
     // `inner` (optional) is polled first, so scripted input and the bot can be combined.
-    explicit AutoPlayer(platform::InputSource* inner = nullptr) : inner_(inner) {}
+    explicit AutoPlayer(platform::InputSource* inner = nullptr);
+    ~AutoPlayer() override;
+    AutoPlayer(const AutoPlayer&) = delete;
+    AutoPlayer& operator=(const AutoPlayer&) = delete;
     void poll(platform::Engine& engine, platform::InputState& state) override;
 
     // What lies around the runner (nearest obstacles, the ground), for the log when a run ends.
@@ -91,6 +95,20 @@ public:
     static constexpr float kMargin = 2.0f;
     static constexpr int kBudget = 4;             // key presses per plan
     static constexpr int kMaxExpansions = 20000;  // forecast frames per plan
+    static constexpr int kFramesPerPoll = 3000;
+
+    // The most forecast frames (counted as `searched` counts them) that the bot's planning may
+    // take in one poll outside classic mode, so that no frame waits long on it (0: no bound). A
+    // search that needs more is made again, whole, over the next polls (a share of the bound in
+    // each) while the runner follows the plan it has; its plan is taken if its keys in the
+    // frames gone by are the ones pressed, else the bot plans afresh. Classic mode searches
+    // whole in the frame, to play as the game first shipped.
+    int framesPerPoll = kFramesPerPoll;
+    // The most frames one poll's planning counted; the most one plan's searches counted; plans
+    // spread over polls, and of those the ones that came too late to be taken.
+    int mostFramesInAPoll = 0;
+    int mostFramesInAPlan = 0;
+    int plansSpread = 0, plansTooLate = 0;
 
 private:
     struct Plan {
@@ -101,6 +119,18 @@ private:
     };
 
     void makePlan(platform::Engine& engine, uint64_t frame);
+    // makePlan's parts: the capture, the searches (found_ / longest_, ok_), and the plan taken
+    // from them (searched from the state of frame `frame`).
+    bool beginPlan(platform::Engine& engine, uint64_t frame);
+    void search();
+    void endPlan(platform::Engine& engine, uint64_t frame);
+    // The search spread over polls: one poll's share (true: the search is done), the worker's
+    // wait for the next share (false: give up), the worker's loop, and a search given up.
+    struct Worker;
+    bool slice();
+    bool nextSlice();
+    void workerLoop();
+    void cancelSearch();
     // Finds keys from frame `f` on (state `s` at its start) that keep the runner out of harm
     // to the end of the horizon, with at most `budget` presses.
     // `mustPass`: the fault the key before was meant to get past; a run that meets a fault
@@ -137,6 +167,33 @@ private:
     platform::InputSource* inner_;
     RunForecast forecast_;
     int expansions_ = 0;  // forecast frames in the present search
+    // Frames counted by this plan's searches and by this poll's, whether the searches were cut
+    // short (over the poll's share with no worker, or given up), and whether they came through.
+    int planFrames_ = 0;
+    int pollFrames_ = 0;
+    bool cut_ = false;
+    bool ok_ = false;
+    bool bounded_ = true;  // outside classic mode
+    bool inWorker_ = false;
+    bool searching_ = false;  // a search spread over polls is under way
+    bool cancelled_ = false;
+    bool replanNow_ = false;
+    uint64_t searchFrame_ = 0;  // the frame it searches from
+    std::unique_ptr<Worker> worker_;
+    // Counts `n` frames of the search. Over the poll's share, the worker waits for the next one;
+    // a search in the poll itself is cut short.
+    bool spend(int n) {
+        if (bounded_ && framesPerPoll > 0 && pollFrames_ + n > framesPerPoll) {
+            if (!inWorker_ || !nextSlice()) {
+                cut_ = true;
+                return false;
+            }
+        }
+        planFrames_ += n;
+        pollFrames_ += n;
+        expansions_ += n;
+        return true;
+    }
     // The runner, looked up again when a scene has loaded (a handle, so a runner that goes
     // reads empty rather than dangling; no listener that would outlive the bot).
     bool held_ = false;

@@ -22,6 +22,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/UiSystem.h"
+#include "run/InGameScript.h"
+#include "session/Classic.h"
 
 namespace {
 
@@ -132,6 +134,72 @@ TEST(AutoPlayerTest, TheSearchShortcutsChangeNoPlan) {
         EXPECT_GT(quick.known, quick.searched / 20);
         EXPECT_EQ(full.known, 0u);
     }
+    platform::Log::setConsoleEnabled(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The bot's planning in one frame stays within its bound outside classic mode (a search that
+// needs more goes on over the next frames while the runner keeps to its plan), and classic
+// mode searches whole in the frame, as the game first shipped. A small bound makes many plans
+// spread over frames within a minute of play.
+TEST(AutoPlayerTest, APollPlansWithinItsBoundOutsideClassicOnly) {
+    platform::Log::setConsoleEnabled(false);
+    struct Played {
+        int mostInAPoll = 0, mostInAPlan = 0, spread = 0, tooLate = 0, plans = 0;
+        bool alive = false;
+    };
+    auto play = [](bool classic) {
+        Played p;
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("runaway-bot-bound-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        {
+            game::RunnerOptions o;
+            o.headless = true;
+            o.scene = game::kGameScene;
+            o.seed = 11;
+            o.seedGiven = true;
+            o.autoplay = true;
+            o.classic = classic;
+            o.dataDir = dir.string();
+            std::string error, used;
+            EXPECT_TRUE(game::mountAssets(o, error)) << error;
+            auto engine = game::makeGameEngine(o, used);
+            game::AutoPlayer bot;
+            bot.framesPerPoll = 250;
+            game::MenuPilot pilot(&bot);
+            engine->setInputSource(&pilot);
+            engine->scenes().loadSceneNow(o.scene);
+            for (long long i = 0; i < std::llround(150 / o.frameTime); ++i) {
+                if (auto* ui = engine->findSystem<platform::UiSystem>()) ui->setDrawing(false);
+                engine->runFrame(o.frameTime);
+            }
+            const platform::Node* player = engine->find("Player");
+            auto* session = player ? player->getComponent<run::InGameScript>() : nullptr;
+            p.alive = session && !session->isEnergyZero();
+            p.mostInAPoll = bot.mostFramesInAPoll;
+            p.mostInAPlan = bot.mostFramesInAPlan;
+            p.spread = bot.plansSpread;
+            p.tooLate = bot.plansTooLate;
+            p.plans = bot.plans;
+        }
+        std::filesystem::remove_all(dir);
+        session::setClassicOption(false);
+        return p;
+    };
+    const Played bounded = play(false), classic = play(true);
+    EXPECT_LE(bounded.mostInAPoll, 400);
+    EXPECT_GT(bounded.mostInAPlan, 400);
+    EXPECT_GT(bounded.spread, 2);
+    EXPECT_LT(bounded.tooLate, bounded.spread);
+    EXPECT_TRUE(bounded.alive);
+    EXPECT_GT(classic.mostInAPoll, 400);
+    EXPECT_EQ(classic.mostInAPoll, classic.mostInAPlan);
+    EXPECT_EQ(classic.spread, 0);
+    EXPECT_GT(classic.plans, 300);
     platform::Log::setConsoleEnabled(true);
 }
 
