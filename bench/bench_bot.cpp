@@ -9,13 +9,15 @@
 // BM_BotPlans/SEED: the bot's planning as the executable runs it (`--headless --scene GameScene
 // --seed SEED --autoplay --duration 600`, a fresh data folder): every frame's bot poll timed,
 // five rounds, each plan's time the least of its rounds (the runs are seeded, so plan k is the
-// same plan in every round; the least is its own cost, the rest is the machine's load). Reports
-// the worst plan (worst_us, and its moment in game seconds worst_at_s), the 99.9th and 50th
-// percentiles of plans, and the longest poll of any round as it came (raw_max_us); prints the
-// five worst plans. Under callgrind (`valgrind --tool=callgrind --instr-atstart=no
-// bench_bot --benchmark_filter=BotPlans`) it runs one round and dumps the instructions of each
-// plan at the known hard moments (kHardMoments) in a profile of its own, named by seed and
-// moment: its "summary:" line is that plan's instruction count.
+// same plan in every round; the least is its own cost, the rest is the machine's load). A "plan"
+// here is every poll that plans: one that starts a plan, or goes on with a search spread over
+// polls. Reports the worst plan (worst_us, and its moment in game seconds worst_at_s), the
+// 99.9th and 50th percentiles of plans, and the longest poll of any round as it came
+// (raw_max_us); prints the five worst plans. Under callgrind (`valgrind --tool=callgrind
+// --instr-atstart=no bench_bot --benchmark_filter=BotPlans`) it runs one round and dumps the
+// instructions of each poll at and in the five frames after the known hard moments
+// (kHardMoments) in a profile of its own, named by seed and moment (and "_slice" for a poll that
+// went on with a spread search): its "summary:" line is that poll's instruction count.
 #include <benchmark/benchmark.h>
 // The client requests for callgrind come with valgrind's headers; without them the plans are
 // timed only.
@@ -107,7 +109,7 @@ class TimedBot : public platform::InputSource {
 public:
     TimedBot(game::AutoPlayer& bot, int seed, bool dump) : bot_(bot), seed_(seed), dump_(dump) {}
     void poll(platform::Engine& engine, platform::InputState& state) override {
-        const int before = bot_.plans;
+        const int before = bot_.plans, slicesBefore = bot_.slices;
         const double now = engine.time().time;
         const bool hard = dump_ && isHard(now);
         if (hard) {
@@ -119,12 +121,13 @@ public:
         const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         if (hard) {
             char name[64];
-            std::snprintf(name, sizeof name, "seed%d_at_%.3f%s", seed_, now, bot_.plans > before ? "" : "_no_plan");
+            std::snprintf(name, sizeof name, "seed%d_at_%.3f%s", seed_, now,
+                          bot_.plans > before ? "" : (bot_.slices > slicesBefore ? "_slice" : "_no_plan"));
             CALLGRIND_DUMP_STATS_AT(name);
             CALLGRIND_STOP_INSTRUMENTATION;
         }
         rawMax = std::max(rawMax, us);
-        if (bot_.plans > before) plans.push_back({now, us});
+        if (bot_.plans > before || bot_.slices > slicesBefore) plans.push_back({now, us});
     }
     struct Sample {
         double at, us;
@@ -135,7 +138,7 @@ public:
 private:
     bool isHard(double now) const {
         for (const HardMoment& m : kHardMoments)
-            if (m.seed == seed_ && std::fabs(now - m.at) < 0.5 / 60) return true;
+            if (m.seed == seed_ && now > m.at - 0.5 / 60 && now < m.at + 5.5 / 60) return true;
         return false;
     }
     game::AutoPlayer& bot_;

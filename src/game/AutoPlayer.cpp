@@ -461,6 +461,7 @@ bool AutoPlayer::slice() {
         worker_->thread = std::thread([this] { workerLoop(); });
     }
     pollFrames_ = 0;
+    ++slices;
     std::unique_lock<std::mutex> lock(worker_->mutex);
     worker_->workerTurn = true;
     worker_->turn.notify_all();

@@ -109,6 +109,8 @@ public:
     int mostFramesInAPoll = 0;
     int mostFramesInAPlan = 0;
     int plansSpread = 0, plansTooLate = 0;
+    // Polls that went on with a search spread over polls.
+    int slices = 0;
 
 private:
     struct Plan {
