@@ -425,8 +425,8 @@ AutoPlayer::~AutoPlayer() {
         worker_->quit = true;
         cancelled_ = true;
         worker_->workerTurn = true;
+        worker_->turn.notify_all();
     }
-    worker_->turn.notify_all();
     worker_->thread.join();
 }
 
