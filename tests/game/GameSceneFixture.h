@@ -150,6 +150,19 @@ protected:
         ADD_FAILURE() << "no free pooled " << kind;
         return nullptr;
     }
+    // Places `kind` ahead (at `laneZ` beside the runner's line), gives `answer` at `distance`
+    // from it, and runs until it is well behind.
+    void meet(const char* kind, float laneZ, platform::Key answer, float distance) {
+        platform::Node* obstacle = place(kind, 250, laneZ);
+        ASSERT_NE(obstacle, nullptr);
+        const float x0 = obstacle->position().x;
+        ASSERT_TRUE(runUntil([&] { return x0 - at().x <= distance; }, 3));
+        if (answer != platform::Key::Unknown) press(answer);
+        ASSERT_TRUE(runUntil([&] { return at().x > x0 + 60 || over(); }, 3));
+        ASSERT_FALSE(over());
+        obstacle->setActive(false);
+        runFor(1.0);
+    }
     // Full speed, as after the ramp: walk speed 230 and the step distance settled on it.
     void fullSpeed() {
         runner->fCurrentWalkSpeed = runner->fEndingWalkSpeed;

@@ -96,19 +96,6 @@ protected:
             ASSERT_TRUE(runUntil([&] { return !runner->isInAir(); }, 3));
         }
     }
-    // Places `kind` ahead (at `laneZ` beside the runner's line), gives `answer` at `distance`
-    // from it, and runs until it is well behind.
-    void meet(const char* kind, float laneZ, Key answer, float distance) {
-        platform::Node* obstacle = place(kind, 250, laneZ);
-        ASSERT_NE(obstacle, nullptr);
-        const float x0 = obstacle->position().x;
-        ASSERT_TRUE(runUntil([&] { return x0 - at().x <= distance; }, 3));
-        if (answer != Key::Unknown) press(answer);
-        ASSERT_TRUE(runUntil([&] { return at().x > x0 + 60 || over(); }, 3));
-        ASSERT_FALSE(over());
-        obstacle->setActive(false);
-        runFor(1.0);
-    }
     // Pickups of `kind` in the runner's lane at these distances ahead, run past and caught.
     void catchAhead(const char* kind, std::initializer_list<float> aheads) {
         std::vector<run::PowerupScript*> items;

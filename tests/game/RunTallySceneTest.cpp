@@ -20,19 +20,6 @@ protected:
         fullSpeed();
     }
     const session::RunTally& tally() const { return session::runTally(); }
-    // Places `kind` ahead (beside the runner's lane by `laneZ`), gives `answer` at `distance`
-    // from it, and runs until it is well behind.
-    void meet(const char* kind, float laneZ, Key answer, float distance) {
-        platform::Node* obstacle = place(kind, 250, laneZ);
-        ASSERT_NE(obstacle, nullptr);
-        const float x0 = obstacle->position().x;
-        ASSERT_TRUE(runUntil([&] { return x0 - at().x <= distance; }, 3));
-        if (answer != Key::Unknown) press(answer);
-        ASSERT_TRUE(runUntil([&] { return at().x > x0 + 60 || over(); }, 3));
-        ASSERT_FALSE(over());
-        obstacle->setActive(false);
-        runFor(1.0);
-    }
 };
 
 TEST_F(RunTallySceneTest, CountsWhatTheRunnerDoesAndWhatItGetsPast) {

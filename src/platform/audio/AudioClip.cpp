@@ -20,15 +20,20 @@ std::string lowerExtension(const std::filesystem::path& file) {
 
 }  // namespace
 
-AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
-    : name_(std::move(name)) {
-    if ((channels != 1 && channels != 2) || sampleRate <= 0) {
+bool AudioClip::takeFormat(int sampleRate, int channels, bool hasData) {
+    if ((channels != 1 && channels != 2) || sampleRate <= 0 || !hasData) {
         Log::error("AudioClip: [" + name_ + "] unsupported format: " + std::to_string(channels) + " channels at " +
                    std::to_string(sampleRate) + " Hz");
-        return;
+        return false;
     }
     sampleRate_ = sampleRate;
     channels_ = channels;
+    return true;
+}
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
+    : name_(std::move(name)) {
+    if (!takeFormat(sampleRate, channels, true)) return;
     frames_ = samples.size() / static_cast<size_t>(channels);
     samples.resize(frames_ * static_cast<size_t>(channels));  // drops a partial last frame
     samples_ = std::move(samples);
@@ -36,13 +41,7 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> pcm16)
     : name_(std::move(name)) {
-    if ((channels != 1 && channels != 2) || sampleRate <= 0) {
-        Log::error("AudioClip: [" + name_ + "] unsupported format: " + std::to_string(channels) + " channels at " +
-                   std::to_string(sampleRate) + " Hz");
-        return;
-    }
-    sampleRate_ = sampleRate;
-    channels_ = channels;
+    if (!takeFormat(sampleRate, channels, true)) return;
     frames_ = pcm16.size() / static_cast<size_t>(channels);
     pcm16.resize(frames_ * static_cast<size_t>(channels));  // drops a partial last frame
     pcm16_ = std::move(pcm16);
@@ -50,13 +49,7 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, size_t frames, std::vector<unsigned char> encoded)
     : name_(std::move(name)) {
-    if ((channels != 1 && channels != 2) || sampleRate <= 0 || encoded.empty()) {
-        Log::error("AudioClip: [" + name_ + "] unsupported format: " + std::to_string(channels) + " channels at " +
-                   std::to_string(sampleRate) + " Hz");
-        return;
-    }
-    sampleRate_ = sampleRate;
-    channels_ = channels;
+    if (!takeFormat(sampleRate, channels, !encoded.empty())) return;
     frames_ = frames;
     encoded_ = std::move(encoded);
 }

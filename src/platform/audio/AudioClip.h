@@ -71,6 +71,9 @@ public:
     size_t bytes() const { return samples_.size() * sizeof(float) + pcm16_.size() * sizeof(int16_t) + encoded_.size(); }
 
 private:
+    // Keeps the format if the mixer plays it (and there is something to play); logs otherwise.
+    bool takeFormat(int sampleRate, int channels, bool hasData);
+
     std::string name_;
     int sampleRate_ = 0;
     int channels_ = 0;
